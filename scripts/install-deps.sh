@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tindrel needs to build, test and run; skips what is present.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config ninja-build
+  qt6-base-dev qt6-svg-dev libgl1-mesa-dev
+  libgif-dev libdeflate-dev
+  libgtest-dev libpng-dev
+  clang libclang-rt-14-dev
+  xvfb xauth fonts-dejavu-core
+)
+if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
+  packages+=(ffmpeg imagemagick hyperfine)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
