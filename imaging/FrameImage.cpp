@@ -28,6 +28,7 @@ std::uint32_t FrameImage::height() const { return 0; }
 void FrameImage::selectActiveFrame(std::size_t) {}
 std::size_t FrameImage::activeFrameIndex() const { return 0; }
 const RgbaImage& FrameImage::activeFrame() const { return cursor_->canvas; }
+const IndexedImage* FrameImage::activeFrameIndexed() const { return nullptr; }
 Result FrameImage::saveActiveFrameAsPng(const std::string&) const {
   return Result::failure(ErrorKind::WriteFailed, "encoder not built yet");
 }

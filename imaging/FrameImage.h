@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/IndexedImage.h"
 #include "imaging/Result.h"
 #include "imaging/RgbaImage.h"
 
@@ -47,6 +48,10 @@ class FrameImage {
 
   // The active frame composed on the whole canvas; an empty image gives a 0 x 0 picture.
   const RgbaImage& activeFrame() const;
+
+  // The same frame as palette indices when one palette of at most 256 entries tells it (the
+  // usual case for GIFs), else nullptr. Lets the PNG writer skip counting colours.
+  const IndexedImage* activeFrameIndexed() const;
 
   // Writes the active frame as a PNG file, atomically.
   Result saveActiveFrameAsPng(const std::string& path) const;

@@ -4,6 +4,10 @@
 namespace tindrel {
 
 std::vector<std::uint8_t> encodePng(const RgbaImage&) { return {}; }
+std::vector<std::uint8_t> encodePng(const IndexedImage&) { return {}; }
+Result savePng(const IndexedImage&, const std::string&) {
+  return Result::failure(ErrorKind::WriteFailed, "encoder not built yet");
+}
 Result savePng(const RgbaImage&, const std::string&) {
   return Result::failure(ErrorKind::WriteFailed, "encoder not built yet");
 }
