@@ -1,0 +1,5 @@
+#include "about/UnitAbout.h"
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("About"));
+}
