@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+class QLabel;
+class ClickableLabel;
+
 // The About window: program name, version, copyright and the maker's links. One instance,
 // created hidden at start-up and shown again by the "About" menu entry.
 class TfrmAbout : public QDialog {
@@ -9,4 +12,23 @@ class TfrmAbout : public QDialog {
 
  public:
   explicit TfrmAbout(QWidget* parent = nullptr);
+
+  // Shows the window without making it modal and brings it to the front; a hidden window is
+  // first centred on owner, a visible one stays where the user put it.
+  void ShowOver(QWidget* owner);
+
+  // Children, owned by the window.
+  QLabel* Image1;
+  ClickableLabel* lblProductName;
+  QLabel* lblVersion;
+  QLabel* lblCopyright;
+  ClickableLabel* lblAbout;
+  ClickableLabel* lblSupport;
+  ClickableLabel* lblEmail;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormShow();
 };
