@@ -1,0 +1,34 @@
+#include "output/engine/CompletionQueue.h"
+
+#include <utility>
+
+namespace tindrel {
+
+void CompletionQueue::expectOne() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++outstanding_;
+}
+
+void CompletionQueue::push(EncodeCompletion completion) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  finished_.push_back(std::move(completion));
+  if (--outstanding_ == 0)
+    allDone_.notify_all();
+}
+
+std::vector<EncodeCompletion> CompletionQueue::takeAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(finished_, {});
+}
+
+void CompletionQueue::waitUntilNoneOutstanding() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  allDone_.wait(lock, [this] { return outstanding_ == 0; });
+}
+
+std::size_t CompletionQueue::outstanding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outstanding_;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,94 @@
+#include "output/engine/FrameWriter.h"
+
+#include <utility>
+
+#include "output/engine/CompletionQueue.h"
+#include "output/engine/EncoderPool.h"
+
+namespace tindrel {
+
+FrameWriter::FrameWriter(FrameImage cursor, std::vector<FrameTarget> targets, EncoderPool& pool)
+    : cursor_(std::move(cursor)),
+      targets_(std::move(targets)),
+      pool_(pool),
+      completions_(std::make_shared<CompletionQueue>()) {
+  summary_.total = targets_.size();
+}
+
+FrameWriter::~FrameWriter() {
+  cancel();
+  completions_->waitUntilNoneOutstanding();
+}
+
+bool FrameWriter::done() const {
+  return cancelRequested_ || next_ == targets_.size();
+}
+
+void FrameWriter::step() {
+  if (done())
+    return;
+  FrameTarget target = std::move(targets_[next_++]);
+  if (target.frameIndex >= cursor_.frameCount()) {
+    // Activating it would leave another frame active and write that one under this name.
+    record({target.frameIndex, std::move(target.path),
+            Result::failure(ErrorKind::NotAnImage,
+                            "the image has no frame " + std::to_string(target.frameIndex))},
+           nullptr);
+    return;
+  }
+  cursor_.selectActiveFrame(target.frameIndex);
+  EncodeJob job;
+  job.frameIndex = target.frameIndex;
+  job.path = std::move(target.path);
+  if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
+    job.image = *indexed;
+  else
+    job.image = cursor_.activeFrame();
+  job.reportTo = completions_;
+  pool_.submit(std::move(job));
+}
+
+void FrameWriter::record(FrameFailure failure, WriteProgress* progress) {
+  ++finished_;
+  ++summary_.failed;
+  if (!summary_.firstFailure)
+    summary_.firstFailure = failure;
+  if (progress)
+    progress->newFailures.push_back(std::move(failure));
+  else
+    unreportedFailures_.push_back(std::move(failure));
+}
+
+void FrameWriter::collect(WriteProgress* progress) {
+  for (EncodeCompletion& completion : completions_->takeAll()) {
+    if (completion.result) {
+      ++finished_;
+      ++summary_.written;
+    } else {
+      record({completion.frameIndex, std::move(completion.path), std::move(completion.result)},
+             progress);
+    }
+  }
+}
+
+WriteProgress FrameWriter::takeProgress() {
+  WriteProgress progress;
+  progress.newFailures = std::exchange(unreportedFailures_, {});
+  collect(&progress);
+  progress.finished = finished_;
+  progress.total = summary_.total;
+  return progress;
+}
+
+void FrameWriter::cancel() {
+  cancelRequested_ = true;
+}
+
+WriteSummary FrameWriter::finish() {
+  completions_->waitUntilNoneOutstanding();
+  collect(nullptr);
+  summary_.cancelled = next_ < targets_.size();
+  return summary_;
+}
+
+}  // namespace tindrel
