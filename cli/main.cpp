@@ -1,6 +1,85 @@
-#include <cstdio>
+#include <unistd.h>
 
-int main() {
-  std::puts("tindrel-split " TINDREL_VERSION);
-  return 0;
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/ConsoleReport.h"
+#include "cli/StopSignal.h"
+#include "output/engine/EncoderPool.h"
+#include "output/engine/SplitRun.h"
+
+namespace {
+
+using tindrel::cli::CommandLine;
+
+constexpr int kAllWritten = 0;
+constexpr int kSomethingFailed = 1;
+constexpr int kWrongUsage = 2;
+constexpr int kStopped = 130;
+
+// One level or more: the user named the folder, so making its parents too is no surprise.
+bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& report) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && std::filesystem::is_directory(folder, error))
+    return true;
+  report.showError(folder, "folder not writable (" +
+                               (error ? error.message() : "a file of that name is in the way") +
+                               ")");
+  return false;
+}
+
+int split(const CommandLine& line) {
+  tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
+  if (!makeOutputFolder(line.outputDir, report))
+    return kSomethingFailed;
+
+  std::optional<tindrel::EncoderPool> pool;
+  {
+    tindrel::cli::StopSignalsBlocked workersIgnoreSignals;
+    pool.emplace(line.jobs);
+  }
+  tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::LastToFirst);
+  while (!run.done()) {
+    if (tindrel::cli::stopRequested())
+      run.cancel();
+    run.step();
+    for (const tindrel::SplitEvent& event : run.takeEvents())
+      report.show(event);
+  }
+  const tindrel::SplitRunSummary summary = run.finish();
+  if (summary.cancelled || tindrel::cli::stopRequested())
+    return kStopped;
+  return summary.allWritten() ? kAllWritten : kSomethingFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tindrel::cli::ignoreBrokenPipes();
+  tindrel::cli::installStopSignalHandlers();
+  const CommandLine line =
+      tindrel::cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(tindrel::cli::helpText().c_str(), stdout);
+      return kAllWritten;
+    case CommandLine::Action::Version:
+      std::puts("tindrel-split " TINDREL_VERSION);
+      return kAllWritten;
+    case CommandLine::Action::Usage:
+      std::fprintf(stderr,
+                   "tindrel-split: %s\nUsage: tindrel-split [-o DIR] [-j N] [-q] GIF...\n"
+                   "Try 'tindrel-split --help' for more.\n",
+                   line.usageError.c_str());
+      return kWrongUsage;
+    case CommandLine::Action::Split:
+      break;
+  }
+  return split(line);
 }

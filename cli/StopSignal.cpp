@@ -1,0 +1,55 @@
+#include "cli/StopSignal.h"
+
+#include <pthread.h>
+
+#include <csignal>
+
+namespace tindrel::cli {
+namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
+
+extern "C" void raiseStopFlag(int) {
+  stopFlag = 1;
+}
+
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+}  // namespace
+
+void installStopSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = raiseStopFlag;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool stopRequested() {
+  return stopFlag != 0;
+}
+
+StopSignalsBlocked::StopSignalsBlocked() {
+  const sigset_t set = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+StopSignalsBlocked::~StopSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void ignoreBrokenPipes() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
+}  // namespace tindrel::cli

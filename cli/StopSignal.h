@@ -1,0 +1,28 @@
+#pragma once
+
+#include <signal.h>
+
+namespace tindrel::cli {
+
+// Ctrl+C and SIGTERM only raise a flag, so the split can stop between frames and let the frames
+// in flight finish: a signal that killed the process mid-save would leave a temporary file.
+void installStopSignalHandlers();
+bool stopRequested();
+
+// Blocks the stop signals in this thread while it lives; threads started meanwhile keep them
+// blocked, so the signals reach the main thread and never interrupt a worker's file writes.
+class StopSignalsBlocked {
+ public:
+  StopSignalsBlocked();
+  ~StopSignalsBlocked();
+  StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+  StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Writing to a closed pipe must fail as a write, not kill the process mid-save.
+void ignoreBrokenPipes();
+
+}  // namespace tindrel::cli
