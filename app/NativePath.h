@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <string>
+
+namespace tindrel {
+
+// A path from the window as the engine's file calls take it (the file system's own encoding).
+inline std::string nativePath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace tindrel

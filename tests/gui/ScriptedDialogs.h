@@ -1,0 +1,54 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/Dialogs.h"
+
+namespace tindrel::test {
+
+// Dialogs answered from a script. Every call is recorded as "kind" or "kind: text", e.g.
+// "confirm: Delete selected item?", so a test can check exactly what the user was asked.
+// A call with no scripted answer left is answered as if the user cancelled (empty, No).
+class ScriptedDialogs final : public Dialogs {
+ public:
+  std::vector<std::string> calls;
+
+  std::deque<QStringList> gifFilesAnswers;
+  std::deque<QString> pngFileAnswers;
+  std::deque<QString> folderAnswers;
+  std::deque<bool> confirmAnswers;
+
+  QStringList openGifFiles() override {
+    calls.push_back("openGifFiles");
+    return next(gifFilesAnswers);
+  }
+  QString savePngFile() override {
+    calls.push_back("savePngFile");
+    return next(pngFileAnswers);
+  }
+  QString pickFolder() override {
+    calls.push_back("pickFolder");
+    return next(folderAnswers);
+  }
+  void information(const QString& text) override {
+    calls.push_back("information: " + text.toStdString());
+  }
+  bool confirm(const QString& text) override {
+    calls.push_back("confirm: " + text.toStdString());
+    return next(confirmAnswers);
+  }
+
+ private:
+  template <typename T>
+  static T next(std::deque<T>& answers) {
+    if (answers.empty())
+      return T();
+    T answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace tindrel::test
