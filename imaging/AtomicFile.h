@@ -8,9 +8,20 @@
 
 namespace tindrel {
 
+// Whether a save waits until the bytes are on the disk before it renames them into place.
+enum class FileSync {
+  None,          // the kernel writes them back later; a power cut may lose the newest files
+  BeforeRename,  // fsync the file, rename, fsync the folder
+};
+
 // Writes `size` bytes to a temporary file in the target's folder, then renames it over `path`:
 // the target is either the old file or the whole new one, a symbolic link at `path` is replaced
-// rather than followed, and on failure no temporary file is left behind.
-Result writeFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size);
+// rather than followed, and on failure no temporary file is left behind. The new file gets the
+// permissions of a newly created file (0666 less the umask). Failures are WriteFailed with a
+// reason naming `path` and the system's error text.
+Result writeFileAtomically(const std::string& path,
+                           const std::uint8_t* data,
+                           std::size_t size,
+                           FileSync sync = FileSync::None);
 
 }  // namespace tindrel

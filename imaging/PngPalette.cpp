@@ -1,0 +1,105 @@
+#include "imaging/PngPalette.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace tindrel {
+namespace {
+
+// Open addressing over twice the palette's room keeps probes short; slot value 0 means empty.
+class ColourTable {
+ public:
+  // The colour's index in first-seen order, or -1 when it would be the 257th colour.
+  int indexOf(std::uint32_t colour) {
+    std::uint32_t slot = (colour * 0x9E3779B1u) >> (32 - kBits);
+    while (true) {
+      if (indexPlusOne_[slot] == 0) {
+        if (count_ == 256)
+          return -1;
+        keys_[slot] = colour;
+        indexPlusOne_[slot] = std::uint16_t(++count_);
+        colours_[std::size_t(count_ - 1)] = colour;
+        return count_ - 1;
+      }
+      if (keys_[slot] == colour)
+        return indexPlusOne_[slot] - 1;
+      slot = (slot + 1) & (kSlots - 1);
+    }
+  }
+
+  int count() const { return count_; }
+  std::uint32_t colour(int index) const { return colours_[std::size_t(index)]; }
+
+ private:
+  static constexpr int kBits = 9;
+  static constexpr std::uint32_t kSlots = 1u << kBits;
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint16_t, kSlots> indexPlusOne_{};
+  std::array<std::uint32_t, 256> colours_{};
+  int count_ = 0;
+};
+
+std::array<std::uint8_t, 4> bytesOf(std::uint32_t colour) {
+  std::array<std::uint8_t, 4> rgba;
+  std::memcpy(rgba.data(), &colour, 4);
+  return rgba;
+}
+
+}  // namespace
+
+std::optional<IndexedImage> indexColours(const RgbaImage& image) {
+  const std::size_t pixelCount = std::size_t(image.width) * image.height;
+  if (pixelCount == 0 || image.pixels.size() < pixelCount * 4)
+    return std::nullopt;
+
+  IndexedImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.indices.resize(pixelCount);
+
+  // GIF frames repeat the previous pixel's colour often (flat areas, runs): skip the lookup then.
+  ColourTable table;
+  const std::uint8_t* src = image.pixels.data();
+  std::uint8_t* dst = out.indices.data();
+  std::uint32_t last;
+  std::memcpy(&last, src, 4);
+  std::uint8_t lastIndex = std::uint8_t(table.indexOf(last));
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    std::uint32_t colour;
+    std::memcpy(&colour, src + i * 4, 4);
+    if (colour != last) {
+      const int index = table.indexOf(colour);
+      if (index < 0)
+        return std::nullopt;
+      last = colour;
+      lastIndex = std::uint8_t(index);
+    }
+    dst[i] = lastIndex;
+  }
+
+  // Renumber so that entries with alpha < 255 come first, keeping first-seen order otherwise.
+  const int count = table.count();
+  std::array<std::uint8_t, 256> newIndex{};
+  out.palette.reserve(std::size_t(count));
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool wantOpaque = pass == 1;
+    for (int i = 0; i < count; ++i) {
+      const auto rgba = bytesOf(table.colour(i));
+      if ((rgba[3] == 255) != wantOpaque)
+        continue;
+      newIndex[std::size_t(i)] = std::uint8_t(out.palette.size());
+      out.palette.push_back(rgba);
+    }
+  }
+  bool identity = true;
+  for (int i = 0; i < count; ++i)
+    identity = identity && newIndex[std::size_t(i)] == i;
+  if (!identity) {
+    for (std::uint8_t& index : out.indices)
+      index = newIndex[index];
+  }
+  return out;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,108 @@
+#include "imaging/PngRowFilter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tindrel {
+namespace {
+
+int paethPredictor(int left, int up, int upLeft) {
+  const int pa = std::abs(up - upLeft);
+  const int pb = std::abs(left - upLeft);
+  const int pc = std::abs(left + up - 2 * upLeft);
+  if (pa <= pb && pa <= pc)
+    return left;
+  return pb <= pc ? up : upLeft;
+}
+
+// Writes row `cur` filtered with `filter` (one of the fixed ones) into `out`; `prev` is the
+// row above, all zeros for the first row.
+void filterRow(PngRowFilter filter,
+               const std::uint8_t* __restrict cur,
+               const std::uint8_t* __restrict prev,
+               std::uint8_t* __restrict out,
+               std::size_t n,
+               std::size_t bpp) {
+  const std::size_t head = bpp < n ? bpp : n;
+  switch (filter) {
+    case PngRowFilter::None:
+    case PngRowFilter::Adaptive:
+      std::memcpy(out, cur, n);
+      break;
+    case PngRowFilter::Sub:
+      std::memcpy(out, cur, head);
+      for (std::size_t i = head; i < n; ++i)
+        out[i] = std::uint8_t(cur[i] - cur[i - bpp]);
+      break;
+    case PngRowFilter::Up:
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::uint8_t(cur[i] - prev[i]);
+      break;
+    case PngRowFilter::Average:
+      for (std::size_t i = 0; i < head; ++i)
+        out[i] = std::uint8_t(cur[i] - (prev[i] >> 1));
+      for (std::size_t i = head; i < n; ++i)
+        out[i] = std::uint8_t(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
+      break;
+    case PngRowFilter::Paeth:
+      for (std::size_t i = 0; i < head; ++i)
+        out[i] = std::uint8_t(cur[i] - prev[i]);
+      for (std::size_t i = head; i < n; ++i)
+        out[i] = std::uint8_t(cur[i] - paethPredictor(cur[i - bpp], prev[i], prev[i - bpp]));
+      break;
+  }
+}
+
+std::uint64_t signedAbsSum(const std::uint8_t* row, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += std::uint64_t(std::abs(int(std::int8_t(row[i]))));
+  return sum;
+}
+
+}  // namespace
+
+void filterScanlines(std::uint8_t* scanlines,
+                     std::size_t rowBytes,
+                     std::uint32_t height,
+                     unsigned bytesPerPixel,
+                     PngRowFilter filter) {
+  const std::size_t stride = rowBytes + 1;
+  if (filter == PngRowFilter::None) {
+    for (std::uint32_t y = 0; y < height; ++y)
+      scanlines[y * stride] = 0;
+    return;
+  }
+
+  constexpr PngRowFilter kCandidates[] = {PngRowFilter::None, PngRowFilter::Sub, PngRowFilter::Up,
+                                          PngRowFilter::Average, PngRowFilter::Paeth};
+  const std::vector<std::uint8_t> zeros(rowBytes, 0);
+  std::vector<std::uint8_t> trial(rowBytes);
+  std::vector<std::uint8_t> best(rowBytes);
+
+  // Bottom up, so the row above is still unfiltered when a row is filtered.
+  for (std::uint32_t y = height; y-- > 0;) {
+    std::uint8_t* row = scanlines + std::size_t(y) * stride;
+    const std::uint8_t* prev = y > 0 ? row - stride + 1 : zeros.data();
+    PngRowFilter chosen = filter;
+    if (filter == PngRowFilter::Adaptive) {
+      std::uint64_t bestSum = UINT64_MAX;
+      for (PngRowFilter candidate : kCandidates) {
+        filterRow(candidate, row + 1, prev, trial.data(), rowBytes, bytesPerPixel);
+        const std::uint64_t sum = signedAbsSum(trial.data(), rowBytes);
+        if (sum < bestSum) {
+          bestSum = sum;
+          chosen = candidate;
+          best.swap(trial);
+        }
+      }
+    } else {
+      filterRow(filter, row + 1, prev, best.data(), rowBytes, bytesPerPixel);
+    }
+    row[0] = std::uint8_t(chosen);
+    std::memcpy(row + 1, best.data(), rowBytes);
+  }
+}
+
+}  // namespace tindrel

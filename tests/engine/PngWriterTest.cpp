@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/PngWriter.h"
+#include "support/PngRead.h"
+
+namespace tindrel {
+namespace {
+
+using Rgba = std::array<std::uint8_t, 4>;
+// Gets x, y and the pixel's number in row order.
+using PixelFunction = std::function<Rgba(std::uint32_t x, std::uint32_t y, std::uint32_t i)>;
+
+RgbaImage makeImage(std::uint32_t width, std::uint32_t height, const PixelFunction& pixel) {
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t(width) * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Rgba p = pixel(x, y, y * width + x);
+      std::memcpy(image.row(y) + x * 4, p.data(), 4);
+    }
+  }
+  return image;
+}
+
+// `count` distinct colours scattered over the picture, all of them present when it has at least
+// `count` pixels; every `transparentEvery`-th colour gets an alpha below 255 (0 = all opaque).
+PixelFunction colours(std::uint32_t count, std::uint32_t transparentEvery = 0) {
+  return [=](std::uint32_t, std::uint32_t, std::uint32_t i) {
+    const std::uint32_t c = std::uint32_t(std::uint64_t(i) * 7919 % count);
+    const bool seeThrough = transparentEvery != 0 && c % transparentEvery == 0;
+    return Rgba{std::uint8_t(c * 37), std::uint8_t(c >> 3), std::uint8_t(c * 11 + 5),
+                std::uint8_t(seeThrough ? c % 200 : 255)};
+  };
+}
+
+PixelFunction randomPixels(bool withAlpha) {
+  auto engine = std::make_shared<std::mt19937>(2024);
+  return [=](std::uint32_t, std::uint32_t, std::uint32_t) {
+    const std::uint32_t r = (*engine)();
+    return Rgba{std::uint8_t(r), std::uint8_t(r >> 8), std::uint8_t(r >> 16),
+                std::uint8_t(withAlpha ? r >> 24 : 255)};
+  };
+}
+
+struct PngLayout {
+  int bitDepth = 0;
+  int colourType = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;  // type, data length
+
+  long lengthOf(const std::string& type) const {
+    for (const auto& [t, length] : chunks) {
+      if (t == type)
+        return long(length);
+    }
+    return -1;
+  }
+};
+
+PngLayout layoutOf(const std::vector<std::uint8_t>& png) {
+  PngLayout layout;
+  if (png.size() < 33)
+    return layout;
+  layout.bitDepth = png[24];
+  layout.colourType = png[25];
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length =
+        std::uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    layout.chunks.emplace_back(std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
+                               length);
+    at += 12 + std::size_t(length);
+  }
+  return layout;
+}
+
+// Decodes with libpng and requires the exact RGBA bytes, colour of transparent pixels included.
+void expectRoundTrip(const RgbaImage& image, const std::vector<std::uint8_t>& png) {
+  std::string error;
+  const RgbaImage decoded = test::readPngBytes(png, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(decoded.width, image.width);
+  ASSERT_EQ(decoded.height, image.height);
+  EXPECT_EQ(test::compareRgba(image, decoded), "");
+  EXPECT_TRUE(decoded.pixels == image.pixels) << "transparent pixels changed colour";
+}
+
+struct FormCase {
+  const char* name;
+  std::uint32_t width;
+  std::uint32_t height;
+  PixelFunction pixel;
+  int colourType;
+  int bitDepth;
+  long trnsLength;  // -1: no tRNS chunk
+};
+
+void PrintTo(const FormCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PngForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(PngForm, PicksTheSmallestExactFormAndRoundTrips) {
+  const FormCase& c = GetParam();
+  const RgbaImage image = makeImage(c.width, c.height, c.pixel);
+  const std::vector<std::uint8_t> png = encodePng(image);
+  const PngLayout layout = layoutOf(png);
+  EXPECT_EQ(layout.colourType, c.colourType);
+  EXPECT_EQ(layout.bitDepth, c.bitDepth);
+  EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
+  EXPECT_EQ(layout.lengthOf("PLTE") >= 0, c.colourType == 3);
+  expectRoundTrip(image, png);
+}
+
+const Rgba kClear{0, 0, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures,
+    PngForm,
+    testing::Values(
+        FormCase{"OpaquePalette", 37, 23, colours(200), 3, 8, -1},
+        // 256 colours, 52 of them see-through: those come first so tRNS stops after them.
+        FormCase{"PaletteWithAlpha", 64, 40, colours(256, 5), 3, 8, 52},
+        FormCase{"AllClear", 5, 3, [](auto, auto, auto) { return kClear; }, 3, 1, 1},
+        FormCase{"ClearPixelsKeepTheirColour", 9, 4,
+                 [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+                   return Rgba{std::uint8_t(x * 20), std::uint8_t(y * 50), 7, 0};
+                 },
+                 3, 8, 36},
+        FormCase{"OnePixel", 1, 1,
+                 [](auto, auto, auto) {
+                   return Rgba{1, 2, 3, 255};
+                 },
+                 3, 1, -1},
+        FormCase{"TwoColoursOddWidth", 13, 5, colours(2), 3, 1, -1},
+        FormCase{"FourColoursOddWidth", 7, 3, colours(4, 2), 3, 2, 2},
+        FormCase{"SixteenColours", 9, 9, colours(16), 3, 4, -1},
+        FormCase{"SeventeenColours", 11, 11, colours(17), 3, 8, -1},
+        FormCase{"ExactlyTooManyColours", 40, 40, colours(257), 2, 8, -1},
+        FormCase{"ManyColoursSomeAlpha", 40, 40, colours(1000, 9), 6, 8, -1},
+        FormCase{"ManyColoursLastPixelSeeThrough", 40, 40,
+                 [](std::uint32_t x, std::uint32_t y, std::uint32_t i) {
+                   Rgba p = colours(1000)(x, y, i);
+                   if (i == 40 * 40 - 1)
+                     p[3] = 254;
+                   return p;
+                 },
+                 6, 8, -1},
+        FormCase{"OneLongRow", 3001, 1, colours(300), 2, 8, -1},
+        FormCase{"OneTallColumn", 1, 3001, colours(5, 5), 3, 4, 1},
+        FormCase{"LargeRandomOpaque", 1000, 700, randomPixels(false), 2, 8, -1},
+        FormCase{"LargeRandomAlpha", 1000, 700, randomPixels(true), 6, 8, -1}),
+    [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+// Every row filter and a spread of levels must decode to the same pixels, on rows wide enough
+// for the filters' left neighbour to matter and on a smooth picture where filters pay.
+struct OptionsCase {
+  const char* name;
+  PngOptions options;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PngOptionsRoundTrip : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(PngOptionsRoundTrip, IsLosslessOnPaletteAndTruecolourRows) {
+  const PngOptions& options = GetParam().options;
+  const RgbaImage smooth = makeImage(67, 31, [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+    return Rgba{std::uint8_t(x * 3 + y), std::uint8_t(y * 5), std::uint8_t(x ^ y),
+                std::uint8_t(255 - x - y)};
+  });
+  const RgbaImage opaque = makeImage(67, 31, colours(999));
+  const RgbaImage palette = makeImage(67, 31, colours(100, 3));
+  const RgbaImage smallPalette = makeImage(67, 31, colours(3, 2));
+  for (const RgbaImage* image : {&smooth, &opaque, &palette, &smallPalette}) {
+    expectRoundTrip(*image, encodePng(*image, options));
+  }
+}
+
+PngOptions with(PngRowFilter filter, int level) {
+  PngOptions options;
+  options.compressionLevel = level;
+  options.paletteFilter = filter;
+  options.truecolourFilter = filter;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices,
+                         PngOptionsRoundTrip,
+                         testing::Values(OptionsCase{"None", with(PngRowFilter::None, 1)},
+                                         OptionsCase{"Sub", with(PngRowFilter::Sub, 1)},
+                                         OptionsCase{"Up", with(PngRowFilter::Up, 1)},
+                                         OptionsCase{"Average", with(PngRowFilter::Average, 1)},
+                                         OptionsCase{"Paeth", with(PngRowFilter::Paeth, 1)},
+                                         OptionsCase{"Adaptive", with(PngRowFilter::Adaptive, 1)},
+                                         OptionsCase{"Stored", with(PngRowFilter::Adaptive, 0)},
+                                         OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
+                                         OptionsCase{"Level12", with(PngRowFilter::Sub, 12)}),
+                         [](const testing::TestParamInfo<OptionsCase>& info) {
+                           return info.param.name;
+                         });
+
+IndexedImage indexedImage(std::uint32_t width,
+                          std::uint32_t height,
+                          std::vector<Rgba> palette,
+                          std::uint32_t usedEntries) {
+  IndexedImage image;
+  image.width = width;
+  image.height = height;
+  image.palette = std::move(palette);
+  for (std::uint32_t i = 0; i < width * height; ++i) {
+    image.indices.push_back(std::uint8_t(i * 7 % usedEntries));  // all used when 7 is coprime
+  }
+  return image;
+}
+
+RgbaImage expand(const IndexedImage& image) {
+  RgbaImage out;
+  out.width = image.width;
+  out.height = image.height;
+  for (std::uint8_t index : image.indices) {
+    out.pixels.insert(out.pixels.end(), image.palette[index].begin(), image.palette[index].end());
+  }
+  return out;
+}
+
+std::vector<Rgba> grey(std::size_t entries) {
+  std::vector<Rgba> palette;
+  for (std::size_t i = 0; i < entries; ++i) {
+    palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 255});
+  }
+  return palette;
+}
+
+TEST(PngIndexed, WritesThePaletteAsGivenUpToTheHighestIndexUsed) {
+  // A 256-entry global palette of which a frame uses the first 3: two bits per pixel suffice.
+  IndexedImage few = indexedImage(21, 6, grey(256), 3);
+  // The transparent index sits in the middle of the used entries; tRNS ends right after it.
+  IndexedImage clear = indexedImage(17, 9, grey(64), 40);
+  clear.palette[9] = {0, 0, 0, 0};
+  clear.palette[12] = {50, 60, 70, 128};
+  // All 256 entries used, the transparent one last.
+  IndexedImage full = indexedImage(32, 32, grey(256), 256);
+  full.palette[255] = {0, 0, 0, 0};
+
+  struct Case {
+    const IndexedImage& image;
+    int bitDepth;
+    long plteLength;
+    long trnsLength;
+  };
+  for (const Case& c : {Case{few, 2, 9, -1}, Case{clear, 8, 120, 13}, Case{full, 8, 768, 256}}) {
+    const std::vector<std::uint8_t> png = encodePng(c.image);
+    const PngLayout layout = layoutOf(png);
+    EXPECT_EQ(layout.colourType, 3);
+    EXPECT_EQ(layout.bitDepth, c.bitDepth);
+    EXPECT_EQ(layout.lengthOf("PLTE"), c.plteLength);
+    EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
+    expectRoundTrip(expand(c.image), png);
+  }
+}
+
+TEST(PngIndexed, RefusesWhatCannotBeAValidPng) {
+  IndexedImage beyond = indexedImage(4, 4, grey(8), 8);
+  beyond.indices[5] = 8;  // one past the palette
+  IndexedImage noPalette = indexedImage(4, 4, {}, 1);
+  IndexedImage empty;
+  IndexedImage shortIndices = indexedImage(4, 4, grey(8), 8);
+  shortIndices.indices.pop_back();
+  for (const IndexedImage* image : {&beyond, &noPalette, &empty, &shortIndices}) {
+    EXPECT_TRUE(encodePng(*image).empty());
+  }
+  EXPECT_TRUE(encodePng(RgbaImage()).empty());
+}
+
+// Encoders run on several threads at once; each thread's compressors must stay its own.
+TEST(PngWriter, ThreadsEncodingAtOnceGetTheSameBytesAsOneThread) {
+  const RgbaImage palette = makeImage(300, 200, colours(230, 7));
+  const RgbaImage truecolour = makeImage(300, 200, colours(5000));
+  const std::vector<std::uint8_t> expectedPalette = encodePng(palette);
+  const std::vector<std::uint8_t> expectedTruecolour = encodePng(truecolour);
+
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        if (encodePng(palette) != expectedPalette)
+          ++mismatches[t];
+        if (encodePng(truecolour) != expectedTruecolour)
+          ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tindrel-png-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "0.png").string();
+
+  const RgbaImage image = makeImage(10, 10, colours(30, 4));
+  ASSERT_TRUE(savePng(image, path).ok());
+  EXPECT_EQ(test::compareRgba(image, test::readPngFile(path)), "");
+
+  const IndexedImage indexed = indexedImage(10, 10, grey(30), 30);
+  ASSERT_TRUE(savePng(indexed, path).ok());
+  EXPECT_EQ(test::compareRgba(expand(indexed), test::readPngFile(path)), "");
+
+  const Result empty = savePng(RgbaImage(), path);
+  EXPECT_EQ(empty.kind(), ErrorKind::WriteFailed);
+  EXPECT_NE(empty.reason().find(path), std::string::npos) << empty.reason();
+
+  const Result missingFolder = savePng(image, (folder / "no" / "0.png").string());
+  EXPECT_EQ(missingFolder.kind(), ErrorKind::WriteFailed);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tindrel
