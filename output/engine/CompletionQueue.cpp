@@ -12,8 +12,8 @@ void CompletionQueue::expectOne() {
 void CompletionQueue::push(EncodeCompletion completion) {
   std::lock_guard<std::mutex> lock(mutex_);
   finished_.push_back(std::move(completion));
-  if (--outstanding_ == 0)
-    allDone_.notify_all();
+  --outstanding_;
+  changed_.notify_all();
 }
 
 std::vector<EncodeCompletion> CompletionQueue::takeAll() {
@@ -21,9 +21,14 @@ std::vector<EncodeCompletion> CompletionQueue::takeAll() {
   return std::exchange(finished_, {});
 }
 
+void CompletionQueue::waitForAny() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !finished_.empty() || outstanding_ == 0; });
+}
+
 void CompletionQueue::waitUntilNoneOutstanding() {
   std::unique_lock<std::mutex> lock(mutex_);
-  allDone_.wait(lock, [this] { return outstanding_ == 0; });
+  changed_.wait(lock, [this] { return outstanding_ == 0; });
 }
 
 std::size_t CompletionQueue::outstanding() const {

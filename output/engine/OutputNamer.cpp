@@ -12,10 +12,11 @@ constexpr char kSeparator = '/';
 // Resolves what can be resolved (links, ".", ".."), so two spellings of one file are one GIF.
 std::string identityOf(const std::string& path) {
   std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error)
-    resolved = std::filesystem::absolute(path, error).lexically_normal();
-  return error ? path : resolved.string();
+    return path;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal().string() : resolved.string();
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRedBlue = test::corpusDir() + "/real/animated-red-blue.gif";  // 4 frames
+const std::string kMuybridge = test::corpusDir() + "/real/muybridge.gif";        // 15 frames
+const std::string kLong = test::corpusDir() + "/real/gifplayer-muybridge.gif";   // 380 frames
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// tindrel-split started in `folder` with stdout and stderr going to files there.
+class SplitProcess {
+ public:
+  SplitProcess(const test::TempDir& folder, const std::vector<std::string>& args)
+      : outPath_(folder / ".stdout"), errPath_(folder / ".stderr") {
+    pid_ = ::fork();
+    if (pid_ != 0)
+      return;
+    if (::chdir(folder.path().c_str()) != 0)
+      ::_exit(127);
+    redirect(STDOUT_FILENO, outPath_);
+    redirect(STDERR_FILENO, errPath_);
+    std::vector<char*> argv{const_cast<char*>(TINDREL_SPLIT_EXE)};
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TINDREL_SPLIT_EXE, argv.data());
+    ::_exit(127);
+  }
+
+  void signal(int number) { ::kill(pid_, number); }
+
+  // Exit status, or 128 + signal number when a signal ended it.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    out = readText(outPath_);
+    err = readText(errPath_);
+    fs::remove(outPath_);
+    fs::remove(errPath_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string out;
+  std::string err;
+
+ private:
+  static void redirect(int fd, const std::string& path) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, fd);
+    ::close(file);
+  }
+
+  std::string outPath_;
+  std::string errPath_;
+  pid_t pid_ = -1;
+};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome runSplit(const test::TempDir& folder, const std::vector<std::string>& args) {
+  SplitProcess process(folder, args);
+  Outcome outcome;
+  outcome.status = process.wait();
+  outcome.out = process.out;
+  outcome.err = process.err;
+  return outcome;
+}
+
+std::string copyGif(const std::string& from, const std::string& to) {
+  fs::create_directories(fs::path(to).parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  return to;
+}
+
+std::size_t lineCount(const std::string& text) {
+  return std::size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The folder holds exactly <i>.png for the reference frames of a corpus GIF, pixel for pixel.
+void expectCorpusFrames(const std::string& corpusName, const std::string& folder) {
+  const std::string expected = test::corpusDir() + "/expected/" + corpusName;
+  std::set<std::string> want, got;
+  for (const auto& entry : fs::directory_iterator(expected))
+    if (entry.path().extension() == ".png")
+      want.insert(entry.path().filename().string());
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  for (const auto& entry : fs::directory_iterator(folder))
+    got.insert(entry.path().filename().string());
+  EXPECT_EQ(got, want) << folder;
+  for (const std::string& name : want) {
+    std::string error;
+    const RgbaImage frame = test::readPngFile(folder + "/" + name, &error);
+    ASSERT_TRUE(error.empty()) << folder << "/" << name << ": " << error;
+    EXPECT_EQ(test::compareRgba(test::readPngFile(expected + "/" + name), frame), "")
+        << folder << "/" << name;
+  }
+}
+
+TEST(SplitCommand, WritesEachGifIntoItsFolderAndOneLinePerGif) {
+  test::TempDir dir;
+  const std::string gif = copyGif(kRedBlue, dir / "in/red-blue.gif");
+  const Outcome made = runSplit(dir, {"-o", "out/deeper", gif});
+  EXPECT_EQ(made.status, 0) << made.err;
+  expectCorpusFrames("animated-red-blue", dir / "out/deeper/Split-red-blue.gif");
+  EXPECT_EQ(made.out, gif + ": 4 frames written to out/deeper/Split-red-blue.gif\n");
+  EXPECT_EQ(made.err, "") << "no progress when stderr is not a terminal";
+
+  // No -o: the current folder. -j and -q are accepted.
+  const Outcome here = runSplit(dir, {"-q", "-j", "1", "in/red-blue.gif"});
+  EXPECT_EQ(here.status, 0) << here.err;
+  expectCorpusFrames("animated-red-blue", dir / "Split-red-blue.gif");
+}
+
+TEST(SplitCommand, KeepsSameNamedGifsApartAndReusesFoldersOfTheSameGif) {
+  test::TempDir dir;
+  const std::string first = copyGif(kRedBlue, dir / "a/cat.gif");
+  const std::string second = copyGif(kMuybridge, dir / "b/cat.gif");
+  const Outcome outcome = runSplit(dir, {"-o", "out", first, second, "a/../a/cat.gif"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  expectCorpusFrames("animated-red-blue", dir / "out/Split-cat.gif");
+  expectCorpusFrames("muybridge", dir / "out/Split-cat.gif (2)");
+  EXPECT_FALSE(fs::exists(dir / "out/Split-cat.gif (3)"));
+  EXPECT_EQ(lineCount(outcome.out), 3u) << outcome.out;
+
+  // A later run starts the numbering again and replaces files one by one.
+  std::ofstream(dir / "out/Split-cat.gif/2.png") << "stale";
+  const Outcome again = runSplit(dir, {"-o", "out", first});
+  EXPECT_EQ(again.status, 0) << again.err;
+  expectCorpusFrames("animated-red-blue", dir / "out/Split-cat.gif");
+}
+
+TEST(SplitCommand, FailingFilesAmongGoodOnesAreReportedAndTheGoodOnesSplit) {
+  test::TempDir dir;
+  const std::string good1 = copyGif(kRedBlue, dir / "one.gif");
+  const std::string good2 = copyGif(kMuybridge, dir / "two.gif");
+  std::ofstream(dir / "text.gif") << "this is no picture";
+  const Outcome outcome = runSplit(dir, {"-o", "out", good1, "missing.gif", "text.gif", good2});
+
+  EXPECT_EQ(outcome.status, 1);
+  expectCorpusFrames("animated-red-blue", dir / "out/Split-one.gif");
+  expectCorpusFrames("muybridge", dir / "out/Split-two.gif");
+  EXPECT_FALSE(fs::exists(dir / "out/Split-text.gif"));
+  EXPECT_EQ(lineCount(outcome.out), 2u) << outcome.out;
+  EXPECT_NE(outcome.err.find("missing.gif: file does not exist"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("text.gif: not a readable image"), std::string::npos) << outcome.err;
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  bool onStdout;  // where `text` is expected
+  const char* text;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SplitCommandUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(SplitCommandUsage, ExitStatusAndMessage) {
+  const UsageCase& c = GetParam();
+  test::TempDir dir;
+  copyGif(kRedBlue, dir / "-dash.gif");
+  copyGif(kRedBlue, dir / "ok.gif");
+  const Outcome outcome = runSplit(dir, c.args);
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  const std::string& stream = c.onStdout ? outcome.out : outcome.err;
+  EXPECT_NE(stream.find(c.text), std::string::npos)
+      << "stdout: " << outcome.out << "\nstderr: " << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitCommandUsage,
+    testing::Values(
+        UsageCase{"NoGif", {}, 2, false, "no GIF given"},
+        UsageCase{"OnlyOptions", {"-q", "-o", "out"}, 2, false, "no GIF given"},
+        UsageCase{"UnknownOption", {"-x", "ok.gif"}, 2, false, "unknown option -x"},
+        UsageCase{"DashNameWithoutEndOfOptions", {"-dash.gif"}, 2, false, "unknown option"},
+        UsageCase{"OutputWithoutFolder", {"ok.gif", "-o"}, 2, false, "-o needs a value"},
+        UsageCase{"ZeroWorkers", {"-j", "0", "ok.gif"}, 2, false, "-j needs a number"},
+        UsageCase{"WorkersNotANumber", {"-j2x", "ok.gif"}, 2, false, "-j needs a number"},
+        UsageCase{"Help",
+                  {"--help"},
+                  0,
+                  true,
+                  "Usage: tindrel-split [-o DIR] [-j N] [-q] [--] GIF"},
+        UsageCase{"HelpNamesCtrlC", {"--help"}, 0, true, "130 stopped by Ctrl+C"},
+        UsageCase{"Version", {"--version"}, 0, true, "1.8.8.8"},
+        UsageCase{"EndOfOptions", {"--", "-dash.gif"}, 0, true, "Split--dash.gif"},
+        UsageCase{"AttachedValues",
+                  {"-oout", "-j2", "--", "-dash.gif"},
+                  0,
+                  true,
+                  "out/Split--dash.gif"},
+        UsageCase{"Missing", {"ok.gif", "gone.gif"}, 1, false, "gone.gif: file does not exist"},
+        UsageCase{"OutputIsAFile",
+                  {"-o", "ok.gif", "ok.gif"},
+                  1,
+                  false,
+                  "ok.gif: folder not writable"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST(SplitCommand, UnwritableFolderOrFrameFileFailsTheGif) {
+  test::TempDir dir;
+  const std::string gif = copyGif(kRedBlue, dir / "cat.gif");
+  fs::create_directories(dir / "out2/Split-cat.gif/1.png/in-the-way");
+  fs::create_directories(dir / "out1");
+  std::ofstream(dir / "out1/Split-cat.gif") << "a file where the folder goes";
+
+  const Outcome noFolder = runSplit(dir, {"-o", "out1", gif});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_NE(noFolder.err.find("out1/Split-cat.gif: folder not writable"), std::string::npos)
+      << noFolder.err;
+  EXPECT_EQ(noFolder.out, "");
+
+  const Outcome noFile = runSplit(dir, {"-o", "out2", gif});
+  EXPECT_EQ(noFile.status, 1);
+  EXPECT_NE(noFile.err.find("out2/Split-cat.gif/1.png: file not writable"), std::string::npos)
+      << noFile.err;
+  EXPECT_EQ(noFile.out, "") << "a GIF with a frame not written is not reported as split";
+  for (const char* written : {"0.png", "2.png", "3.png"})
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "out2/Split-cat.gif" / written)) << written;
+}
+
+class SplitCommandStop : public testing::TestWithParam<int> {};
+
+TEST_P(SplitCommandStop, FinishesFramesInFlightLeavesNoTemporaryFileAndExits130) {
+  test::TempDir dir;
+  const std::string gif = copyGif(kLong, dir / "long.gif");
+  SplitProcess process(dir, {"-o", "out", gif});
+  const fs::path folder = dir.path() / "out/Split-long.gif";
+  // Stop once the split is under way (its handlers are set before any frame is written).
+  while (!fs::exists(folder / "379.png") && !fs::exists(folder / "0.png"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  process.signal(GetParam());
+  EXPECT_EQ(process.wait(), 130) << process.err;
+
+  std::size_t frames = 0;
+  const std::regex frameName("[0-9]+\\.png");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::regex_match(name, frameName)) << "left behind: " << name;
+    EXPECT_EQ(test::readPngFile(entry.path().string()).width, 472u) << name << " is whole";
+    ++frames;
+  }
+  EXPECT_LT(frames, 380u) << "the split went on after the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals,
+                         SplitCommandStop,
+                         testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+}  // namespace
+}  // namespace tindrel

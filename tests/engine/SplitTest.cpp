@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "imaging/FrameImage.h"
+#include "output/engine/EncoderPool.h"
+#include "output/engine/FrameWriter.h"
+#include "output/engine/GifSplit.h"
+#include "output/engine/SplitRun.h"
+#include "support/GifBuilder.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three frames that all differ, so a frame saved under another's name shows: a full first
+// frame, a kept patch, and a patch with transparent pixels over it.
+std::vector<std::uint8_t> threeFrameGif() {
+  test::GifFrameSpec patch = test::frameFromRows(1, 1, {"33"});
+  patch.control = true;
+  patch.disposal = 1;
+  test::GifFrameSpec holed = test::frameFromRows(0, 0, {"02", "30"});
+  holed.control = true;
+  holed.transparentIndex = 0;
+  return test::GifBuilder(4, 3)
+      .globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}})
+      .frame(test::frameFromRows(0, 0, {"1111", "1221", "1111"}))
+      .frame(patch)
+      .frame(holed)
+      .build();
+}
+
+std::string writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Every file folder/<i>.png equals frame i of the GIF, as an independent open of it composes it.
+void expectFramesWritten(const std::string& gif, const std::string& folder) {
+  FrameImage image = FrameImage::open(gif);
+  ASSERT_GT(image.frameCount(), 0u) << image.loadResult().reason();
+  std::set<std::string> expectedNames;
+  for (std::size_t i = 0; i < image.frameCount(); ++i) {
+    expectedNames.insert(std::to_string(i) + ".png");
+    image.selectActiveFrame(i);
+    std::string error;
+    const RgbaImage png = test::readPngFile(folder + "/" + std::to_string(i) + ".png", &error);
+    ASSERT_TRUE(error.empty()) << "frame " << i << ": " << error;
+    EXPECT_EQ(test::compareRgba(image.activeFrame(), png), "") << "frame " << i;
+  }
+  EXPECT_EQ(filesIn(folder), expectedNames) << "exactly one file per frame, no temporary file";
+}
+
+GifSplitSummary splitToEnd(GifSplit& split) {
+  while (!split.done())
+    split.step();
+  return split.finish();
+}
+
+struct SplitCase {
+  SplitOrder order;
+  unsigned workers;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << (c.order == SplitOrder::LastToFirst ? "last to first" : "first to last") << ", "
+       << c.workers << " workers";
+}
+
+class SplitOfOneGif : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitOfOneGif, WritesEveryFrameUnderItsIndex) {
+  test::TempDir dir;
+  const std::string gif = writeFile(dir / "in/cat.gif", threeFrameGif());
+  EncoderPool pool(GetParam().workers);
+  GifSplit split(gif, dir / "Split-cat.gif", pool, GetParam().order);
+  ASSERT_TRUE(split.preparation().ok()) << split.preparation().reason();
+  EXPECT_EQ(split.frameCount(), 3u);
+
+  const GifSplitSummary summary = splitToEnd(split);
+  EXPECT_TRUE(summary.result.ok()) << summary.failurePath << ": " << summary.result.reason();
+  EXPECT_EQ(summary.frames.written, 3u);
+  EXPECT_EQ(summary.frames.failed, 0u);
+  expectFramesWritten(gif, dir / "Split-cat.gif");
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdersAndWorkers,
+                         SplitOfOneGif,
+                         testing::Values(SplitCase{SplitOrder::LastToFirst, 1},
+                                         SplitCase{SplitOrder::LastToFirst, 3},
+                                         SplitCase{SplitOrder::FirstToLast, 2}),
+                         [](const testing::TestParamInfo<SplitCase>& info) {
+                           return std::string(info.param.order == SplitOrder::LastToFirst
+                                                  ? "LastToFirst"
+                                                  : "FirstToLast") +
+                                  "With" + std::to_string(info.param.workers) + "Workers";
+                         });
+
+TEST(SplitOfOneGif, ReplacesEarlierFilesOneByOne) {
+  test::TempDir dir;
+  const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
+  writeFile(dir / "Split-cat.gif/0.png", {'o', 'l', 'd'});
+  writeFile(dir / "Split-cat.gif/7.png", {'o', 'l', 'd'});
+  EncoderPool pool(2);
+  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
+  EXPECT_TRUE(splitToEnd(split).result.ok());
+
+  EXPECT_EQ(test::readPngFile(dir / "Split-cat.gif/0.png").width, 4u) << "0.png replaced";
+  EXPECT_EQ(fs::file_size(dir / "Split-cat.gif/7.png"), 3u) << "a file of a higher index stays";
+}
+
+// What goes wrong, where it is reported, and how much still gets written.
+struct FailureCase {
+  const char* name;
+  void (*arrange)(const test::TempDir& dir);  // after cat.gif is written
+  ErrorKind kind;
+  const char* reasonStart;
+  const char* failurePath;  // relative to the temporary folder
+  std::size_t written;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SplitFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SplitFailure, IsReportedWithPathAndReasonNeverAsSuccess) {
+  const FailureCase& c = GetParam();
+  test::TempDir dir;
+  const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
+  c.arrange(dir);
+  EncoderPool pool(2);
+  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
+  const GifSplitSummary summary = splitToEnd(split);
+
+  EXPECT_FALSE(summary.result.ok());
+  EXPECT_EQ(summary.result.kind(), c.kind);
+  EXPECT_EQ(summary.result.reason().rfind(c.reasonStart, 0), 0u) << summary.result.reason();
+  EXPECT_EQ(summary.failurePath, dir / c.failurePath);
+  EXPECT_EQ(summary.frames.written, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitFailure,
+    testing::Values(
+        FailureCase{"NotAGif",
+                    [](const test::TempDir& dir) {
+                      writeFile(dir / "cat.gif", {'G', 'I', 'F'});
+                    },
+                    ErrorKind::NotAnImage, "not a readable image", "cat.gif", 0},
+        FailureCase{"FileWhereTheFolderGoes",
+                    [](const test::TempDir& dir) { writeFile(dir / "Split-cat.gif", {'x'}); },
+                    ErrorKind::WriteFailed, "folder not writable", "Split-cat.gif", 0},
+        FailureCase{"FolderInTheWayOfOneFrame",
+                    [](const test::TempDir& dir) {
+                      fs::create_directories(dir / "Split-cat.gif/1.png/keep");
+                    },
+                    ErrorKind::WriteFailed, "file not writable", "Split-cat.gif/1.png", 2}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(SplitCancel, StopsSubmittingAndFinishesFramesInFlight) {
+  test::TempDir dir;
+  const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
+  EncoderPool pool(2);
+  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
+  split.step();
+  split.cancel();
+  EXPECT_TRUE(split.done());
+  const GifSplitSummary summary = split.finish();
+
+  EXPECT_EQ(summary.result.kind(), ErrorKind::Cancelled);
+  EXPECT_TRUE(summary.frames.cancelled);
+  EXPECT_EQ(summary.frames.written, 1u);
+  EXPECT_EQ(filesIn(dir / "Split-cat.gif"), std::set<std::string>{"2.png"});
+}
+
+TEST(FrameWriter, WritesChosenFramesToChosenNames) {
+  test::TempDir dir;
+  const FrameImage image = FrameImage::fromBytes(threeFrameGif());
+  EncoderPool pool(2);
+  FrameWriter writer(image.independentCursor(),
+                     {{2, dir / " 3 .png"}, {0, dir / "first.png"}, {5, dir / "6.png"}}, pool);
+  while (!writer.done())
+    writer.step();
+  const WriteSummary summary = writer.finish();
+  const WriteProgress progress = writer.takeProgress();
+
+  EXPECT_EQ(summary.written, 2u);
+  EXPECT_EQ(summary.failed, 1u);
+  EXPECT_FALSE(summary.complete());
+  ASSERT_EQ(progress.newFailures.size(), 1u);
+  EXPECT_EQ(progress.newFailures[0].path, dir / "6.png") << "no frame 5: nothing else saved there";
+  EXPECT_EQ(progress.finished, 3u);
+  EXPECT_FALSE(fs::exists(dir / "6.png"));
+
+  FrameImage expected = FrameImage::fromBytes(threeFrameGif());
+  expected.selectActiveFrame(2);
+  EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / " 3 .png")), "");
+  expected.selectActiveFrame(0);
+  EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / "first.png")), "");
+}
+
+// A compact transcript of a run's events, frame counters reduced to the last one per GIF.
+std::vector<std::string> transcript(SplitRun& run, const std::string& root) {
+  std::vector<std::string> lines;
+  const auto local = [&root](const std::string& path) { return path.substr(root.size() + 1); };
+  while (!run.done()) {
+    run.step();
+    for (const SplitEvent& event : run.takeEvents()) {
+      if (auto* e = std::get_if<GifMissing>(&event)) {
+        lines.push_back("missing " + local(e->gifPath));
+      } else if (auto* e = std::get_if<GifStarted>(&event)) {
+        lines.push_back("started " + std::to_string(e->number) + "/" + std::to_string(e->count) +
+                        " " + local(e->gifPath) + " -> " + local(e->folder) + ", " +
+                        std::to_string(e->frameCount) + " frames");
+      } else if (auto* e = std::get_if<GifFinished>(&event)) {
+        const GifSplitSummary& s = e->summary;
+        lines.push_back(s.result ? "written " + std::to_string(s.frames.written)
+                                 : "failed: " + s.result.reason().substr(0, 20));
+      } else if (auto* e = std::get_if<FramesFinished>(&event)) {
+        const std::string counter =
+            std::to_string(e->finished) + "/" + std::to_string(e->frameCount) + "Frame";
+        if (lines.back().rfind("frames ", 0) == 0)
+          lines.pop_back();
+        lines.push_back("frames " + counter);
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(SplitRun, NumbersExistingGifsAndKeepsSameNamesApart) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  writeFile(dir / "a/cat.gif", threeFrameGif());
+  writeFile(dir / "b/cat.gif", threeFrameGif());
+  writeFile(dir / "c/dog.gif", {'n', 'o'});
+  fs::create_directory(dir / "out");
+  EncoderPool pool(2);
+  SplitRun run({dir / "a/cat.gif", dir / "missing.gif", dir / "b/cat.gif", dir / "c/dog.gif",
+                dir / "a/cat.gif"},
+               dir / "out", pool);
+
+  EXPECT_EQ(
+      transcript(run, root),
+      (std::vector<std::string>{
+          "started 1/5 a/cat.gif -> out/Split-cat.gif, 3 frames", "frames 3/3Frame", "written 3",
+          "missing missing.gif", "started 2/5 b/cat.gif -> out/Split-cat.gif (2), 3 frames",
+          "frames 3/3Frame", "written 3", "started 3/5 c/dog.gif -> out/Split-dog.gif, 0 frames",
+          "failed: not a readable image", "started 4/5 a/cat.gif -> out/Split-cat.gif, 3 frames",
+          "frames 3/3Frame", "written 3"}));
+  const SplitRunSummary summary = run.finish();
+  EXPECT_EQ(summary.complete, 3u);
+  EXPECT_EQ(summary.missing, 1u);
+  EXPECT_EQ(summary.failed, 1u);
+  EXPECT_FALSE(summary.allWritten());
+  ASSERT_TRUE(summary.firstFailure);
+  EXPECT_EQ(summary.firstFailure->gifPath, dir / "c/dog.gif");
+  EXPECT_FALSE(fs::exists(dir / "out/Split-dog.gif")) << "no folder for a file that is no image";
+  expectFramesWritten(dir / "b/cat.gif", dir / "out/Split-cat.gif (2)");
+}
+
+TEST(SplitRun, CancelEndsTheCurrentGifAndStartsNoOther) {
+  test::TempDir dir;
+  writeFile(dir / "a.gif", threeFrameGif());
+  writeFile(dir / "b.gif", threeFrameGif());
+  EncoderPool pool(1);
+  SplitRun run({dir / "a.gif", dir / "b.gif"}, dir.path().string(), pool);
+  run.step();  // opens a.gif
+  run.step();  // submits its first frame
+  run.cancel();
+  const SplitRunSummary summary = run.finish();
+
+  EXPECT_TRUE(summary.cancelled);
+  EXPECT_EQ(summary.complete, 0u);
+  EXPECT_EQ(summary.failed, 1u);
+  EXPECT_EQ(filesIn(dir / "Split-a.gif"), std::set<std::string>{"2.png"});
+  EXPECT_FALSE(fs::exists(dir / "Split-b.gif"));
+}
+
+}  // namespace
+}  // namespace tindrel
