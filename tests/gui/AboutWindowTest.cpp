@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <memory>
+
+#include "about/ClickableLabel.h"
+#include "about/ProductIdentity.h"
+#include "about/UnitAbout.h"
+#include "about/UnitCommon.h"
+
+namespace {
+
+using namespace tindrel::identity;
+
+// No test of this program may reach the real desktop: every ShellOpen lands here unless a
+// test has put a recorder of its own on top.
+class NoDesktopEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { guard_ = std::make_unique<ShellOpenRecorder>(); }
+  void TearDown() override { guard_.reset(); }
+
+ private:
+  std::unique_ptr<ShellOpenRecorder> guard_;
+};
+[[maybe_unused]] auto* const noDesktop =
+    ::testing::AddGlobalTestEnvironment(new NoDesktopEnvironment);
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget* widget) {
+  const QPoint centre = widget->rect().center();
+  sendMouse(widget, QEvent::MouseButtonPress, centre);
+  sendMouse(widget, QEvent::MouseButtonRelease, centre);
+}
+
+QString mailLink() {
+  return QStringLiteral("mailto:") + QString::fromUtf8(kSupportMailbox) +
+         QStringLiteral("?subject=Tindrel");
+}
+
+struct LabelCase {
+  const char* name;
+  int height;
+  int pixelSize;
+  QString opens;  // empty: the label is plain text
+  bool looksLikeLink;
+};
+
+// Top to bottom, as the window stacks them.
+const LabelCase kLabels[] = {
+    {"lblProductName", 36, 13, QString::fromUtf8(kProductPage), false},
+    {"lblVersion", 32, 13, QString(), false},
+    {"lblCopyright", 27, 11, QString(), false},
+    {"lblAbout", 24, 11, QString::fromUtf8(kMakerAboutPage), true},
+    {"lblSupport", 27, 11, QString::fromUtf8(kMakerSupportPage), true},
+    {"lblEmail", 26, 11, mailLink(), true},
+};
+
+class AboutWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { about.show(); }
+  QLabel* label(const LabelCase& c) {
+    auto* found = about.findChild<QLabel*>(QString::fromLatin1(c.name));
+    EXPECT_NE(found, nullptr) << c.name;
+    return found;
+  }
+
+  ShellOpenRecorder shell;
+  TfrmAbout about;
+};
+
+TEST_F(AboutWindowTest, EachLabelClickOpensOnlyItsOwnAddress) {
+  for (const LabelCase& c : kLabels) {
+    SCOPED_TRACE(c.name);
+    const int before = shell.targets().size();
+    click(label(c));
+    const QStringList opened = shell.targets().mid(before);
+    EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList() : QStringList{c.opens});
+  }
+}
+
+TEST_F(AboutWindowTest, ReleasingOutsideTheLinkOpensNothing) {
+  sendMouse(about.lblEmail, QEvent::MouseButtonPress, about.lblEmail->rect().center());
+  sendMouse(about.lblEmail, QEvent::MouseButtonRelease, QPoint(-5, -5));
+  EXPECT_TRUE(shell.targets().isEmpty());
+}
+
+// Checked bare and under the program's theme, whose label rules must not win over ours.
+TEST_F(AboutWindowTest, LinksLookClickableAndFontsKeepTheirSizes) {
+  QFile theme(QStringLiteral(":/themes/golden-graphite.qss"));
+  ASSERT_TRUE(theme.open(QIODevice::ReadOnly));
+  const QString sheets[] = {QString(), QString::fromUtf8(theme.readAll())};
+  for (const QString& sheet : sheets) {
+    qApp->setStyleSheet(sheet);
+    for (const LabelCase& c : kLabels) {
+      SCOPED_TRACE(std::string(c.name) + (sheet.isEmpty() ? " bare" : " themed"));
+      QLabel* l = label(c);
+      const QColor text = l->palette().color(QPalette::WindowText);
+      const bool blue = text.blue() > 200 && text.blue() > text.red() + 60;
+      EXPECT_EQ(blue, c.looksLikeLink);
+      EXPECT_EQ(l->font().underline(), c.looksLikeLink);
+      EXPECT_EQ(l->cursor().shape() == Qt::PointingHandCursor, !c.opens.isEmpty());
+      EXPECT_EQ(l->font().pixelSize(), c.pixelSize);
+    }
+  }
+  qApp->setStyleSheet(QString());
+}
+
+TEST_F(AboutWindowTest, ShowingSetsTheTextsEveryTime) {
+  const QString expected[] = {
+      QStringLiteral("Tindrel"),
+      QStringLiteral("Version: 1.8.8.8"),
+      QString::fromUtf8(kCopyright),
+      QStringLiteral("About: ") + QString::fromUtf8(kMakerAboutPage),
+      QStringLiteral("Support: ") + QString::fromUtf8(kMakerSupportPage),
+      QString::fromUtf8(kSupportMailbox),
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(kLabels); ++i) {
+      EXPECT_EQ(label(kLabels[i])->text(), expected[i]) << kLabels[i].name << " round " << round;
+      label(kLabels[i])->setText(QStringLiteral("stale"));
+    }
+    about.hide();
+    about.show();
+  }
+}
+
+TEST_F(AboutWindowTest, LabelsStackUnderTheCentredIcon) {
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(about.size(), QSize(351, 314));
+
+  int bottom = about.height();
+  for (auto c = std::rbegin(kLabels); c != std::rend(kLabels); ++c) {
+    SCOPED_TRACE(c->name);
+    const QRect box = label(*c)->geometry();
+    EXPECT_EQ(box, QRect(0, bottom - c->height, about.width(), c->height));
+    EXPECT_EQ(label(*c)->alignment(), Qt::AlignCenter);
+    bottom = box.top();
+  }
+
+  EXPECT_EQ(about.Image1->geometry(), QRect(0, 0, about.width(), bottom));
+  EXPECT_EQ(about.Image1->alignment(), Qt::AlignCenter);
+  const QPixmap icon = about.Image1->pixmap();
+  ASSERT_FALSE(icon.isNull()) << "icon resource missing";
+  EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(128, 128));
+  const QImage pixels = icon.toImage();
+  EXPECT_EQ(qAlpha(pixels.pixel(0, 0)), 0) << "corner should show the window through";
+  bool drawn = false;
+  for (int y = 0; y < pixels.height() && !drawn; ++y)
+    for (int x = 0; x < pixels.width() && !drawn; ++x)
+      drawn = qAlpha(pixels.pixel(x, y)) != 0;
+  EXPECT_TRUE(drawn) << "icon rendered empty";
+}
+
+TEST(AboutWindowPlacement, CentresOnItsOwnerWhenShownAndStaysPutWhileOpen) {
+  QWidget owner;
+  owner.setGeometry(40, 30, 616, 496);
+  owner.show();
+  TfrmAbout about;
+
+  about.ShowOver(&owner);
+  ASSERT_TRUE(about.isVisible());
+  const QPoint offset = about.geometry().center() - owner.geometry().center();
+  EXPECT_LE(offset.manhattanLength(), 4) << "off centre by " << offset.x() << "," << offset.y();
+
+  about.move(about.pos() + QPoint(25, 10));
+  const QPoint moved = about.pos();
+  about.ShowOver(&owner);
+  EXPECT_EQ(about.pos(), moved);
+}
+
+}  // namespace
