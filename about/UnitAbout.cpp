@@ -16,11 +16,14 @@ constexpr int kClientHeight = 314;
 constexpr int kIconSize = 128;
 
 // Set on the window itself so it wins over the application's theme for these few rules; the
-// theme still gives the window its background and the plain labels their colour.
+// theme still gives the window its background and the plain labels their colour. The links stay
+// blue, as links are expected to be, in a shade that reads on graphite; the name takes the
+// theme's gold.
 constexpr char kStyle[] = R"(
 QLabel { font-family: Tahoma; font-size: 11px; }
 QLabel#lblProductName, QLabel#lblVersion { font-size: 13px; }
-QLabel#lblAbout, QLabel#lblSupport, QLabel#lblEmail { color: #4f9dff; text-decoration: underline; }
+QLabel#lblProductName { color: #f0c65e; }
+QLabel#lblAbout, QLabel#lblSupport, QLabel#lblEmail { color: #6cb0ff; text-decoration: underline; }
 )";
 
 QPixmap renderIcon(qreal devicePixelRatio) {
