@@ -1,0 +1,118 @@
+// The GIF file list's commands: "Open", "Select All", "Delete Selected", their keys, and the
+// menu picture.
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+
+#include "WindowFixture.h"
+#include "about/ClickableLabel.h"
+
+namespace tindrel::test {
+namespace {
+
+const QString kA = QStringLiteral("/gifs/a.gif");
+const QString kB = QStringLiteral("/gifs/b.gif");
+const QString kC = QStringLiteral("/gifs/c.gif");
+
+using FileList = WindowTest;
+
+TEST_F(FileList, OpenAppendsEveryChosenFileInOrderDuplicatesIncluded) {
+  openFiles({kB, kA});
+  EXPECT_TRUE(form.ListView1->showGrid());
+  openFiles({kB});
+  EXPECT_EQ(listedPaths(), (QStringList{kB, kA, kB}));
+  EXPECT_EQ(form.ListView1->item(0, 0)->text(), QString()) << "the row's caption stays empty";
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"openGifFiles", "openGifFiles"}));
+}
+
+TEST_F(FileList, CancelledOpenAddsNothing) {
+  openFiles({});
+  EXPECT_EQ(form.fileRowCount(), 0);
+  EXPECT_FALSE(form.ListView1->showGrid());
+}
+
+struct DeleteCase {
+  const char* name;
+  std::vector<int> selected;
+  bool answerYes;
+  QStringList remaining;
+  std::vector<std::string> asked;
+};
+
+class FileListDelete : public WindowTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(FileListDelete, DeletesOnlyWhatWasSelectedAndConfirmed) {
+  const DeleteCase& c = GetParam();
+  openFiles({kA, kB, kC});
+  selectFileRows(c.selected);
+  dialogs.calls.clear();
+  dialogs.confirmAnswers.push_back(c.answerYes);
+  form.Button4Click();
+  EXPECT_EQ(listedPaths(), c.remaining);
+  EXPECT_EQ(dialogs.calls, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    FileListDelete,
+    ::testing::Values(
+        DeleteCase{"NothingSelected", {}, true, {kA, kB, kC}, {"information: please select item!"}},
+        DeleteCase{"AnsweredNo", {0, 2}, false, {kA, kB, kC}, {"confirm: Delete selected item?"}},
+        DeleteCase{"AnsweredYes", {2, 0}, true, {kB}, {"confirm: Delete selected item?"}},
+        DeleteCase{"AllRows", {0, 1, 2}, true, {}, {"confirm: Delete selected item?"}}),
+    [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileList, SelectAllSelectsEveryRowAndFocusesTheList) {
+  showActive();
+  form.Open->setFocus();
+  form.Button7Click();
+  EXPECT_TRUE(form.ListView1->hasFocus()) << "also with an empty list";
+
+  openFiles({kA, kB, kC});
+  form.Open->setFocus();
+  form.Button7Click();
+  EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(form.ListView1->hasFocus());
+}
+
+TEST_F(FileList, KeysOpenDeleteAndSelectAll) {
+  showActive();
+  form.ListView1->setFocus();
+  dialogs.gifFilesAnswers.push_back({kA, kB, kC});
+  QTest::keyClick(form.ListView1, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(listedPaths(), (QStringList{kA, kB, kC}));
+
+  QTest::keyClick(form.ListView1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0, 1, 2}));
+
+  selectFileRows({1});
+  dialogs.confirmAnswers.push_back(true);
+  QTest::keyClick(form.ListView1, Qt::Key_Delete);
+  EXPECT_EQ(listedPaths(), (QStringList{kA, kC}));
+
+  form.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
+  form.ListBox1->setFocus();
+  QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{0, 1}));
+  QTest::keyClick(form.ListBox1, Qt::Key_Delete);
+  EXPECT_EQ(form.ListBox1->count(), 2) << "Delete belongs to the file list only";
+
+  EXPECT_EQ(dialogs.calls,
+            (std::vector<std::string>{"openGifFiles", "confirm: Delete selected item?"}));
+}
+
+TEST_F(FileList, MenuPictureOpensThePopupMenuOnLeftAndRightClick) {
+  showActive();
+  QTest::mouseClick(form.ImgList, Qt::LeftButton);
+  EXPECT_TRUE(form.PopupMenu1->isVisible());
+  form.PopupMenu1->hide();
+
+  const QPoint inside = form.ImgList->rect().center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, form.ImgList->mapToGlobal(inside));
+  QApplication::sendEvent(form.ImgList, &rightClick);
+  EXPECT_TRUE(form.PopupMenu1->isVisible());
+  form.PopupMenu1->hide();
+}
+
+}  // namespace
+}  // namespace tindrel::test

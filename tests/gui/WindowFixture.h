@@ -1,0 +1,109 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "app/Unit1.h"
+#include "support/GifBuilder.h"
+
+// Readable failure messages for Qt values (found by argument-dependent lookup).
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QColor& colour, std::ostream* out) {
+  *out << colour.name(QColor::HexArgb).toStdString();
+}
+
+namespace tindrel::test {
+
+// Colours of the test GIFs' palette, by index.
+inline const std::vector<Rgb> kTestPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+
+inline QColor testColour(std::uint8_t index) {
+  const Rgb& c = kTestPalette.at(index);
+  return QColor(c[0], c[1], c[2]);
+}
+
+// A GIF whose frame i fills the whole w x h screen with palette colour colours[i].
+inline std::vector<std::uint8_t> solidFramesGif(std::uint16_t w,
+                                                std::uint16_t h,
+                                                const std::vector<std::uint8_t>& colours) {
+  GifBuilder gif(w, h);
+  gif.globalPalette(kTestPalette);
+  for (std::uint8_t colour : colours) {
+    GifFrameSpec frame;
+    frame.width = w;
+    frame.height = h;
+    frame.indices.assign(std::size_t(w) * h, colour);
+    gif.frame(std::move(frame));
+  }
+  return gif.build();
+}
+
+// The real main window, answered by scripted dialogs, with a scratch folder for its files.
+class WindowTest : public ::testing::Test {
+ protected:
+  QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    return path;
+  }
+
+  // Adds rows the way the user does: "Open" and the dialog's answer.
+  void openFiles(const QStringList& paths) {
+    dialogs.gifFilesAnswers.push_back(paths);
+    form.OpenClick();
+  }
+
+  // Selects exactly these rows, in this order, as ctrl-clicks would.
+  void selectFileRows(const std::vector<int>& rows) {
+    form.ListView1->clearSelection();
+    for (int row : rows)
+      form.ListView1->selectionModel()->select(
+          form.ListView1->model()->index(row, 1),
+          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  QStringList listedPaths() const {
+    QStringList paths;
+    for (int row = 0; row < form.fileRowCount(); ++row)
+      paths.append(form.filePathAt(row));
+    return paths;
+  }
+
+  QStringList frameItems() const {
+    QStringList items;
+    for (int row = 0; row < form.ListBox1->count(); ++row)
+      items.append(form.ListBox1->item(row)->text());
+    return items;
+  }
+
+  // What the preview area shows right now.
+  QImage preview() { return form.Panel2->grab().toImage(); }
+
+  void showActive() {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  TForm1 form{dialogs};
+};
+
+}  // namespace tindrel::test
