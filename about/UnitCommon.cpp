@@ -28,12 +28,14 @@ QString WebLinkTarget(WebLink link) {
 }
 
 void ShellOpen(WebLink link) {
-  const QString target = WebLinkTarget(link);
+  // The recorder sees the address as parsed, so a target that would not parse shows up as an
+  // empty string in tests rather than as a silent no-op on the desktop.
+  const QUrl url(WebLinkTarget(link), QUrl::StrictMode);
   if (activeRecorder) {
-    activeRecorder->record(target);
+    activeRecorder->record(url.toString());
     return;
   }
-  QDesktopServices::openUrl(QUrl(target, QUrl::StrictMode));
+  QDesktopServices::openUrl(url);
 }
 
 ShellOpenRecorder::ShellOpenRecorder() : previous_(activeRecorder) {
