@@ -20,6 +20,7 @@
 #include "about/ClickableLabel.h"
 #include "about/UnitAbout.h"
 #include "app/Dialogs.h"
+#include "output/engine/EncoderPool.h"
 
 namespace {
 
@@ -209,6 +210,12 @@ void TForm1::connectCommands() {
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
   connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
           &QShortcut::activated, this, &TForm1::Button4Click);
+}
+
+tindrel::EncoderPool& TForm1::encoderPool() {
+  if (!encoderPool_)
+    encoderPool_ = std::make_unique<tindrel::EncoderPool>();
+  return *encoderPool_;
 }
 
 void TForm1::setAboutWindow(TfrmAbout* about) {

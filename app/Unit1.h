@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TfrmAbout;
 
 namespace tindrel {
 class Dialogs;
+class EncoderPool;
 }
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
@@ -73,6 +75,8 @@ class TForm1 : public QWidget {
   std::string PngEncoderClsid;
 
   tindrel::Dialogs& dialogs() { return dialogs_; }
+  // Workers that encode and save PNGs for the split and the export; started on first use.
+  tindrel::EncoderPool& encoderPool();
 
   // GIF file list helpers, rows 0-based in list order.
   int fileRowCount() const;
@@ -132,4 +136,5 @@ class TForm1 : public QWidget {
 
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;
+  std::unique_ptr<tindrel::EncoderPool> encoderPool_;
 };
