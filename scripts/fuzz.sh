@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with clang and runs it for SECONDS (default 120) on every GIF of the
+# shared corpus. Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
+# New inputs go to $dir/corpus, anything found to $dir/findings/ (the run then fails).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-120}
+shift || true
+dir=${TINDREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
+seeds_from=${TINDREL_CORPUS_DIR:-"$root/../shared/corpus"}
+
+CXX=${CXX:-clang++} cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTINDREL_FUZZ=ON -DTINDREL_BUILD_GUI=OFF -DTINDREL_BUILD_TESTS=OFF -DTINDREL_BUILD_BENCH=OFF \
+  >/dev/null
+cmake --build "$dir" --target tindrel_split_fuzzer
+
+# The seed folder holds only GIFs (the corpus also has expected PNGs and notes).
+rm -rf "$dir/seeds"
+mkdir -p "$dir/seeds" "$dir/corpus" "$dir/findings"
+find "$seeds_from" -name '*.gif' -print0 | while IFS= read -r -d '' gif; do
+  cp "$gif" "$dir/seeds/$(printf '%s' "${gif#"$seeds_from"/}" | tr '/' '_')"
+done
+
+# One worker per core unless told otherwise; -timeout flags hangs, -rss_limit_mb memory blow-ups.
+"$dir/tindrel_split_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -dict="$root/fuzz/gif.dict" -artifact_prefix="$dir/findings/" -print_final_stats=1 \
+  "$@" "$dir/corpus" "$dir/seeds"
