@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/FrameImage.h"
+#include "output/engine/SplitRun.h"
 
 class QAction;
 class QLabel;
@@ -101,8 +102,11 @@ class TForm1 : public QWidget {
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
   void ShowGifFrames(const QString& path);
-  // Splits one GIF into `destinationFolder`/Split-<file name>/.
-  void SplitGif(const QString& path, const QString& destinationFolder);
+  // The same with an image already opened.
+  void showImage(tindrel::FrameImage image);
+  // Shows the GIF `run` has just started and steps the run through its frames, with pauses for
+  // the window's events, until the GIF is finished.
+  void SplitGif(tindrel::SplitRun& run, const tindrel::GifStarted& gif);
   // Draws the active frame into Panel2; called for each paint of Panel2.
   void FormPaint();
 
@@ -128,6 +132,7 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // during a split: cancel it, close at its end
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -137,4 +142,7 @@ class TForm1 : public QWidget {
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;
   std::unique_ptr<tindrel::EncoderPool> encoderPool_;
+  // While "Split Selected" runs; destroyed before the pool it feeds.
+  std::unique_ptr<tindrel::SplitRun> runningSplit_;
+  bool closeWhenSplitEnds_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStringList>
+#include <utility>
 
 #include "app/NativePath.h"
 #include "app/Unit1.h"
@@ -35,7 +36,11 @@ void TForm1::ListView1Click() {
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
-  CurrentImage = tindrel::FrameImage::open(tindrel::nativePath(path));
+  showImage(tindrel::FrameImage::open(tindrel::nativePath(path)));
+}
+
+void TForm1::showImage(tindrel::FrameImage image) {
+  CurrentImage = std::move(image);
   FrameCount = CurrentImage.frameCount();
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));
