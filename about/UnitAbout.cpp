@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "about/ClickableLabel.h"
 #include "about/ProductIdentity.h"
@@ -82,8 +83,13 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmAbout::ShowOver(QWidget* owner) {
-  if (!isVisible() && owner)
+  if (!isVisible() && owner) {
+    // Owned by the main window, as a dialog should be: it stays above it and does not get a
+    // taskbar entry of its own.
+    winId();
+    windowHandle()->setTransientParent(owner->window()->windowHandle());
     adjustPosition(owner);
+  }
   show();
   raise();
   activateWindow();

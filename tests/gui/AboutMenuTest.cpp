@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QWindow>
 
-#include "ScriptedDialogs.h"
+#include "WindowFixture.h"  // the real main window
 #include "about/ProductIdentity.h"
 #include "about/UnitAbout.h"
 #include "about/UnitCommon.h"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace tindrel::identity;
 
-class AboutMenuTest : public ::testing::Test {
+class AboutMenuTest : public tindrel::test::WindowTest {
  protected:
   int aboutWindowCount() const {
     int count = 0;
@@ -24,8 +25,6 @@ class AboutMenuTest : public ::testing::Test {
   }
 
   ShellOpenRecorder shell;
-  tindrel::test::ScriptedDialogs dialogs;
-  TForm1 form{dialogs};
   TfrmAbout about;
 };
 
@@ -55,6 +54,7 @@ TEST_F(AboutMenuTest, AboutTwiceShowsTheSameSingleWindowOverTheMainWindow) {
   ASSERT_TRUE(about.isVisible());
   EXPECT_FALSE(about.isModal());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(about.windowHandle()->transientParent(), form.windowHandle());
   EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version: 1.8.8.8"));
   const QPoint offset = about.geometry().center() - form.geometry().center();
   EXPECT_LE(offset.manhattanLength(), 4) << "off centre by " << offset.x() << "," << offset.y();

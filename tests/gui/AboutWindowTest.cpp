@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <memory>
 
+#include "WindowFixture.h"  // readable QString and QColor in failures
 #include "about/ClickableLabel.h"
 #include "about/ProductIdentity.h"
 #include "about/UnitAbout.h"
@@ -29,19 +29,6 @@ class NoDesktopEnvironment : public ::testing::Environment {
 };
 [[maybe_unused]] auto* const noDesktop =
     ::testing::AddGlobalTestEnvironment(new NoDesktopEnvironment);
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
-  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget* widget) {
-  const QPoint centre = widget->rect().center();
-  sendMouse(widget, QEvent::MouseButtonPress, centre);
-  sendMouse(widget, QEvent::MouseButtonRelease, centre);
-}
 
 QString mailLink() {
   return QStringLiteral("mailto:") + QString::fromUtf8(kSupportMailbox) +
@@ -83,15 +70,15 @@ TEST_F(AboutWindowTest, EachLabelClickOpensOnlyItsOwnAddress) {
   for (const LabelCase& c : kLabels) {
     SCOPED_TRACE(c.name);
     const int before = shell.targets().size();
-    click(label(c));
+    QTest::mouseClick(label(c), Qt::LeftButton);
     const QStringList opened = shell.targets().mid(before);
     EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList() : QStringList{c.opens});
   }
 }
 
 TEST_F(AboutWindowTest, ReleasingOutsideTheLinkOpensNothing) {
-  sendMouse(about.lblEmail, QEvent::MouseButtonPress, about.lblEmail->rect().center());
-  sendMouse(about.lblEmail, QEvent::MouseButtonRelease, QPoint(-5, -5));
+  QTest::mousePress(about.lblEmail, Qt::LeftButton);
+  QTest::mouseRelease(about.lblEmail, Qt::LeftButton, {}, QPoint(-5, -5));
   EXPECT_TRUE(shell.targets().isEmpty());
 }
 
