@@ -12,6 +12,10 @@ struct RectCase {
   QRect expected;
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PreviewRectTest : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(PreviewRectTest, FitsEachDimensionOnItsOwnAndCentres) {

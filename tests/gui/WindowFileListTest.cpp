@@ -39,6 +39,10 @@ struct DeleteCase {
   std::vector<std::string> asked;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FileListDelete : public WindowTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(FileListDelete, DeletesOnlyWhatWasSelectedAndConfirmed) {
