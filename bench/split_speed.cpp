@@ -2,6 +2,8 @@
 // several worker counts. Usage: bench_split_speed GIF [RUNS] [OUT_DIR]
 // Prints the median of RUNS runs (default 5) of each; OUT_DIR (default: a folder under /tmp)
 // receives the PNG files and is emptied between runs.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,16 +21,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-  std::vector<double> times;
+// CPU time of all threads: on a busy machine wall time measures the neighbours too.
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Timing {
+  double wallMs;
+  double cpuMs;
+};
+
+Timing median(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+  std::vector<double> walls, cpus;
   for (int i = 0; i < runs; ++i) {
     prepare();
     const auto start = Clock::now();
+    const double cpuStart = processCpuMs();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    cpus.push_back(processCpuMs() - cpuStart);
+    walls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 // Touches every pixel row the way a split does: the indexed frame when there is one.
@@ -71,29 +88,34 @@ int main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::directory_iterator(out))
       std::filesystem::remove_all(entry.path());
   };
-  const double forward = medianMs(runs, nothing, [&] { composeAll(gif, false); });
-  const double backward = medianMs(runs, nothing, [&] { composeAll(gif, true); });
-  std::printf("%-34s %9.1f ms\n", "decode+compose forward (floor)", forward);
-  std::printf("%-34s %9.1f ms  %.2fx forward\n", "decode+compose backward", backward,
-              backward / forward);
+  const Timing forward = median(runs, nothing, [&] { composeAll(gif, false); });
+  const Timing backward = median(runs, nothing, [&] { composeAll(gif, true); });
+  std::printf("%-36s %8s %8s\n", "", "wall ms", "CPU ms");
+  std::printf("%-36s %8.1f %8.1f\n", "decode+compose forward (floor)", forward.wallMs,
+              forward.cpuMs);
+  std::printf("%-36s %8.1f %8.1f  %.2fx forward\n", "decode+compose backward", backward.wallMs,
+              backward.cpuMs, backward.wallMs / forward.wallMs);
 
   const unsigned cores = tindrel::EncoderPool::defaultWorkerCount();
   for (unsigned workers = 1; workers <= cores + 1; ++workers) {
-    double byOrder[2] = {};
+    Timing byOrder[2] = {};
     for (int order = 0; order < 2; ++order) {
       const auto splitOrder =
           order == 0 ? tindrel::SplitOrder::FirstToLast : tindrel::SplitOrder::LastToFirst;
-      byOrder[order] = medianMs(runs, emptyOut, [&] {
+      byOrder[order] = median(runs, emptyOut, [&] {
         tindrel::EncoderPool pool(workers);
         tindrel::SplitRun run({gif}, out, pool, splitOrder);
         if (!run.finish().allWritten())
           std::fprintf(stderr, "split failed\n");
       });
+      const std::string label = "split, " + std::to_string(workers) + " worker(s), " +
+                                (order == 0 ? "first to last" : "last to first");
+      std::printf("%-36s %8.1f %8.1f  %.2fx floor", label.c_str(), byOrder[order].wallMs,
+                  byOrder[order].cpuMs, byOrder[order].wallMs / forward.wallMs);
+      if (order == 1)
+        std::printf(", %.2fx first to last", byOrder[1].wallMs / byOrder[0].wallMs);
+      std::printf("\n");
     }
-    std::printf("split, %u worker(s), first to last  %9.1f ms  %.2fx floor\n", workers, byOrder[0],
-                byOrder[0] / forward);
-    std::printf("split, %u worker(s), last to first  %9.1f ms  %.2fx floor, %.2fx first to last\n",
-                workers, byOrder[1], byOrder[1] / forward, byOrder[1] / byOrder[0]);
   }
   emptyOut();
   return 0;

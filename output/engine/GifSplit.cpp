@@ -21,7 +21,8 @@ Result makeFolder(const std::string& folder) {
 }
 
 Result notReadable(const Result& load) {
-  if (load.kind() == ErrorKind::Missing)
+  // Both say more than "not a readable image" would.
+  if (load.kind() == ErrorKind::Missing || load.kind() == ErrorKind::TooLarge)
     return load;
   const std::string why = load.ok() ? "no frames" : load.reason();
   return Result::failure(load.ok() ? ErrorKind::NotAnImage : load.kind(),
