@@ -1,0 +1,443 @@
+// "Split Selected" and "Cancel Split" through the real window: label texts, messages and the PNG
+// files written, also when the user acts during the split's pauses.
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "WindowFixture.h"
+#include "output/engine/EncoderPool.h"
+#include "support/PngRead.h"
+
+namespace tindrel::test {
+namespace {
+
+const std::string kSuccess = "information: Split Successfully";
+const std::string kAsked = "confirm: Split selected item?";
+
+// Frame `i` of a numbered GIF is one solid colour that no other frame of the tests has.
+Rgb frameColour(int number) {
+  return {std::uint8_t(number), std::uint8_t(255 - number), std::uint8_t(number * 7)};
+}
+
+// A 2 x 2 GIF of `count` frames numbered from `first`, each with its own local palette.
+std::vector<std::uint8_t> numberedGif(int count, int first = 0) {
+  GifBuilder gif(2, 2);
+  gif.globalPalette({{0, 0, 0}});
+  for (int i = 0; i < count; ++i) {
+    GifFrameSpec frame = frameFromRows(0, 0, {"00", "00"});
+    frame.localPalette = {frameColour(first + i)};
+    gif.frame(std::move(frame));
+  }
+  return gif.build();
+}
+
+// Every change of a label's text that a pause of the split (or a final sample()) can see.
+class LabelHistory {
+ public:
+  explicit LabelHistory(const QLabel* label) : label_(label), last_(label->text()) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { sample(); });
+    timer_.start(0);
+  }
+  void sample() {
+    if (label_->text() != last_)
+      texts.append(last_ = label_->text());
+  }
+  QStringList texts;
+
+ private:
+  const QLabel* label_;
+  QString last_;
+  QTimer timer_;
+};
+
+// Runs `action` once, in the first pause of the event loop at which `ready` holds.
+class DuringPause {
+ public:
+  DuringPause(std::function<bool()> ready, std::function<void()> action)
+      : ready_(std::move(ready)), action_(std::move(action)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (!ready_())
+        return;
+      timer_.stop();
+      ran = true;
+      action_();
+    });
+    timer_.start(0);
+  }
+  bool ran = false;
+
+ private:
+  std::function<bool()> ready_;
+  std::function<void()> action_;
+  QTimer timer_;
+};
+
+class SplitSelected : public WindowTest {
+ protected:
+  SplitSelected() { QDir().mkpath(out); }
+
+  QString gif(const QString& name, int frames, int first = 0) {
+    return writeFile(name, numberedGif(frames, first));
+  }
+
+  // Confirms, picks `out` and runs "Split Selected" on the rows selected now.
+  void split() {
+    dialogs.confirmAnswers.push_back(true);
+    dialogs.folderAnswers.push_back(out);
+    form.Button5Click();
+  }
+
+  QString folder(const QString& name) const { return out + QStringLiteral("/") + name; }
+
+  // File names in a folder, sorted by frame number; "missing" when there is no such folder.
+  static std::vector<std::string> filesIn(const QString& folder) {
+    if (!QDir(folder).exists())
+      return {"missing"};
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+      names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return std::atoi(a.c_str()) < std::atoi(b.c_str());
+    });
+    return names;
+  }
+
+  static std::vector<std::string> pngNames(int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i < to; ++i)
+      names.push_back(std::to_string(i) + ".png");
+    return names;
+  }
+
+  // `frames` of a GIF numbered from `first` are in `folder` as <i>.png, each with its colour.
+  static void expectFrames(const QString& folder, const std::vector<int>& frames, int first = 0) {
+    for (int i : frames) {
+      const std::string path = (folder + QStringLiteral("/%1.png").arg(i)).toStdString();
+      std::string error;
+      const RgbaImage png = readPngFile(path, &error);
+      ASSERT_EQ(error, "") << path;
+      ASSERT_EQ(png.width, 2u) << path;
+      const Rgb expected = frameColour(first + i);
+      EXPECT_EQ(Rgb({png.pixels[0], png.pixels[1], png.pixels[2]}), expected) << path;
+    }
+  }
+
+  static std::vector<int> upTo(int count) {
+    std::vector<int> all(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+      all[std::size_t(i)] = i;
+    return all;
+  }
+
+  // Frames finished so far, read off "k/NFrame"; 0 before the first.
+  int framesFinished() const {
+    const QString text = form.lblSplitProgressFrameTips->text();
+    return text.endsWith(QStringLiteral("Frame")) ? text.section(QLatin1Char('/'), 0, 0).toInt()
+                                                  : 0;
+  }
+
+  // A GIF long enough that a cancel after its first finished frame surely leaves frames unwritten
+  // however many frames the pool holds in flight.
+  int longGifFrames() { return int(form.encoderPool().capacity()) * 2 + 4; }
+
+  QString out = dir.filePath(QStringLiteral("out"));
+};
+
+TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) {
+  const QString a = gif(QStringLiteral("a.gif"), 3);
+  const QString b = gif(QStringLiteral("b.gif"), 2);
+  const QString c = gif(QStringLiteral("c.gif"), 4, 10);
+  openFiles({a, b, c});
+  selectFileRows({2, 0});
+  dialogs.calls.clear();
+  LabelHistory gifTips(form.lblSplitProgressGIFTips);
+  LabelHistory frameTips(form.lblSplitProgressFrameTips);
+  split();
+  gifTips.sample();
+  frameTips.sample();
+
+  EXPECT_EQ(gifTips.texts, (QStringList{QStringLiteral("Split Progress:1/2   ") + a,
+                                        QStringLiteral("Split Progress:2/2   ") + c}));
+  EXPECT_EQ(frameTips.texts.last(), QStringLiteral("4/4Frame"));
+  EXPECT_TRUE(frameTips.texts.contains(QStringLiteral("3/3Frame")));
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{kAsked, "pickFolder", kSuccess}));
+
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 3));
+  expectFrames(folder(QStringLiteral("Split-a.gif")), upTo(3));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-b.gif"))), std::vector<std::string>{"missing"});
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-c.gif"))), pngNames(0, 4));
+  expectFrames(folder(QStringLiteral("Split-c.gif")), upTo(4), 10);
+
+  // The last GIF split is the window's image, with frame 0 shown.
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 4 Frames"));
+  EXPECT_EQ(frameItems(), (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "),
+                                       QStringLiteral(" 3 "), QStringLiteral(" 4 ")}));
+  EXPECT_EQ(form.FrameCount, 4u);
+  EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u);
+  const QImage shown = preview();
+  const Rgb first = frameColour(10);
+  EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(first[0], first[1], first[2]));
+}
+
+TEST_F(SplitSelected, MissingFileIsReportedSkippedAndStillCountedInTheTotal) {
+  const QString a = gif(QStringLiteral("a.gif"), 2);
+  const QString gone = dir.filePath(QStringLiteral("gone.gif"));
+  const QString c = gif(QStringLiteral("c.gif"), 1);
+  openFiles({a, gone, c});
+  selectFileRows({0, 1, 2});
+  LabelHistory gifTips(form.lblSplitProgressGIFTips);
+  split();
+  gifTips.sample();
+
+  EXPECT_EQ(gifTips.texts, (QStringList{QStringLiteral("Split Progress:1/3   ") + a,
+                                        gone + QStringLiteral(" does not exist"),
+                                        QStringLiteral("Split Progress:2/3   ") + c}));
+  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 2));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-c.gif"))), pngNames(0, 1));
+}
+
+struct NothingCase {
+  const char* name;
+  std::vector<int> selected;
+  std::deque<bool> confirmAnswers;
+  std::deque<QString> folderAnswers;
+  std::vector<std::string> asked;
+};
+
+void PrintTo(const NothingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SplitSelectedNotStarted : public SplitSelected,
+                                public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(SplitSelectedNotStarted, ChangesNothing) {
+  const NothingCase& c = GetParam();
+  openFiles({gif(QStringLiteral("a.gif"), 2)});
+  selectFileRows(c.selected);
+  dialogs.calls.clear();
+  dialogs.confirmAnswers = c.confirmAnswers;
+  dialogs.folderAnswers = c.folderAnswers;
+  form.CancelRequested = true;  // only a split that really starts clears it
+  form.Button5Click();
+
+  EXPECT_EQ(dialogs.calls, c.asked);
+  EXPECT_TRUE(form.CancelRequested);
+  EXPECT_TRUE(QDir(out).isEmpty());
+  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QString());
+  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString());
+  EXPECT_EQ(form.Label1->text(), QString());
+  EXPECT_EQ(form.ListBox1->count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitSelectedNotStarted,
+    ::testing::Values(
+        NothingCase{"NothingSelected",
+                    {},
+                    {true},
+                    {QStringLiteral("/tmp")},
+                    {"information: please select item!"}},
+        NothingCase{"AnsweredNo", {0}, {false}, {QStringLiteral("/tmp")}, {kAsked}},
+        NothingCase{"FolderPickerCancelled", {0}, {true}, {QString()}, {kAsked, "pickFolder"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitSelected, CancelSplitWhileIdleChangesNothingAndTheNextSplitRunsInFull) {
+  openFiles({gif(QStringLiteral("a.gif"), 3)});
+  dialogs.confirmAnswers = {false, true};
+  form.Button8Click();
+  EXPECT_FALSE(form.CancelRequested);
+  form.Button8Click();
+  EXPECT_TRUE(form.CancelRequested);
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"openGifFiles", "confirm: Cancel Split?",
+                                                     "confirm: Cancel Split?"}));
+  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QString());
+  EXPECT_TRUE(QDir(out).isEmpty());
+
+  selectFileRows({0});
+  split();
+  EXPECT_FALSE(form.CancelRequested);
+  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 3));
+}
+
+TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
+  const int n = longGifFrames();
+  openFiles({gif(QStringLiteral("long.gif"), n), gif(QStringLiteral("next.gif"), 2)});
+  selectFileRows({0, 1});
+  DuringPause cancel([this] { return framesFinished() >= 1; },
+                     [this] {
+                       dialogs.confirmAnswers.push_back(true);
+                       form.Button8Click();
+                     });
+  split();
+  ASSERT_TRUE(cancel.ran);
+
+  // The frames written are the last ones, N - 1 down, each whole; the label counts all of them.
+  const std::vector<std::string> written = filesIn(folder(QStringLiteral("Split-long.gif")));
+  const int kept = int(written.size());
+  ASSERT_GE(kept, 1);
+  ASSERT_LT(kept, n);
+  EXPECT_EQ(written, pngNames(n - kept, n));
+  std::vector<int> frames = upTo(n);
+  expectFrames(folder(QStringLiteral("Split-long.gif")),
+               std::vector<int>(frames.begin() + (n - kept), frames.end()));
+  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("%1/%2Frame").arg(kept).arg(n));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-next.gif"))), std::vector<std::string>{"missing"});
+  EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
+}
+
+TEST_F(SplitSelected, SecondGifOfTheSameNameGetsItsOwnFolder) {
+  QDir(dir.path()).mkpath(QStringLiteral("one"));
+  QDir(dir.path()).mkpath(QStringLiteral("two"));
+  const QString first = gif(QStringLiteral("one/cat.gif"), 3);
+  const QString second = gif(QStringLiteral("two/cat.gif"), 2, 20);
+  openFiles({first, second, first});
+  selectFileRows({0, 1, 2});
+  split();
+
+  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-cat.gif"))), pngNames(0, 3));
+  expectFrames(folder(QStringLiteral("Split-cat.gif")), upTo(3));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-cat.gif (2)"))), pngNames(0, 2));
+  expectFrames(folder(QStringLiteral("Split-cat.gif (2)")), upTo(2), 20);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-cat.gif (3)"))),
+            std::vector<std::string>{"missing"})
+      << "the same file again goes to its first folder";
+}
+
+struct FailureCase {
+  const char* name;
+  // Makes the fault for a GIF "bad.gif" of 3 frames and the destination; returns the path the
+  // report must name.
+  std::function<QString(const QString& gif, const QString& out)> makeFault;
+  const char* reason;  // how the reason starts
+  std::vector<std::string> badFolder;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SplitSelectedFailure : public SplitSelected,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SplitSelectedFailure, IsReportedWhenItHappensAndAtTheEndNeverAsSuccess) {
+  const FailureCase& c = GetParam();
+  const QString bad = gif(QStringLiteral("bad.gif"), 3);
+  const QString good = gif(QStringLiteral("good.gif"), 2);
+  const QString faultPath = c.makeFault(bad, out);
+  openFiles({bad, good});
+  selectFileRows({0, 1});
+  LabelHistory gifTips(form.lblSplitProgressGIFTips);
+  split();
+
+  const QString report = faultPath + QStringLiteral(": ") + QString::fromLatin1(c.reason);
+  EXPECT_TRUE(std::any_of(gifTips.texts.begin(), gifTips.texts.end(),
+                          [&](const QString& text) { return text.startsWith(report); }))
+      << "label texts: " << gifTips.texts.join(QStringLiteral(" | ")).toStdString();
+  const std::string expected =
+      "information: Split finished: 1 of 2 GIFs could not be split completely. " +
+      report.toStdString();
+  EXPECT_EQ(dialogs.calls.back().substr(0, expected.size()), expected);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-bad.gif"))), c.badFolder);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-good.gif"))), pngNames(0, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitSelectedFailure,
+    ::testing::Values(FailureCase{"NotAnImage",
+                                  [](const QString& gif, const QString&) {
+                                    QFile file(gif);
+                                    EXPECT_TRUE(
+                                        file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                                    file.write("this is not a picture");
+                                    return gif;
+                                  },
+                                  "not a readable image",
+                                  {"missing"}},
+                      FailureCase{"FolderCannotBeMade",
+                                  [](const QString&, const QString& out) {
+                                    const QString inTheWay = out + QStringLiteral("/Split-bad.gif");
+                                    QFile file(inTheWay);
+                                    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                                    return inTheWay;
+                                  },
+                                  "folder not writable",
+                                  {"missing"}},
+                      FailureCase{"FrameCannotBeWritten",
+                                  [](const QString&, const QString& out) {
+                                    const QString inTheWay =
+                                        out + QStringLiteral("/Split-bad.gif/1.png");
+                                    EXPECT_TRUE(QDir().mkpath(inTheWay));
+                                    return inTheWay;
+                                  },
+                                  "file not writable",
+                                  {"0.png", "1.png", "2.png"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
+  const QString a = gif(QStringLiteral("a.gif"), 6);
+  const QString b = gif(QStringLiteral("b.gif"), 3, 30);
+  const QString other = gif(QStringLiteral("other.gif"), 4, 50);
+  openFiles({a, b});
+  selectFileRows({0, 1});
+  DuringPause meddle([this] { return framesFinished() >= 1; },
+                     [&] {
+                       form.Button5Click();  // refused: one split at a time
+                       // Delete both rows, add another GIF, preview it and pick its frame 2.
+                       selectFileRows({0, 1});
+                       dialogs.confirmAnswers.push_back(true);
+                       form.Button4Click();
+                       openFiles({other});
+                       selectFileRows({0});
+                       form.ListView1Click();
+                       form.ListBox1->setCurrentRow(2);
+                     });
+  split();
+  ASSERT_TRUE(meddle.ran);
+
+  EXPECT_NE(std::find(dialogs.calls.begin(), dialogs.calls.end(),
+                      "information: A split is already running."),
+            dialogs.calls.end());
+  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 6));
+  expectFrames(folder(QStringLiteral("Split-a.gif")), upTo(6));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-b.gif"))), pngNames(0, 3));
+  expectFrames(folder(QStringLiteral("Split-b.gif")), upTo(3), 30);
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-other.gif"))),
+            std::vector<std::string>{"missing"});
+  EXPECT_EQ(listedPaths(), QStringList{other});
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 3 Frames")) << "b was split last";
+}
+
+TEST_F(SplitSelected, ClosingTheWindowDuringASplitCancelsItAndClosesAfterTheFramesInFlight) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  const int n = longGifFrames();
+  openFiles({gif(QStringLiteral("long.gif"), n)});
+  selectFileRows({0});
+  form.show();
+  bool closedAtOnce = true;
+  DuringPause closing([this] { return framesFinished() >= 1; },
+                      [&] { closedAtOnce = form.close(); });
+  split();
+  ASSERT_TRUE(closing.ran);
+
+  EXPECT_FALSE(closedAtOnce) << "the window waits for the split";
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(dialogs.calls.back(), "pickFolder") << "no message after the window closed";
+  const std::vector<std::string> written = filesIn(folder(QStringLiteral("Split-long.gif")));
+  ASSERT_LT(int(written.size()), n);
+  EXPECT_EQ(written, pngNames(n - int(written.size()), n));
+}
+
+}  // namespace
+}  // namespace tindrel::test
