@@ -1,8 +1,11 @@
 // The window's "Split Selected" against tindrel-split on the same GIF, run alternately.
 // Usage: bench_gui_split GIF [RUNS] [TINDREL_SPLIT]
-// Prints the median of RUNS runs (default 5) of each and their ratio. The window is shown on
-// the platform Qt picks (offscreen when there is no display), so labels and preview really paint.
+// Prints the median of RUNS runs (default 5) of each and their ratio, in wall time and in CPU
+// time of all threads (a busy machine inflates wall time). The window is shown on the platform
+// Qt picks (offscreen without a display), so its labels and preview really paint.
 // TINDREL_SPLIT defaults to the tindrel-split next to this program.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/Resources.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -33,10 +37,34 @@ class AnsweringDialogs final : public tindrel::Dialogs {
   QString lastMessage;
 };
 
+double cpuMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+
+// Wall and CPU milliseconds of repeated work; `who` (RUSAGE_SELF or RUSAGE_CHILDREN) says whose
+// CPU time counts.
+struct Timing {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+
+  template <typename Work>
+  void measure(int who, Work work) {
+    const double cpuBefore = cpuMs(who);
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+    cpu.push_back(cpuMs(who) - cpuBefore);
+  }
+};
 
 int pngCount(const QString& folder) {
   int count = 0;
@@ -45,66 +73,72 @@ int pngCount(const QString& folder) {
   return count;
 }
 
+void emptyFolder(const QString& folder) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tindrel::initResources();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s GIF [RUNS] [TINDREL_SPLIT]\n", argv[0]);
     return 2;
   }
   const QString gif = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const QString command =
+  const QString splitProgram =
       argc > 3 ? QString::fromLocal8Bit(argv[3])
                : QCoreApplication::applicationDirPath() + QStringLiteral("/tindrel-split");
   const QString out = QDir::tempPath() + QStringLiteral("/tindrel-bench-gui-split");
 
   AnsweringDialogs dialogs;
+  dialogs.folder = out;
   TForm1 form(dialogs);
   form.show();
   form.appendFileRows({gif});
 
-  std::vector<double> windowMs;
-  std::vector<double> commandMs;
+  Timing window;
+  Timing command;
   int windowPngs = 0;
   int commandPngs = 0;
   for (int run = 0; run < runs; ++run) {
-    QDir(out).removeRecursively();
-    QDir().mkpath(out);
-    dialogs.folder = out;
+    emptyFolder(out);
     form.ListView1->selectAll();
-    QElapsedTimer clock;
-    clock.start();
-    form.Button5Click();
-    windowMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    window.measure(RUSAGE_SELF, [&] { form.Button5Click(); });
     windowPngs = pngCount(out);
     if (dialogs.lastMessage != QStringLiteral("Split Successfully")) {
       std::fprintf(stderr, "window split: %s\n", qPrintable(dialogs.lastMessage));
       return 1;
     }
 
-    QDir(out).removeRecursively();
-    QDir().mkpath(out);
-    clock.restart();
-    const int exitCode =
-        QProcess::execute(command, {QStringLiteral("-q"), QStringLiteral("-o"), out, gif});
-    commandMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    emptyFolder(out);
+    QProcess split;
+    split.setStandardOutputFile(QProcess::nullDevice());
+    command.measure(RUSAGE_CHILDREN, [&] {
+      split.start(splitProgram, {QStringLiteral("-q"), QStringLiteral("-o"), out, gif});
+      split.waitForFinished(-1);
+    });
     commandPngs = pngCount(out);
-    if (exitCode != 0) {
-      std::fprintf(stderr, "%s exited with %d\n", qPrintable(command), exitCode);
+    if (split.exitStatus() != QProcess::NormalExit || split.exitCode() != 0) {
+      std::fprintf(stderr, "%s failed: %s\n", qPrintable(splitProgram),
+                   split.readAllStandardError().constData());
       return 1;
     }
   }
   QDir(out).removeRecursively();
 
-  const double window = median(windowMs);
-  const double cli = median(commandMs);
-  std::printf("%s: %d frames; median of %d runs\n", qPrintable(gif), windowPngs, runs);
-  std::printf("window Split Selected  %9.1f ms\n", window);
-  std::printf("tindrel-split          %9.1f ms  (%d PNGs)\n", cli, commandPngs);
-  std::printf("window / command       %9.2fx  (target <= 1.3)\n", window / cli);
+  std::printf("%s: %d PNGs, median of %d runs\n", qPrintable(gif), windowPngs, runs);
+  std::printf("                           wall        CPU\n");
+  std::printf("window Split Selected  %9.1f ms %9.1f ms\n", median(window.wall),
+              median(window.cpu));
+  std::printf("tindrel-split          %9.1f ms %9.1f ms  (%d PNGs)\n", median(command.wall),
+              median(command.cpu), commandPngs);
+  std::printf("window / command       %9.2fx   %9.2fx   (target <= 1.3)\n",
+              median(window.wall) / median(command.wall), median(window.cpu) / median(command.cpu));
   return windowPngs == commandPngs ? 0 : 1;
 }
