@@ -1,36 +1,94 @@
-// Placeholder until the decoder lands: every image is empty.
 #include "imaging/FrameImage.h"
 
+#include "imaging/FileBytes.h"
+#include "imaging/FrameCursor.h"
+#include "imaging/GifFile.h"
+#include "imaging/PngWriter.h"
+
 namespace tindrel {
+namespace {
 
-class GifFile {};
-class FrameCursor {
- public:
-  RgbaImage canvas;
-};
+const RgbaImage& emptyPicture() {
+  static const RgbaImage empty;
+  return empty;
+}
 
-FrameImage::FrameImage() : cursor_(std::make_unique<FrameCursor>()) {}
+}  // namespace
+
+FrameImage::FrameImage() = default;
 FrameImage::~FrameImage() = default;
 FrameImage::FrameImage(FrameImage&&) noexcept = default;
 FrameImage& FrameImage::operator=(FrameImage&&) noexcept = default;
 
-FrameImage FrameImage::open(const std::string&) {
+FrameImage FrameImage::open(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  const Result read = readWholeFile(path, bytes);
+  if (!read) {
+    FrameImage image;
+    image.loadResult_ = read;
+    return image;
+  }
+  return fromBytes(std::move(bytes));
+}
+
+FrameImage FrameImage::fromBytes(std::vector<std::uint8_t> bytes) {
   FrameImage image;
-  image.loadResult_ = Result::failure(ErrorKind::NotAnImage, "decoder not built yet");
+  std::shared_ptr<const GifFile> file;
+  image.loadResult_ = GifFile::parse(std::move(bytes), file);
+  if (image.loadResult_) {
+    image.cursor_ = std::make_unique<FrameCursor>(file);
+    image.file_ = std::move(file);
+  }
   return image;
 }
-FrameImage FrameImage::fromBytes(std::vector<std::uint8_t>) { return open(""); }
-FrameImage FrameImage::independentCursor() const { return FrameImage(); }
-const Result& FrameImage::loadResult() const { return loadResult_; }
-std::size_t FrameImage::frameCount() const { return 0; }
-std::uint32_t FrameImage::width() const { return 0; }
-std::uint32_t FrameImage::height() const { return 0; }
-void FrameImage::selectActiveFrame(std::size_t) {}
-std::size_t FrameImage::activeFrameIndex() const { return 0; }
-const RgbaImage& FrameImage::activeFrame() const { return cursor_->canvas; }
-const IndexedImage* FrameImage::activeFrameIndexed() const { return nullptr; }
-Result FrameImage::saveActiveFrameAsPng(const std::string&) const {
-  return Result::failure(ErrorKind::WriteFailed, "encoder not built yet");
+
+FrameImage FrameImage::independentCursor() const {
+  FrameImage image;
+  image.loadResult_ = loadResult_;
+  if (file_) {
+    image.file_ = file_;
+    image.cursor_ = std::make_unique<FrameCursor>(file_);
+  }
+  return image;
+}
+
+const Result& FrameImage::loadResult() const {
+  return loadResult_;
+}
+
+std::size_t FrameImage::frameCount() const {
+  return file_ ? file_->frames().size() : 0;
+}
+std::uint32_t FrameImage::width() const {
+  return file_ ? file_->width() : 0;
+}
+std::uint32_t FrameImage::height() const {
+  return file_ ? file_->height() : 0;
+}
+
+void FrameImage::selectActiveFrame(std::size_t index) {
+  if (cursor_)
+    cursor_->select(index);
+}
+
+std::size_t FrameImage::activeFrameIndex() const {
+  return cursor_ ? cursor_->selected() : 0;
+}
+
+const RgbaImage& FrameImage::activeFrame() const {
+  return cursor_ ? cursor_->rgba() : emptyPicture();
+}
+
+const IndexedImage* FrameImage::activeFrameIndexed() const {
+  return cursor_ ? cursor_->indexed() : nullptr;
+}
+
+Result FrameImage::saveActiveFrameAsPng(const std::string& path) const {
+  if (!cursor_)
+    return Result::failure(ErrorKind::NotAnImage, "no image to save");
+  if (const IndexedImage* indexed = cursor_->indexed())
+    return savePng(*indexed, path);
+  return savePng(cursor_->rgba(), path);
 }
 
 }  // namespace tindrel

@@ -1,0 +1,326 @@
+#include "imaging/FrameCursor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "imaging/CanvasPalette.h"
+#include "imaging/FrameDecoder.h"
+#include "imaging/SnapshotCache.h"
+
+namespace tindrel {
+
+// The composition state, as palette indices or as RGBA.
+class Composition {
+ public:
+  virtual ~Composition() = default;
+  virtual void moveTo(std::size_t frame) = 0;
+  // Composing as indices without a transparent entry turned out wrong (frame 0 left a pixel
+  // unpainted): the file has to be composed as RGBA.
+  virtual bool needsRgba() const = 0;
+  virtual void exportRgba(RgbaImage& out) const = 0;
+  virtual bool exportIndexed(IndexedImage& out) const = 0;
+  virtual std::size_t decodeCount() const = 0;
+};
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+std::uint32_t packRgba(const RgbaColour& c) {
+  std::uint32_t v;
+  std::memcpy(&v, c.data(), 4);  // memory order R, G, B, A whatever the byte order
+  return v;
+}
+
+void frameLut(const GifFile& file,
+              const GifFrameRecord& frame,
+              std::array<std::uint8_t, 256>& lut) {
+  file.canvasPalette().mapFrame(frame, file.bytes().data(), lut);
+}
+
+void frameLut(const GifFile& file,
+              const GifFrameRecord& frame,
+              std::array<std::uint32_t, 256>& lut) {
+  std::array<RgbaColour, 256> colours;
+  frameColours(frame, file.bytes().data(), colours);
+  for (std::size_t i = 0; i < 256; ++i)
+    lut[i] = packRgba(colours[i]);
+}
+
+// The part of a frame inside the canvas.
+struct Clip {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  std::size_t width() const { return x1 - x0; }
+};
+
+Clip clipToCanvas(const GifFrameRecord& frame, std::uint32_t width, std::uint32_t height) {
+  Clip c;
+  c.x0 = std::uint32_t(std::min<std::int64_t>(frame.left, width));
+  c.y0 = std::uint32_t(std::min<std::int64_t>(frame.top, height));
+  c.x1 = std::uint32_t(std::min<std::int64_t>(std::int64_t(frame.left) + frame.width, width));
+  c.y1 = std::uint32_t(std::min<std::int64_t>(std::int64_t(frame.top) + frame.height, height));
+  return c;
+}
+
+enum class KeyFrame : std::uint8_t { Unknown, Yes, No };
+
+template <class Pixel>
+class CompositionEngine final : public Composition, private RowSink {
+ public:
+  CompositionEngine(std::shared_ptr<const GifFile> file, Pixel clear, std::size_t cacheBytes)
+      : file_(std::move(file)),
+        frames_(file_->frames()),
+        width_(file_->width()),
+        height_(file_->height()),
+        clear_(clear),
+        decoder_(*file_),
+        cache_(width_, height_, frames_.size(), cacheBytes),
+        keyFrames_(frames_.size(), KeyFrame::Unknown) {}
+
+  void moveTo(std::size_t target) override {
+    if (target == at_ || failed_)
+      return;
+    if (cache_.contains(target)) {
+      cache_.restore(target, canvas_, saved_);
+      at_ = target;
+      return;
+    }
+    // Paint from whichever needs the fewest frames: the canvas as it is, a kept canvas, the
+    // latest frame known to paint everything, or the start.
+    std::size_t first = 0;
+    std::size_t best = target + 1;
+    enum { Start, Kept, Current } from = Start;
+    if (const auto kept = cache_.latestAtOrBefore(target); kept && target - *kept < best) {
+      from = Kept;
+      first = *kept + 1;
+      best = target - *kept;
+    }
+    if (at_ != kNone && at_ < target && target - at_ <= best) {
+      from = Current;
+      first = at_ + 1;
+      best = target - at_;
+    }
+    for (std::size_t k = target; target - k + 1 < best; --k) {
+      if (keyFrames_[k] == KeyFrame::Yes) {
+        from = Start;
+        first = k;
+        break;
+      }
+      if (k == 0)
+        break;
+    }
+
+    if (from == Kept) {
+      cache_.restore(first - 1, canvas_, saved_);
+      at_ = first - 1;
+    } else if (from == Start) {
+      canvas_.assign(std::size_t(width_) * height_, clear_);
+      saved_.clear();
+      cache_.markAllDirty();
+      at_ = kNone;
+    }
+    for (std::size_t f = first; f <= target; ++f) {
+      step(f);
+      if (failed_)
+        return;
+      cache_.store(f, canvas_, saved_);
+    }
+  }
+
+  bool needsRgba() const override { return failed_; }
+  std::size_t decodeCount() const override { return decoder_.decodeCount(); }
+
+  void exportRgba(RgbaImage& out) const override {
+    out.width = width_;
+    out.height = height_;
+    out.pixels.resize(canvas_.size() * 4);
+    if constexpr (sizeof(Pixel) == 4) {
+      std::memcpy(out.pixels.data(), canvas_.data(), out.pixels.size());
+    } else {
+      const std::vector<RgbaColour>& colours = file_->canvasPalette().colours();
+      std::array<std::uint32_t, 256> lut{};
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        lut[i] = packRgba(colours[i]);
+      std::uint8_t* o = out.pixels.data();
+      for (const Pixel p : canvas_) {
+        std::memcpy(o, &lut[p], 4);
+        o += 4;
+      }
+    }
+  }
+
+  bool exportIndexed(IndexedImage& out) const override {
+    if constexpr (sizeof(Pixel) == 4) {
+      (void)out;
+      return false;
+    } else {
+      out.width = width_;
+      out.height = height_;
+      out.indices = canvas_;
+      out.palette = file_->canvasPalette().colours();
+      return true;
+    }
+  }
+
+ private:
+  // Disposes of the frame shown, then paints `frame` over what is left.
+  void step(std::size_t frame) {
+    if (at_ != kNone)
+      dispose(at_);
+    const GifFrameRecord& record = frames_[frame];
+    const Clip clip = clipToCanvas(record, width_, height_);
+    saved_.clear();
+    if (record.disposal == 3 && !clip.empty()) {
+      // Restore-previous brings back this part of the canvas as it is now.
+      saved_.reserve(clip.width() * (clip.y1 - clip.y0));
+      for (std::uint32_t y = clip.y0; y < clip.y1; ++y) {
+        const Pixel* row = canvas_.data() + std::size_t(y) * width_;
+        saved_.insert(saved_.end(), row + clip.x0, row + clip.x1);
+      }
+    }
+    painted_ = 0;
+    if (!clip.empty()) {
+      frameLut(*file_, record, lut_);
+      transparent_ = record.transparentIndex;
+      paintLeft_ = clip.x0;
+      paintTop_ = clip.y0;
+      paintWidth_ = std::uint32_t(clip.width());
+      decoder_.decode(frame, clip.y1 - clip.y0, *this);
+      cache_.markDirty(clip.y0, clip.y1);
+    }
+    const bool paintedAll = painted_ == std::uint64_t(width_) * height_;
+    keyFrames_[frame] = paintedAll ? KeyFrame::Yes : KeyFrame::No;
+    // Without a transparent entry every pixel must be painted by the first frame.
+    if (frame == 0 && !paintedAll && file_->canvasPalette().transparentSlot() < 0 &&
+        sizeof(Pixel) == 1) {
+      failed_ = true;
+    }
+    at_ = frame;
+  }
+
+  void dispose(std::size_t frame) {
+    const GifFrameRecord& record = frames_[frame];
+    if (record.disposal != 2 && record.disposal != 3)
+      return;
+    const Clip clip = clipToCanvas(record, width_, height_);
+    if (clip.empty())
+      return;
+    const Pixel* from = saved_.data();
+    for (std::uint32_t y = clip.y0; y < clip.y1; ++y) {
+      Pixel* row = canvas_.data() + std::size_t(y) * width_ + clip.x0;
+      if (record.disposal == 2) {
+        // Browsers clear to transparent, not to the background colour.
+        std::fill(row, row + clip.width(), clear_);
+      } else if (saved_.size() >= clip.width() * (clip.y1 - clip.y0)) {
+        std::copy(from, from + clip.width(), row);
+        from += clip.width();
+      }
+    }
+    cache_.markDirty(clip.y0, clip.y1);
+  }
+
+  void row(std::uint32_t y, const std::uint8_t* indices, std::uint32_t count) override {
+    const std::uint32_t n = std::min(count, paintWidth_);
+    Pixel* out = canvas_.data() + std::size_t(paintTop_ + y) * width_ + paintLeft_;
+    const std::array<Pixel, 256>& lut = lut_;
+    if (transparent_ < 0) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = lut[indices[i]];
+      painted_ += n;
+      return;
+    }
+    const std::uint8_t skip = std::uint8_t(transparent_);
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t v = indices[i];
+      if (v != skip)
+        out[i] = lut[v];
+      kept += v == skip;
+    }
+    painted_ += n - kept;
+  }
+
+  std::shared_ptr<const GifFile> file_;
+  const std::vector<GifFrameRecord>& frames_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  Pixel clear_;
+  FrameDecoder decoder_;
+  SnapshotCache<Pixel> cache_;
+  std::vector<KeyFrame> keyFrames_;
+
+  std::vector<Pixel> canvas_;
+  std::vector<Pixel> saved_;  // the shown frame's area before it was painted, for disposal 3
+  std::size_t at_ = kNone;    // frame the canvas shows
+  bool failed_ = false;
+
+  // The frame being painted.
+  std::array<Pixel, 256> lut_{};
+  int transparent_ = -1;
+  std::uint32_t paintLeft_ = 0;
+  std::uint32_t paintTop_ = 0;
+  std::uint32_t paintWidth_ = 0;
+  std::uint64_t painted_ = 0;
+};
+
+}  // namespace
+
+FrameCursor::FrameCursor(std::shared_ptr<const GifFile> file, std::size_t cacheBytes)
+    : file_(std::move(file)), cacheBytes_(cacheBytes) {
+  const CanvasPalette& palette = file_->canvasPalette();
+  if (palette.indexed()) {
+    const int slot = palette.transparentSlot();
+    composition_ = std::make_unique<CompositionEngine<std::uint8_t>>(
+        file_, std::uint8_t(slot < 0 ? 0 : slot), cacheBytes_);
+  } else {
+    composition_ = std::make_unique<CompositionEngine<std::uint32_t>>(file_, 0u, cacheBytes_);
+  }
+}
+
+FrameCursor::~FrameCursor() = default;
+
+void FrameCursor::select(std::size_t index) {
+  if (index >= file_->frames().size() || (index == selected_ && composed_))
+    return;
+  selected_ = index;
+  composed_ = rgbaReady_ = indexedReady_ = false;
+}
+
+void FrameCursor::compose() {
+  if (composed_)
+    return;
+  composition_->moveTo(selected_);
+  if (composition_->needsRgba()) {
+    earlierDecodes_ += composition_->decodeCount();
+    composition_ = std::make_unique<CompositionEngine<std::uint32_t>>(file_, 0u, cacheBytes_);
+    composition_->moveTo(selected_);
+  }
+  composed_ = true;
+}
+
+const RgbaImage& FrameCursor::rgba() {
+  compose();
+  if (!rgbaReady_)
+    composition_->exportRgba(rgba_);
+  rgbaReady_ = true;
+  return rgba_;
+}
+
+const IndexedImage* FrameCursor::indexed() {
+  compose();
+  if (!indexedReady_)
+    hasIndexed_ = composition_->exportIndexed(indexed_);
+  indexedReady_ = true;
+  return hasIndexed_ ? &indexed_ : nullptr;
+}
+
+std::size_t FrameCursor::framesDecoded() const {
+  return earlierDecodes_ + composition_->decodeCount();
+}
+
+}  // namespace tindrel

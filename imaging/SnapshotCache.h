@@ -1,0 +1,167 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tindrel {
+
+// Composed canvases kept for random access, within a fixed byte budget whatever the number of
+// frames. A canvas is stored as horizontal bands; a band the next frames did not touch is
+// shared with the canvas before, so a frame that changes a small rectangle costs little.
+//
+// Every stored frame counts as recently used; when over budget the least recently used goes
+// first, except checkpoints (every `stride`-th frame), which go last: they bound the work to
+// reach any frame. The stride grows when checkpoints alone would not fit.
+template <class Pixel>
+class SnapshotCache {
+ public:
+  SnapshotCache(std::uint32_t width,
+                std::uint32_t height,
+                std::size_t frameCount,
+                std::size_t budgetBytes)
+      : width_(width), height_(height), frameCount_(frameCount), budget_(budgetBytes) {
+    const std::size_t rowBytes = std::size_t(width) * sizeof(Pixel);
+    bandRows_ =
+        std::uint32_t(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(1, rowBytes)));
+    bandCount_ = (height + bandRows_ - 1) / bandRows_;
+    dirty_.assign(bandCount_, true);
+    const std::size_t canvasBytes = rowBytes * height;
+    // A canvas that takes a big part of the budget is not worth keeping at all.
+    enabled_ = canvasBytes > 0 && canvasBytes <= budget_ / 4;
+    // Checkpoints alone should fill at most a quarter of the budget.
+    if (enabled_) {
+      const std::size_t fit = std::max<std::size_t>(1, budget_ / 4 / canvasBytes);
+      stride_ = std::max<std::size_t>(1, (frameCount + fit - 1) / fit);
+    }
+  }
+
+  SnapshotCache(const SnapshotCache&) = delete;
+  SnapshotCache& operator=(const SnapshotCache&) = delete;
+
+  // Rows [y0, y1) of the canvas changed since it was last stored or restored.
+  void markDirty(std::uint32_t y0, std::uint32_t y1) {
+    for (std::uint32_t b = y0 / bandRows_; b < bandCount_ && b * bandRows_ < y1; ++b)
+      dirty_[b] = true;
+  }
+  // The whole canvas changed (started afresh).
+  void markAllDirty() { std::fill(dirty_.begin(), dirty_.end(), true); }
+
+  bool contains(std::size_t frame) const { return entries_.count(frame) != 0; }
+
+  // Latest stored frame at or before `frame`.
+  std::optional<std::size_t> latestAtOrBefore(std::size_t frame) const {
+    auto it = entries_.upper_bound(frame);
+    if (it == entries_.begin())
+      return std::nullopt;
+    return std::prev(it)->first;
+  }
+
+  // Keeps `canvas` as the state after `frame`, with `saved` (what disposal 3 restores).
+  void store(std::size_t frame, const std::vector<Pixel>& canvas, const std::vector<Pixel>& saved) {
+    if (!enabled_)
+      return;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->bands.resize(bandCount_);
+    for (std::uint32_t b = 0; b < bandCount_; ++b) {
+      if (!dirty_[b] && base_) {
+        snapshot->bands[b] = base_->bands[b];
+        continue;
+      }
+      const std::size_t begin = std::size_t(b) * bandRows_ * width_;
+      const std::size_t end =
+          std::min<std::size_t>(begin + std::size_t(bandRows_) * width_, canvas.size());
+      snapshot->bands[b] = std::make_shared<const Band>(canvas.data() + begin, end - begin, bytes_);
+    }
+    snapshot->saved = std::make_shared<const Band>(saved.data(), saved.size(), bytes_);
+    snapshot->lastUse = ++clock_;
+    base_ = snapshot;
+    std::fill(dirty_.begin(), dirty_.end(), false);
+    entries_[frame] = std::move(snapshot);
+    evict(frame);
+  }
+
+  // Copies the state after `frame` (stored) into `canvas` and `saved`.
+  void restore(std::size_t frame, std::vector<Pixel>& canvas, std::vector<Pixel>& saved) {
+    const std::shared_ptr<Snapshot>& snapshot = entries_.at(frame);
+    snapshot->lastUse = ++clock_;
+    canvas.resize(std::size_t(width_) * height_);
+    Pixel* out = canvas.data();
+    for (const auto& band : snapshot->bands) {
+      std::copy(band->pixels.begin(), band->pixels.end(), out);
+      out += band->pixels.size();
+    }
+    saved.assign(snapshot->saved->pixels.begin(), snapshot->saved->pixels.end());
+    base_ = snapshot;
+    std::fill(dirty_.begin(), dirty_.end(), false);
+  }
+
+  // Bytes held by stored canvases.
+  std::size_t bytes() const { return *bytes_; }
+  std::size_t size() const { return entries_.size(); }
+  std::size_t stride() const { return stride_; }
+
+ private:
+  static constexpr std::size_t kBandBytes = 16 * 1024;
+
+  struct Band {
+    Band(const Pixel* data, std::size_t count, std::shared_ptr<std::size_t> counter)
+        : pixels(data, data + count), counter(std::move(counter)) {
+      *this->counter += count * sizeof(Pixel);
+    }
+    ~Band() { *counter -= pixels.size() * sizeof(Pixel); }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+    std::vector<Pixel> pixels;
+    std::shared_ptr<std::size_t> counter;
+  };
+  struct Snapshot {
+    std::vector<std::shared_ptr<const Band>> bands;
+    std::shared_ptr<const Band> saved;
+    std::uint64_t lastUse = 0;
+  };
+
+  bool isCheckpoint(std::size_t frame) const { return frame % stride_ == 0; }
+
+  void evict(std::size_t keep) {
+    while (*bytes_ > budget_ && entries_.size() > 1) {
+      auto victim = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->first == keep || isCheckpoint(it->first))
+          continue;
+        if (victim == entries_.end() || it->second->lastUse < victim->second->lastUse)
+          victim = it;
+      }
+      if (victim == entries_.end() && stride_ < frameCount_) {
+        stride_ *= 2;  // only checkpoints left: keep every other one
+        continue;
+      }
+      if (victim == entries_.end())
+        victim = entries_.find(keep) == entries_.begin() ? std::next(entries_.begin())
+                                                         : entries_.begin();
+      entries_.erase(victim);
+    }
+  }
+
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::size_t frameCount_;
+  std::size_t budget_;
+  std::uint32_t bandRows_ = 1;
+  std::uint32_t bandCount_ = 0;
+  bool enabled_ = false;
+  std::size_t stride_ = 1;
+  std::shared_ptr<std::size_t> bytes_ = std::make_shared<std::size_t>(0);
+  std::vector<bool> dirty_;
+  std::shared_ptr<const Snapshot> base_;  // equals the canvas but for dirty bands
+  std::map<std::size_t, std::shared_ptr<Snapshot>> entries_;
+  std::uint64_t clock_ = 0;
+};
+
+}  // namespace tindrel
