@@ -50,6 +50,9 @@ tindrel::WriteSummary writeFrames(const tindrel::FrameImage& image,
       beforeEach(frame);
     writer.step();
   }
+  // A step may spend itself composing the frames before a late first target; finish the rest.
+  while (!writer.done())
+    writer.step();
   tindrel::WriteSummary summary = writer.finish();
   // The writer's first failure is the first to finish, which varies with the workers; the user
   // is told about the first in the order written. Both commands write frames in ascending order.
