@@ -1,5 +1,6 @@
 #include "output/engine/FrameWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "output/engine/CompletionQueue.h"
@@ -24,8 +25,30 @@ bool FrameWriter::done() const {
   return cancelRequested_ || next_ == targets_.size();
 }
 
+// True when the first target is reached (or needs no approach), false when the slice of this
+// step is used up. Composing forward costs what a jump to the first target would.
+bool FrameWriter::approachFirstTarget() {
+  if (next_ != 0)
+    return true;
+  const std::size_t first = targets_.front().frameIndex;
+  if (first >= cursor_.frameCount())
+    return true;
+  const std::size_t canvasPixels =
+      std::max<std::size_t>(1, std::size_t(cursor_.width()) * cursor_.height());
+  std::size_t pixels = 0;
+  while (approached_ < first) {
+    if (pixels >= kApproachPixelsPerStep)
+      return false;
+    cursor_.selectActiveFrame(approached_++);
+    if (!cursor_.activeFrameIndexed())
+      (void)cursor_.activeFrame();
+    pixels += canvasPixels;
+  }
+  return true;
+}
+
 void FrameWriter::step() {
-  if (done())
+  if (done() || !approachFirstTarget())
     return;
   FrameTarget target = std::move(targets_[next_++]);
   if (target.frameIndex >= cursor_.frameCount()) {

@@ -57,14 +57,19 @@ class FrameWriter {
 
   // True when no frame is left to submit (all submitted, or cancelled).
   bool done() const;
-  // Activates, copies and submits the next frame; blocks only while the pool is full.
+  // Activates, copies and submits the next frame; blocks only while the pool is full. Reaching a
+  // late first frame composes every frame before it: that is done a slice per step (about
+  // kApproachPixelsPerStep canvas pixels), so no step takes long for a caller that handles its
+  // events between steps. A small image still has its first frame submitted in the first step.
   void step();
+  static constexpr std::size_t kApproachPixelsPerStep = std::size_t(1) << 21;
   WriteProgress takeProgress();
   void cancel();
   // Waits for the frames in flight.
   WriteSummary finish();
 
  private:
+  bool approachFirstTarget();
   void record(FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
 
@@ -73,6 +78,7 @@ class FrameWriter {
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
   std::size_t next_ = 0;
+  std::size_t approached_ = 0;  // frames before the first target composed so far
   bool cancelRequested_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;

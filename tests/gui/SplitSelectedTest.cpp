@@ -10,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "output/engine/EncoderPool.h"
+#include "output/engine/FrameWriter.h"
 #include "support/PngRead.h"
 
 namespace tindrel::test {
@@ -291,6 +292,28 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
                std::vector<int>(frames.begin() + (n - kept), frames.end()));
   EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("%1/%2Frame").arg(kept).arg(n));
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-next.gif"))), std::vector<std::string>{"missing"});
+  EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
+}
+
+TEST_F(SplitSelected, CancelIsTakenWhileTheFramesBeforeTheLastAreComposed) {
+  // A canvas so large that composing one frame uses up a step: frame 2, written first, needs
+  // frames 0 and 1 composed before it, and the window takes its events in between.
+  const auto height = std::uint16_t(FrameWriter::kApproachPixelsPerStep / 2048);
+  GifBuilder big(2048, height);
+  big.globalPalette(kTestPalette);
+  for (int i = 0; i < 3; ++i)
+    big.frame(frameFromRows(0, 0, {"12", "21"}));
+  openFiles({writeFile(QStringLiteral("big.gif"), big.build())});
+  selectFileRows({0});
+  DuringPause cancel([this] { return form.Label1->text() == QStringLiteral("Total 3 Frames"); },
+                     [this] {
+                       dialogs.confirmAnswers.push_back(true);
+                       form.Button8Click();
+                     });
+  split();
+  ASSERT_TRUE(cancel.ran);
+
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-big.gif"))), std::vector<std::string>{});
   EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
 }
 
