@@ -2,7 +2,8 @@
 // Usage: bench_gui_split GIF [RUNS] [TINDREL_SPLIT]
 // Prints the median of RUNS runs (default 5) of each and their ratio, in wall time and in CPU
 // time of all threads (a busy machine inflates wall time). The window is shown on the platform
-// Qt picks (offscreen without a display), so its labels and preview really paint.
+// Qt picks (offscreen without a display), so its labels and preview really paint. Also prints
+// the longest time the window went without handling its events during a split.
 // TINDREL_SPLIT defaults to the tindrel-split next to this program.
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,15 @@ int main(int argc, char** argv) {
   form.show();
   form.appendFileRows({gif});
 
+  // A timer that fires at every pause of the split measures the gaps between pauses.
+  QElapsedTimer sincePause;
+  double longestGapMs = 0;
+  QTimer pauseProbe;
+  QObject::connect(&pauseProbe, &QTimer::timeout, [&] {
+    longestGapMs = std::max(longestGapMs, double(sincePause.nsecsElapsed()) / 1e6);
+    sincePause.restart();
+  });
+
   Timing window;
   Timing command;
   int windowPngs = 0;
@@ -109,7 +120,10 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     emptyFolder(out);
     form.ListView1->selectAll();
+    pauseProbe.start(0);
+    sincePause.start();
     window.measure(RUSAGE_SELF, [&] { form.Button5Click(); });
+    pauseProbe.stop();
     windowPngs = pngCount(out);
     if (dialogs.lastMessage != QStringLiteral("Split Successfully")) {
       std::fprintf(stderr, "window split: %s\n", qPrintable(dialogs.lastMessage));
@@ -140,5 +154,6 @@ int main(int argc, char** argv) {
               median(command.cpu), commandPngs);
   std::printf("window / command       %9.2fx   %9.2fx   (target <= 1.3)\n",
               median(window.wall) / median(command.wall), median(window.cpu) / median(command.cpu));
+  std::printf("longest time without handling window events: %.1f ms\n", longestGapMs);
   return windowPngs == commandPngs ? 0 : 1;
 }
