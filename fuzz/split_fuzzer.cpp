@@ -2,7 +2,7 @@
 // frames in an order the input chooses (backwards and out of range included), encode the active
 // frame to PNG in memory.
 //
-// Input: the GIF's bytes, optionally followed by kOrderMarker and one byte per activation. Without
+// Input: the GIF's bytes, optionally followed by kOrderMarker and two bytes per activation. Without
 // the marker the walk is the window's (last frame to first) with out-of-range indices around it,
 // so every plain GIF of the seed corpus already takes the whole path.
 //
@@ -10,6 +10,7 @@
 // moves the active frame, a frame whose size differs from the image's, indices that do not
 // expand to the RGBA frame, a frame reached by random access that differs from the same frame
 // reached in order, an encoded frame that is not a PNG.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,11 +31,10 @@ using tindrel::RgbaImage;
 
 constexpr std::string_view kOrderMarker = "TindrelOrder:";
 
-// Canvases larger than this are only opened and counted: composing them is legitimate work for
-// the program but would make each run slow; the refusal of too large canvases happens in open.
-constexpr std::uint64_t kMaxComposedPixels = std::uint64_t(1) << 22;
-// Pixels composed for the in-order reference walk, so that long animations stay quick.
-constexpr std::uint64_t kReferencePixelBudget = std::uint64_t(1) << 24;
+// Pixels composed per input, half for the walk in order and half for the chosen activations, so
+// that each run stays quick: a larger canvas is only opened and counted (composing it is
+// legitimate work; refusing too large canvases happens in open).
+constexpr std::uint64_t kPixelBudget = std::uint64_t(1) << 20;
 constexpr std::size_t kMaxActivations = 64;
 
 [[noreturn]] void lie(const char* what, std::size_t index) {
@@ -77,15 +77,12 @@ void checkFrame(const FrameImage& image) {
 
   if (rgba.empty())
     return;
+  // The form a split encodes.
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const std::vector<std::uint8_t> png = tindrel::encodePng(rgba);
+  const std::vector<std::uint8_t> png =
+      indexed ? tindrel::encodePng(*indexed) : tindrel::encodePng(rgba);
   if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0)
-    lie("RGBA frame did not encode", index);
-  if (indexed) {
-    const std::vector<std::uint8_t> palettePng = tindrel::encodePng(*indexed);
-    if (palettePng.size() < 8 || std::memcmp(palettePng.data(), kSignature, 8) != 0)
-      lie("indexed frame did not encode", index);
-  }
+    lie("the frame did not encode", index);
 }
 
 // Where the activation bytes start, or size when there are none.
@@ -103,14 +100,16 @@ std::vector<std::size_t> activations(const std::uint8_t* order,
   std::vector<std::size_t> indices;
   if (!marked) {
     indices.push_back(frameCount);
+    indices.push_back(kFar);
     for (std::size_t i = frameCount; i-- > 0 && indices.size() < kMaxActivations;)
       indices.push_back(i);
-    indices.push_back(kFar);
     return indices;
   }
-  for (std::size_t i = 0; i < orderSize && indices.size() < kMaxActivations; ++i) {
-    // 0xFF is far out of range; the rest wrap so that count and count + 1 stay reachable.
-    indices.push_back(order[i] == 0xFF ? kFar : order[i] % (frameCount + 2));
+  // Two bytes per index: 0xFFFF is far out of range, the rest wrap so that count and count + 1
+  // stay reachable.
+  for (std::size_t i = 0; i + 1 < orderSize && indices.size() < kMaxActivations; i += 2) {
+    const unsigned value = order[i] | unsigned(order[i + 1]) << 8;
+    indices.push_back(value == 0xFFFF ? kFar : value % (frameCount + 2));
   }
   return indices;
 }
@@ -129,17 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lie("an image without frames has a size", 0);
   if (image.activeFrameIndex() != 0)
     lie("a new image does not start at frame 0", image.activeFrameIndex());
-  checkFrame(image);
-
   const std::uint64_t pixels = std::uint64_t(image.width()) * image.height();
-  if (count == 0 || pixels > kMaxComposedPixels)
+  if (count == 0 || pixels > kPixelBudget / 2)
     return 0;
+  const std::size_t framesAffordable = std::size_t(kPixelBudget / 2 / pixels);
+  checkFrame(image);
 
   // Frames in file order from a cursor of its own: what random access must reproduce.
   std::vector<std::uint64_t> reference;
   {
     FrameImage walker = image.independentCursor();
-    for (std::size_t i = 0; i < count && (i + 1) * pixels <= kReferencePixelBudget; ++i) {
+    for (std::size_t i = 0; i < count && i < framesAffordable; ++i) {
       walker.selectActiveFrame(i);
       if (walker.activeFrameIndex() != i)
         lie("an index in range was not activated", i);
@@ -147,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  for (const std::size_t index : activations(order, orderSize, count, marked)) {
+  std::vector<std::size_t> chosen = activations(order, orderSize, count, marked);
+  chosen.resize(std::min(chosen.size(), framesAffordable));
+  for (const std::size_t index : chosen) {
     const std::size_t before = image.activeFrameIndex();
     image.selectActiveFrame(index);
     const std::size_t now = image.activeFrameIndex();

@@ -21,7 +21,8 @@ find "$seeds_from" -name '*.gif' -print0 | while IFS= read -r -d '' gif; do
   cp "$gif" "$dir/seeds/$(printf '%s' "${gif#"$seeds_from"/}" | tr '/' '_')"
 done
 
-# One worker per core unless told otherwise; -timeout flags hangs, -rss_limit_mb memory blow-ups.
-"$dir/tindrel_split_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# -timeout flags hangs, -rss_limit_mb memory blow-ups; inputs stay below 64 KiB (longer seeds are
+# cut, which is a case worth trying too) so that each run is quick. Later options win.
+"$dir/tindrel_split_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -dict="$root/fuzz/gif.dict" -artifact_prefix="$dir/findings/" -print_final_stats=1 \
   "$@" "$dir/corpus" "$dir/seeds"
