@@ -26,17 +26,23 @@ compare() {  # gif
     --prepare "rm -rf '$work/out' && mkdir -p '$work/out/f' '$work/out/m'" \
     -n tindrel-split "'$split' -q -o '$work/out/t' '$gif'" \
     -n ffmpeg "ffmpeg -loglevel error -i '$gif' -vsync 0 '$work/out/f/%d.png'" \
-    -n imagemagick "convert '$gif' -coalesce '$work/out/m/%d.png'" | grep -E "Time|±|failed" || true
+    -n imagemagick "convert '$gif' -coalesce '$work/out/m/%d.png'" | grep -E "Benchmark|Time|faster|failed" || true
   local t f m
   t=$(median "$work/$name.json" 0)
   f=$(median "$work/$name.json" 1)
   m=$(median "$work/$name.json" 2)
   echo "median s: tindrel-split $t  ffmpeg $f  imagemagick $m"
   echo "speed-up: vs ffmpeg $(ratio "$f" "$t")x (target >= 4), vs imagemagick $(ratio "$m" "$t")x (target >= 10)"
+  # hyperfine's last preparation emptied our folder; ImageMagick's output is still there.
+  "$split" -q -o "$work/out/t" "$gif" >/dev/null
   local tb mb
-  tb=$(cat "$work/out/t"/*/*.png | wc -c)
-  mb=$(cat "$work/out/m"/*.png 2>/dev/null | wc -c)
-  echo "PNG bytes: tindrel-split $tb  imagemagick $mb  ratio $(ratio "$tb" "${mb/#0/1}")"
+  tb=$(find "$work/out/t" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+  mb=$(find "$work/out/m" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+  if [ "$mb" -gt 0 ]; then
+    echo "PNG bytes: tindrel-split $tb  imagemagick $mb  ratio $(ratio "$tb" "$mb") (target <= 1)"
+  else
+    echo "PNG bytes: tindrel-split $tb  imagemagick wrote nothing"
+  fi
 }
 
 compare "$gifs/video-480x360-full.gif"

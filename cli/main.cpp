@@ -44,6 +44,7 @@ int split(const CommandLine& line) {
     tindrel::cli::StopSignalsBlocked workersIgnoreSignals;
     pool.emplace(line.jobs);
   }
+  // The window's order: first to last measured no faster (bench/split_speed: within 3%).
   tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::LastToFirst);
   while (!run.done()) {
     if (tindrel::cli::stopRequested())
