@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "app/Resources.h"
@@ -27,6 +28,23 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[std::size_t(p * double(values.size() - 1) + 0.5)];
+}
+
+// CPU time of this thread: what the step costs, without the time other processes took the core.
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void printFigures(const char* what, const std::vector<double>& ms) {
+  std::printf("%s: median %.3f ms, p95 %.3f ms, max %.3f ms\n", what, percentile(ms, 0.5),
+              percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+}
+
 // Counts the preview's paints, so the figures are known to include drawing.
 class PaintCounter : public QObject {
  public:
@@ -37,11 +55,6 @@ class PaintCounter : public QObject {
     return false;
   }
 };
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[std::size_t(p * double(values.size() - 1) + 0.5)];
-}
 
 }  // namespace
 
@@ -76,9 +89,12 @@ int main(int argc, char** argv) {
   form.Panel2->installEventFilter(&counter);
   form.ListBox1->setFocus();
   std::vector<double> stepMs;
+  std::vector<double> stepCpuMs;
   stepMs.reserve(std::size_t(frames));
+  stepCpuMs.reserve(std::size_t(frames));
   for (int i = 0; i < frames; ++i) {
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMilliseconds();
     if (i == 0) {
       form.ListBox1->setCurrentRow(0);
     } else {
@@ -87,14 +103,14 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();  // the preview's repaint happens here
     stepMs.push_back(millisecondsSince(start));
+    stepCpuMs.push_back(threadCpuMilliseconds() - cpuStart);
   }
   const bool reachedEnd = form.CurrentFrameIndex == std::size_t(frames - 1);
 
   std::printf("%s: %d frames %ux%u, load + list %.1f ms\n", argv[1], frames,
               form.CurrentImage.width(), form.CurrentImage.height(), loadMs);
-  std::printf("per frame (activate + paint): median %.3f ms, p95 %.3f ms, max %.3f ms\n",
-              percentile(stepMs, 0.5), percentile(stepMs, 0.95),
-              *std::max_element(stepMs.begin(), stepMs.end()));
+  printFigures("per frame, activate + paint, wall", stepMs);
+  printFigures("per frame, activate + paint, CPU ", stepCpuMs);
   std::printf("preview paints: %d, last frame reached: %s\n", counter.paints,
               reachedEnd ? "yes" : "NO");
   return reachedEnd ? 0 : 1;
