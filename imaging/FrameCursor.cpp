@@ -106,7 +106,8 @@ class CompositionEngine final : public Composition, private RowSink {
       best = target - at_;
     }
     for (std::size_t k = target; target - k + 1 < best; --k) {
-      if (keyFrames_[k] == KeyFrame::Yes) {
+      // Not one that restores: the frame after it would need the canvas before it.
+      if (keyFrames_[k] == KeyFrame::Yes && frames_[k].disposal != 3) {
         from = Start;
         first = k;
         break;
@@ -186,6 +187,12 @@ class CompositionEngine final : public Composition, private RowSink {
     painted_ = 0;
     if (!clip.empty()) {
       frameLut(*file_, record, lut_);
+      identity_ = false;
+      if constexpr (sizeof(Pixel) == 1) {
+        identity_ = true;
+        for (std::size_t i = 0; i < lut_.size(); ++i)
+          identity_ = identity_ && lut_[i] == i;
+      }
       transparent_ = record.transparentIndex;
       paintLeft_ = clip.x0;
       paintTop_ = clip.y0;
@@ -228,6 +235,11 @@ class CompositionEngine final : public Composition, private RowSink {
     const std::uint32_t n = std::min(count, paintWidth_);
     Pixel* out = canvas_.data() + std::size_t(paintTop_ + y) * width_ + paintLeft_;
     const std::array<Pixel, 256>& lut = lut_;
+    if (transparent_ < 0 && identity_) {
+      std::memcpy(out, indices, n);  // palette indices straight from the global table
+      painted_ += n;
+      return;
+    }
     if (transparent_ < 0) {
       for (std::uint32_t i = 0; i < n; ++i)
         out[i] = lut[indices[i]];
@@ -262,6 +274,7 @@ class CompositionEngine final : public Composition, private RowSink {
   // The frame being painted.
   std::array<Pixel, 256> lut_{};
   int transparent_ = -1;
+  bool identity_ = false;  // the table maps every index to itself
   std::uint32_t paintLeft_ = 0;
   std::uint32_t paintTop_ = 0;
   std::uint32_t paintWidth_ = 0;

@@ -24,7 +24,7 @@ std::uint64_t countLzwPixels(const std::uint8_t* bytes,
   SubBlockWalker blocks(bytes, size, firstBlock);
   const std::uint8_t* data = nullptr;
   std::size_t available = 0;
-  std::uint32_t bits = 0;
+  std::uint64_t bits = 0;
   int bitCount = 0;
   // Code width follows giflib's rule exactly (it decodes the pixels): one step per code read.
   int width = minCodeSize + 1;
@@ -35,14 +35,23 @@ std::uint64_t countLzwPixels(const std::uint8_t* bytes,
   std::uint64_t pixels = 0;
 
   while (pixels < limit) {
+    if (bitCount < width && available >= 4) {
+      // Four bytes at a time: enough for two or more codes.
+      bits |= std::uint64_t(std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
+                            std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24)
+              << bitCount;
+      data += 4;
+      available -= 4;
+      bitCount += 32;
+    }
     while (bitCount < width) {
       if (available == 0 && !blocks.next(data, available))
         return pixels;
-      bits |= std::uint32_t(*data++) << bitCount;
+      bits |= std::uint64_t(*data++) << bitCount;
       --available;
       bitCount += 8;
     }
-    const unsigned code = bits & ((1u << width) - 1);
+    const unsigned code = unsigned(bits) & ((1u << width) - 1);
     bits >>= width;
     bitCount -= width;
     if (running < kTableSize + 1 && ++running > widthLimit && width < 12) {
