@@ -369,10 +369,15 @@ TEST(Structure, BytesAfterTheTrailerAreIgnored) {
   expectFrames(extended, {{"b"}});
 }
 
-TEST(Structure, CodeSizeAboveEightPaintsNothing) {
+TEST(Structure, CodeSizeAboveEightPaintsNothingAndTheNextFrameDecodes) {
   GifFrameSpec wide = frameFromRows(0, 0, {"1"});
   wide.minCodeSize = 9;
-  expectFrames(GifBuilder(1, 1).globalPalette(kPalette).frame(wide).build(), {{"."}});
+  expectFrames(GifBuilder(2, 1)
+                   .globalPalette(kPalette)
+                   .frame(wide)
+                   .frame(frameFromRows(1, 0, {"2"}))
+                   .build(),
+               {{".."}, {".b"}});
 }
 
 TEST(Structure, ScreenWithoutImagesIsOneEmptyFrame) {
