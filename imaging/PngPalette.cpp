@@ -1,5 +1,6 @@
 #include "imaging/PngPalette.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -78,28 +79,37 @@ std::optional<IndexedImage> indexColours(const RgbaImage& image) {
     dst[i] = lastIndex;
   }
 
-  // Renumber so that entries with alpha < 255 come first, keeping first-seen order otherwise.
-  const int count = table.count();
-  std::array<std::uint8_t, 256> newIndex{};
-  out.palette.reserve(std::size_t(count));
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool wantOpaque = pass == 1;
-    for (int i = 0; i < count; ++i) {
-      const auto rgba = bytesOf(table.colour(i));
-      if ((rgba[3] == 255) != wantOpaque)
+  out.palette.reserve(std::size_t(table.count()));
+  for (int i = 0; i < table.count(); ++i)
+    out.palette.push_back(bytesOf(table.colour(i)));
+  return out;
+}
+
+std::optional<PngPalettePlan> planPngPalette(const IndexedImage& image) {
+  const std::size_t pixelCount = std::size_t(image.width) * image.height;
+  if (pixelCount == 0 || image.indices.size() < pixelCount)
+    return std::nullopt;
+
+  std::array<bool, 256> used{};
+  for (std::size_t i = 0; i < pixelCount; ++i)
+    used[image.indices[i]] = true;
+  const std::size_t entries = std::min<std::size_t>(image.palette.size(), 256);
+  for (std::size_t i = entries; i < 256; ++i) {
+    if (used[i])
+      return std::nullopt;
+  }
+
+  PngPalettePlan plan;
+  for (const bool opaque : {false, true}) {
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (!used[i] || (image.palette[i][3] == 255) != opaque)
         continue;
-      newIndex[std::size_t(i)] = std::uint8_t(out.palette.size());
-      out.palette.push_back(rgba);
+      plan.newIndex[i] = std::uint8_t(plan.palette.size());
+      plan.keepsIndices = plan.keepsIndices && plan.newIndex[i] == i;
+      plan.palette.push_back(image.palette[i]);
     }
   }
-  bool identity = true;
-  for (int i = 0; i < count; ++i)
-    identity = identity && newIndex[std::size_t(i)] == i;
-  if (!identity) {
-    for (std::uint8_t& index : out.indices)
-      index = newIndex[index];
-  }
-  return out;
+  return plan;
 }
 
 }  // namespace tindrel

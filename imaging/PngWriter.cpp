@@ -173,15 +173,19 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
 }
 
 std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options) {
-  const std::size_t pixelCount = std::size_t(image.width) * image.height;
-  if (pixelCount == 0 || image.indices.size() < pixelCount)
+  const auto plan = planPngPalette(image);
+  if (!plan)
     return {};
-  const std::uint8_t highest =
-      *std::max_element(image.indices.begin(), image.indices.begin() + std::ptrdiff_t(pixelCount));
-  if (highest >= image.palette.size())
-    return {};
-  return encodePalette(image.width, image.height, image.indices.data(), image.palette.data(),
-                       std::size_t(highest) + 1, options);
+  const std::uint8_t* indices = image.indices.data();
+  std::vector<std::uint8_t> renumbered;
+  if (!plan->keepsIndices) {
+    renumbered.resize(std::size_t(image.width) * image.height);
+    for (std::size_t i = 0; i < renumbered.size(); ++i)
+      renumbered[i] = plan->newIndex[indices[i]];
+    indices = renumbered.data();
+  }
+  return encodePalette(image.width, image.height, indices, plan->palette.data(),
+                       plan->palette.size(), options);
 }
 
 Result savePng(const RgbaImage& image, const std::string& path) {

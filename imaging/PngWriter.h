@@ -11,11 +11,14 @@
 
 namespace tindrel {
 
-// How the writer compresses. The defaults were chosen with bench/png_encode on GIF frames.
+// How the writer compresses. The defaults were chosen with bench/png_encode on GIF frames:
+// level 7 is the lowest that is never larger than ImageMagick's output (zlib level 7) on
+// dithered video, at under 5 ms per 480 x 360 frame; palette rows compress best unfiltered,
+// and Sub is the cheapest filter that pays on truecolour rows.
 struct PngOptions {
-  int compressionLevel = 1;  // libdeflate's 0..12
+  int compressionLevel = 7;  // libdeflate's 0..12
   PngRowFilter paletteFilter = PngRowFilter::None;
-  PngRowFilter truecolourFilter = PngRowFilter::Adaptive;
+  PngRowFilter truecolourFilter = PngRowFilter::Sub;
 };
 
 // Encodes a picture as PNG: palette (with tRNS when needed) when it has at most 256 distinct
@@ -23,8 +26,8 @@ struct PngOptions {
 // An empty picture gives an empty result. Safe to call from several threads at once.
 std::vector<std::uint8_t> encodePng(const RgbaImage& image);
 std::vector<std::uint8_t> encodePng(const RgbaImage& image, const PngOptions& options);
-// Palette PNG straight from indices (no colour counting): the fast path for GIF frames.
-// Palette entries after the highest index used are left out. Gives an empty result for an
+// Palette PNG straight from indices (no colour counting): the fast path for GIF frames. Only
+// the entries used are written, those not fully opaque first. Gives an empty result for an
 // empty picture or an index beyond the palette.
 std::vector<std::uint8_t> encodePng(const IndexedImage& image);
 std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options);

@@ -227,16 +227,6 @@ IndexedImage indexedImage(std::uint32_t width,
   return image;
 }
 
-RgbaImage expand(const IndexedImage& image) {
-  RgbaImage out;
-  out.width = image.width;
-  out.height = image.height;
-  for (std::uint8_t index : image.indices) {
-    out.pixels.insert(out.pixels.end(), image.palette[index].begin(), image.palette[index].end());
-  }
-  return out;
-}
-
 std::vector<Rgba> grey(std::size_t entries) {
   std::vector<Rgba> palette;
   for (std::size_t i = 0; i < entries; ++i) {
@@ -245,10 +235,14 @@ std::vector<Rgba> grey(std::size_t entries) {
   return palette;
 }
 
-TEST(PngIndexed, WritesThePaletteAsGivenUpToTheHighestIndexUsed) {
+TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
   // A 256-entry global palette of which a frame uses the first 3: two bits per pixel suffice.
   IndexedImage few = indexedImage(21, 6, grey(256), 3);
-  // The transparent index sits in the middle of the used entries; tRNS ends right after it.
+  // Four entries spread over the palette: renumbered to 0..3.
+  IndexedImage spread = indexedImage(9, 7, grey(256), 4);
+  for (std::uint8_t& index : spread.indices)
+    index = std::array<std::uint8_t, 4>{0, 100, 200, 255}[index];
+  // See-through entries among opaque ones move to the front, so tRNS holds just them.
   IndexedImage clear = indexedImage(17, 9, grey(64), 40);
   clear.palette[9] = {0, 0, 0, 0};
   clear.palette[12] = {50, 60, 70, 128};
@@ -262,14 +256,15 @@ TEST(PngIndexed, WritesThePaletteAsGivenUpToTheHighestIndexUsed) {
     long plteLength;
     long trnsLength;
   };
-  for (const Case& c : {Case{few, 2, 9, -1}, Case{clear, 8, 120, 13}, Case{full, 8, 768, 256}}) {
+  for (const Case& c : {Case{few, 2, 9, -1}, Case{spread, 2, 12, -1}, Case{clear, 8, 120, 2},
+                        Case{full, 8, 768, 1}}) {
     const std::vector<std::uint8_t> png = encodePng(c.image);
     const PngLayout layout = layoutOf(png);
     EXPECT_EQ(layout.colourType, 3);
     EXPECT_EQ(layout.bitDepth, c.bitDepth);
     EXPECT_EQ(layout.lengthOf("PLTE"), c.plteLength);
     EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
-    expectRoundTrip(expand(c.image), png);
+    expectRoundTrip(expandToRgba(c.image), png);
   }
 }
 
@@ -322,7 +317,7 @@ TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
 
   const IndexedImage indexed = indexedImage(10, 10, grey(30), 30);
   ASSERT_TRUE(savePng(indexed, path).ok());
-  EXPECT_EQ(test::compareRgba(expand(indexed), test::readPngFile(path)), "");
+  EXPECT_EQ(test::compareRgba(expandToRgba(indexed), test::readPngFile(path)), "");
 
   const Result empty = savePng(RgbaImage(), path);
   EXPECT_EQ(empty.kind(), ErrorKind::WriteFailed);
