@@ -23,7 +23,7 @@ class TfrmAbout;
 namespace tindrel {
 class Dialogs;
 class EncoderPool;
-}
+}  // namespace tindrel
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
 // every command shares. Controls are public so the commands in frames/ and output/window/ and
