@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::vector<test::Rgb> kColours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
 
 // Two frames: a 3 x 2 picture, then one changed pixel.
 test::GifBuilder twoFrames() {
