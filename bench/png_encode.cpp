@@ -1,7 +1,7 @@
 // Measures the PNG writer's choices on GIF-like frames: compression level, row filter, the
 // indexed path against colour counting, and the cost of syncing each saved file.
 //
-//   bench_png_encode [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]
+//   bench_png_encode [--levels 1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]
 //
 // Without an input it renders 60 video-like frames (480 x 360, smooth colours dithered to a
 // 252-colour palette). --rgba reads raw frames one after another, e.g. from
@@ -224,6 +224,8 @@ const char* filterName(PngRowFilter filter) {
       return "paeth";
     case PngRowFilter::Adaptive:
       return "adaptive";
+    case PngRowFilter::Sampled:
+      return "sampled";
   }
   return "?";
 }
@@ -233,18 +235,17 @@ void printRow(const char* what, int level, PngRowFilter filter, const Measure& m
               m.msPerFrame, double(m.bytes) / 1024);
 }
 
-constexpr PngRowFilter kFilters[] = {PngRowFilter::None,  PngRowFilter::Sub,
-                                     PngRowFilter::Up,    PngRowFilter::Average,
-                                     PngRowFilter::Paeth, PngRowFilter::Adaptive};
-constexpr int kLevels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+constexpr PngRowFilter kFilters[] = {
+    PngRowFilter::None,  PngRowFilter::Sub,      PngRowFilter::Up,     PngRowFilter::Average,
+    PngRowFilter::Paeth, PngRowFilter::Adaptive, PngRowFilter::Sampled};
 
-void benchPalette(const Frames& frames) {
+void benchPalette(const Frames& frames, const std::vector<int>& levels) {
   std::printf("%s: %zu frames %ux%u, indices %s\n", frames.name.c_str(), frames.rgba.size(),
               frames.rgba[0].width, frames.rgba[0].height,
               frames.indexedFromDecoder ? "from the source" : "from colour counting");
   const PngOptions defaults;
   std::printf(" levels, palette rows filter %s:\n", filterName(defaults.paletteFilter));
-  for (int level : kLevels) {
+  for (int level : levels) {
     PngOptions options = defaults;
     options.compressionLevel = level;
     printRow("indexed", level, options.paletteFilter,
@@ -252,7 +253,7 @@ void benchPalette(const Frames& frames) {
                                    [&](const IndexedImage& i) { return encodePng(i, options); }));
   }
   std::printf(" filters on palette rows:\n");
-  for (int level : {1, 6}) {
+  for (int level : {1, defaults.compressionLevel}) {
     for (PngRowFilter filter : kFilters) {
       PngOptions options = defaults;
       options.compressionLevel = level;
@@ -323,9 +324,17 @@ int main(int argc, char** argv) {
   std::filesystem::path saveParent = std::filesystem::temp_directory_path();
   Frames frames;
   Frames truecolour;
-  std::vector<std::string> inputs;
+  std::vector<int> levels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--save-dir" && i + 1 < args.size()) {
+    if (args[i] == "--levels" && i + 1 < args.size()) {
+      levels.clear();
+      std::string list = args[++i];
+      for (std::size_t at = 0; at < list.size();) {
+        std::size_t used = 0;
+        levels.push_back(std::stoi(list.substr(at), &used));
+        at += used + 1;  // past the comma
+      }
+    } else if (args[i] == "--save-dir" && i + 1 < args.size()) {
       saveParent = args[++i];
     } else if (args[i] == "--rgba" && i + 3 < args.size()) {
       if (!readRawFrames(args[i + 3], std::uint32_t(std::stoul(args[i + 1])),
@@ -335,8 +344,10 @@ int main(int argc, char** argv) {
       }
       i += 3;
     } else if (args[i] == "--help" || args[i][0] == '-') {
-      std::fprintf(stderr, "usage: %s [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--levels 1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]\n",
+          argv[0]);
       return 2;
     } else if (!readGif(args[i], &frames)) {
       return 1;
@@ -348,7 +359,7 @@ int main(int argc, char** argv) {
   if (frames.indexed.empty()) {
     truecolour = std::move(frames);
   } else {
-    benchPalette(frames);
+    benchPalette(frames, levels);
   }
   if (!truecolour.rgba.empty())
     benchTruecolour(truecolour);

@@ -1,11 +1,11 @@
 #include "imaging/PngChunks.h"
 
+#include "imaging/PngDeflate.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <memory>
 
 namespace tindrel {
 namespace {
@@ -13,21 +13,6 @@ namespace {
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // A chunk's length field must stay below 2^31.
 constexpr std::size_t kMaxChunkData = 0x7fffffff;
-
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// Making a compressor costs more than compressing a small frame, and several encoder threads
-// run at once: each thread keeps one per level it has used.
-libdeflate_compressor* compressorFor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13> cache;
-  level = std::clamp(level, 0, 12);
-  auto& slot = cache[std::size_t(level)];
-  if (!slot)
-    slot.reset(libdeflate_alloc_compressor(level));
-  return slot.get();
-}
 
 void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
   out[0] = std::uint8_t(value >> 24);
@@ -67,7 +52,7 @@ void PngChunks::add(const char (&type)[5], const std::uint8_t* data, std::size_t
 }
 
 bool PngChunks::addImageData(const std::uint8_t* scanlines, std::size_t size, int level) {
-  libdeflate_compressor* compressor = compressorFor(level);
+  libdeflate_compressor* compressor = threadCompressor(level);
   if (!compressor)
     return false;
   const std::size_t bound = libdeflate_zlib_compress_bound(compressor, size);

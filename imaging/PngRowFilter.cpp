@@ -16,8 +16,16 @@ int paethPredictor(int left, int up, int upLeft) {
   return pb <= pc ? up : upLeft;
 }
 
-// Writes row `cur` filtered with `filter` (one of the fixed ones) into `out`; `prev` is the
-// row above, all zeros for the first row.
+std::uint64_t signedAbsSum(const std::uint8_t* row, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += std::uint64_t(std::abs(int(std::int8_t(row[i]))));
+  return sum;
+}
+
+}  // namespace
+
+// __restrict lets the compiler vectorise the loops.
 void filterRow(PngRowFilter filter,
                const std::uint8_t* __restrict cur,
                const std::uint8_t* __restrict prev,
@@ -28,6 +36,7 @@ void filterRow(PngRowFilter filter,
   switch (filter) {
     case PngRowFilter::None:
     case PngRowFilter::Adaptive:
+    case PngRowFilter::Sampled:
       std::memcpy(out, cur, n);
       break;
     case PngRowFilter::Sub:
@@ -54,22 +63,13 @@ void filterRow(PngRowFilter filter,
   }
 }
 
-std::uint64_t signedAbsSum(const std::uint8_t* row, std::size_t n) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    sum += std::uint64_t(std::abs(int(std::int8_t(row[i]))));
-  return sum;
-}
-
-}  // namespace
-
 void filterScanlines(std::uint8_t* scanlines,
                      std::size_t rowBytes,
                      std::uint32_t height,
                      unsigned bytesPerPixel,
                      PngRowFilter filter) {
   const std::size_t stride = rowBytes + 1;
-  if (filter == PngRowFilter::None) {
+  if (filter == PngRowFilter::None || filter == PngRowFilter::Sampled) {
     for (std::uint32_t y = 0; y < height; ++y)
       scanlines[y * stride] = 0;
     return;

@@ -5,13 +5,26 @@
 
 namespace tindrel {
 
-// PNG row filters; Adaptive picks per row the one whose output has the smallest sum of absolute
-// (signed) bytes, the usual heuristic.
-enum class PngRowFilter { None, Sub, Up, Average, Paeth, Adaptive };
+// PNG row filters, in the order of their type bytes. Adaptive picks per row the one whose output
+// has the smallest sum of absolute (signed) bytes, the usual heuristic for truecolour. Sampled
+// compresses a sample of rows with None and with Paeth and uses the winner for every row (see
+// chooseRowFilter): palette indices are no quantities, so the usual heuristic misjudges them,
+// and only a trial tells a dithered frame (None) from a screen capture (Paeth).
+enum class PngRowFilter { None, Sub, Up, Average, Paeth, Adaptive, Sampled };
+
+// Writes row `cur` filtered with a fixed filter (None..Paeth) into `out`; `prev` is the row
+// above, all zeros for the first row.
+void filterRow(PngRowFilter filter,
+               const std::uint8_t* cur,
+               const std::uint8_t* prev,
+               std::uint8_t* out,
+               std::size_t rowBytes,
+               std::size_t bytesPerPixel);
 
 // Filters scanlines in place. They lie as `height` rows of 1 + rowBytes bytes: the first byte
 // of each row receives the filter type, the rest holds the row's bytes and receives the
 // filtered bytes. `bytesPerPixel` is the distance to the byte on the left (1 below 8 bits).
+// Sampled must have been resolved with chooseRowFilter.
 void filterScanlines(std::uint8_t* scanlines,
                      std::size_t rowBytes,
                      std::uint32_t height,

@@ -7,6 +7,7 @@
 
 #include "imaging/AtomicFile.h"
 #include "imaging/PngChunks.h"
+#include "imaging/PngFilterChoice.h"
 #include "imaging/PngPalette.h"
 
 namespace tindrel {
@@ -74,7 +75,11 @@ std::vector<std::uint8_t> encodePalette(std::uint32_t width,
       packRow(src, width, depth, dst);
     }
   }
-  filterScanlines(scanlines.data(), rowBytes, height, 1, options.paletteFilter);
+  PngRowFilter filter = options.paletteFilter;
+  if (filter == PngRowFilter::Sampled) {
+    filter = chooseRowFilter(scanlines.data(), rowBytes, height, 1);
+  }
+  filterScanlines(scanlines.data(), rowBytes, height, 1, filter);
 
   // tRNS runs up to the last entry that is not fully opaque; entries after it default to 255.
   std::vector<std::uint8_t> plte(paletteSize * 3);
@@ -118,7 +123,11 @@ std::vector<std::uint8_t> encodeTruecolour(const RgbaImage& image,
       }
     }
   }
-  filterScanlines(scanlines.data(), rowBytes, image.height, channels, options.truecolourFilter);
+  PngRowFilter filter = options.truecolourFilter;
+  if (filter == PngRowFilter::Sampled) {
+    filter = chooseRowFilter(scanlines.data(), rowBytes, image.height, channels);
+  }
+  filterScanlines(scanlines.data(), rowBytes, image.height, channels, filter);
 
   PngChunks png(scanlines.size() / 2 + 64);
   png.add("IHDR",

@@ -11,13 +11,14 @@
 
 namespace tindrel {
 
-// How the writer compresses. The defaults were chosen with bench/png_encode on GIF frames:
-// level 7 is the lowest that is never larger than ImageMagick's output (zlib level 7) on
-// dithered video, at under 5 ms per 480 x 360 frame; palette rows compress best unfiltered,
-// and Sub is the cheapest filter that pays on truecolour rows.
+// How the writer compresses; the defaults were chosen with bench/png_encode on GIF frames.
+// Level 7 is the lowest whose output is never larger than ImageMagick's (zlib) on dithered video,
+// at about 4 ms per 480 x 360 frame. Palette rows: unfiltered is best on dithered frames, Paeth
+// halves screen captures, and a trial on a sample of rows tells them apart. Truecolour rows:
+// Sub is the cheapest filter that pays.
 struct PngOptions {
   int compressionLevel = 7;  // libdeflate's 0..12
-  PngRowFilter paletteFilter = PngRowFilter::None;
+  PngRowFilter paletteFilter = PngRowFilter::Sampled;
   PngRowFilter truecolourFilter = PngRowFilter::Sub;
 };
 

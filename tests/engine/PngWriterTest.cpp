@@ -208,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Choices,
                                          OptionsCase{"Adaptive", with(PngRowFilter::Adaptive, 1)},
                                          OptionsCase{"Stored", with(PngRowFilter::Adaptive, 0)},
                                          OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
-                                         OptionsCase{"Level12", with(PngRowFilter::Sub, 12)}),
+                                         OptionsCase{"Level12", with(PngRowFilter::Sub, 12)},
+                                         OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)}),
                          [](const testing::TestParamInfo<OptionsCase>& info) {
                            return info.param.name;
                          });
@@ -265,6 +266,35 @@ TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
     EXPECT_EQ(layout.lengthOf("PLTE"), c.plteLength);
     EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
     expectRoundTrip(expandToRgba(c.image), png);
+  }
+}
+
+// The trial on a sample of rows must land on the filter that really compresses the whole
+// picture better, on both sides of the choice.
+TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
+  std::mt19937 random(7);
+  // Dithering noise: nothing predicts it, and Paeth's differences only add symbols.
+  IndexedImage noise = indexedImage(300, 200, grey(256), 256);
+  for (std::uint8_t& index : noise.indices)
+    index = std::uint8_t(random() % 64);
+  // A smooth surface, as in a drawn or captured screen: no row repeats another, so unfiltered
+  // rows compress poorly, while Paeth leaves small, repeating differences.
+  IndexedImage surface = indexedImage(300, 200, grey(256), 256);
+  for (std::uint32_t i = 0; i < 300 * 200; ++i) {
+    const std::uint32_t x = i % 300, y = i / 300;
+    surface.indices[i] = std::uint8_t(x * x / 97 + y * y / 61);
+  }
+
+  struct Case {
+    const IndexedImage& image;
+    PngRowFilter better;
+  };
+  for (const Case& c : {Case{noise, PngRowFilter::None}, Case{surface, PngRowFilter::Paeth}}) {
+    const std::vector<std::uint8_t> none = encodePng(c.image, with(PngRowFilter::None, 7));
+    const std::vector<std::uint8_t> paeth = encodePng(c.image, with(PngRowFilter::Paeth, 7));
+    ASSERT_EQ(none.size() < paeth.size(), c.better == PngRowFilter::None) << "fixture misjudged";
+    EXPECT_EQ(encodePng(c.image, with(PngRowFilter::Sampled, 7)),
+              c.better == PngRowFilter::None ? none : paeth);
   }
 }
 
