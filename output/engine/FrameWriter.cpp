@@ -71,10 +71,20 @@ void FrameWriter::step() {
   pool_.submit(std::move(job));
 }
 
+std::size_t FrameWriter::walkPosition(const FrameFailure& failure) const {
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    if (targets_[i].frameIndex == failure.frameIndex && targets_[i].path == failure.path)
+      return i;
+  }
+  return targets_.size();
+}
+
 void FrameWriter::record(FrameFailure failure, WriteProgress* progress) {
   ++finished_;
   ++summary_.failed;
-  if (!summary_.firstFailure)
+  // First in walk order, not in finishing order, so what is reported does not depend on which
+  // worker happened to be quicker.
+  if (!summary_.firstFailure || walkPosition(failure) < walkPosition(*summary_.firstFailure))
     summary_.firstFailure = failure;
   if (progress)
     progress->newFailures.push_back(std::move(failure));

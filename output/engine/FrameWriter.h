@@ -70,6 +70,7 @@ class FrameWriter {
 
  private:
   bool approachFirstTarget();
+  std::size_t walkPosition(const FrameFailure& failure) const;
   void record(FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
 
