@@ -73,13 +73,13 @@ Animation buildAnimation() {
       stored.insert(stored.end(), display.begin() + y * kWidth, display.begin() + (y + 1) * kWidth);
     a.data.push_back(test::literalLzw(stored, kMinCodeSize));
 
-    test::GifFrameSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.interlaced = interlaced;
-    spec.minCodeSize = kMinCodeSize;
-    spec.rawData = a.data.back().bytes;
-    builder.frame(spec);
+    test::GifFrameSpec frameLayout;
+    frameLayout.width = kWidth;
+    frameLayout.height = kHeight;
+    frameLayout.interlaced = interlaced;
+    frameLayout.minCodeSize = kMinCodeSize;
+    frameLayout.rawData = a.data.back().bytes;
+    builder.frame(frameLayout);
     a.frames.push_back(std::move(expected));
   }
   a.gif = builder.build();

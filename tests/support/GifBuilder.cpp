@@ -134,25 +134,25 @@ std::vector<std::uint8_t> subBlocks(const std::vector<std::uint8_t>& data) {
 GifFrameSpec frameFromRows(std::uint16_t left,
                            std::uint16_t top,
                            const std::vector<std::string>& rows) {
-  GifFrameSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.height = std::uint16_t(rows.size());
-  spec.width = rows.empty() ? 0 : std::uint16_t(rows[0].size());
+  GifFrameSpec frameLayout;
+  frameLayout.left = left;
+  frameLayout.top = top;
+  frameLayout.height = std::uint16_t(rows.size());
+  frameLayout.width = rows.empty() ? 0 : std::uint16_t(rows[0].size());
   for (const std::string& row : rows) {
-    if (row.size() != spec.width)
+    if (row.size() != frameLayout.width)
       throw std::invalid_argument("rows of different lengths");
     for (char ch : row) {
       if (ch >= '0' && ch <= '9') {
-        spec.indices.push_back(std::uint8_t(ch - '0'));
+        frameLayout.indices.push_back(std::uint8_t(ch - '0'));
       } else if (ch >= 'a' && ch <= 'z') {
-        spec.indices.push_back(std::uint8_t(ch - 'a' + 10));
+        frameLayout.indices.push_back(std::uint8_t(ch - 'a' + 10));
       } else {
         throw std::invalid_argument("index characters are 0-9 and a-z");
       }
     }
   }
-  return spec;
+  return frameLayout;
 }
 
 GifBuilder::GifBuilder(std::uint16_t screenWidth, std::uint16_t screenHeight)
@@ -168,8 +168,8 @@ GifBuilder& GifBuilder::backgroundIndex(std::uint8_t index) {
   return *this;
 }
 
-GifBuilder& GifBuilder::frame(GifFrameSpec spec) {
-  blocks_.push_back(Block{std::move(spec), {}});
+GifBuilder& GifBuilder::frame(GifFrameSpec frameLayout) {
+  blocks_.push_back(Block{std::move(frameLayout), {}});
   return *this;
 }
 

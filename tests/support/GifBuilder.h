@@ -42,7 +42,7 @@ class GifBuilder {
   // Palettes are padded with black to the next power of two (the format's sizes), at least 2.
   GifBuilder& globalPalette(std::vector<Rgb> colours);
   GifBuilder& backgroundIndex(std::uint8_t index);
-  GifBuilder& frame(GifFrameSpec spec);
+  GifBuilder& frame(GifFrameSpec frameLayout);
   GifBuilder& comment(const std::string& text);
   // Bytes written as they are at this point of the stream (after the frames added so far).
   GifBuilder& raw(std::vector<std::uint8_t> bytes);
