@@ -18,6 +18,7 @@
 #include "app/Dialogs.h"
 #include "app/Resources.h"
 #include "app/Unit1.h"
+#include "bench/GuiBenchArgs.h"
 
 namespace {
 
@@ -57,20 +58,17 @@ void freshFolder(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  runOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   tindrel::initResources();
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s GIF [RUNS] [TINDREL_SPLIT]\n", argv[0]);
+  const std::optional<GuiBenchArgs> args =
+      parseGuiBenchArgs(argc, argv, "tindrel-bench-gui-export");
+  if (!args)
     return 2;
-  }
-  const QString gif = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const QString split =
-      argc > 3 ? QString::fromLocal8Bit(argv[3])
-               : QCoreApplication::applicationDirPath() + QStringLiteral("/tindrel-split");
-  const QString out = QDir::tempPath() + QStringLiteral("/tindrel-bench-gui-export");
+  const QString& gif = args->gif;
+  const int runs = args->runs;
+  const QString& split = args->splitProgram;
+  const QString& out = args->out;
 
   FolderDialogs dialogs;
   dialogs.folder = out;

@@ -23,6 +23,7 @@
 #include "app/Dialogs.h"
 #include "app/Resources.h"
 #include "app/Unit1.h"
+#include "bench/GuiBenchArgs.h"
 
 namespace {
 
@@ -83,20 +84,16 @@ void emptyFolder(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  runOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   tindrel::initResources();
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s GIF [RUNS] [TINDREL_SPLIT]\n", argv[0]);
+  const std::optional<GuiBenchArgs> args = parseGuiBenchArgs(argc, argv, "tindrel-bench-gui-split");
+  if (!args)
     return 2;
-  }
-  const QString gif = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const QString splitProgram =
-      argc > 3 ? QString::fromLocal8Bit(argv[3])
-               : QCoreApplication::applicationDirPath() + QStringLiteral("/tindrel-split");
-  const QString out = QDir::tempPath() + QStringLiteral("/tindrel-bench-gui-split");
+  const QString& gif = args->gif;
+  const int runs = args->runs;
+  const QString& splitProgram = args->splitProgram;
+  const QString& out = args->out;
 
   AnsweringDialogs dialogs;
   dialogs.folder = out;
