@@ -17,6 +17,7 @@ class CompletionQueue;
 // which spares the encoder counting colours), where it goes, and whom to tell when done.
 struct EncodeJob {
   std::size_t frameIndex = 0;
+  std::size_t order = 0;  // the submitter's count of this job, handed back with the completion
   std::string path;
   std::variant<IndexedImage, RgbaImage> image;
   std::shared_ptr<CompletionQueue> reportTo;
@@ -24,6 +25,7 @@ struct EncodeJob {
 
 struct EncodeCompletion {
   std::size_t frameIndex = 0;
+  std::size_t order = 0;
   std::string path;
   Result result;
 };

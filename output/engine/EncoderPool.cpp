@@ -76,7 +76,7 @@ void EncoderPool::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    EncodeCompletion completion{job.frameIndex, job.path, encodeSafely(job)};
+    EncodeCompletion completion{job.frameIndex, job.order, job.path, encodeSafely(job)};
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
     job = EncodeJob();  // free the pixels before a new job may come in
     {

@@ -50,10 +50,12 @@ bool FrameWriter::approachFirstTarget() {
 void FrameWriter::step() {
   if (done() || !approachFirstTarget())
     return;
-  FrameTarget target = std::move(targets_[next_++]);
+  const std::size_t order = next_++;
+  FrameTarget target = std::move(targets_[order]);
   if (target.frameIndex >= cursor_.frameCount()) {
     // Activating it would leave another frame active and write that one under this name.
-    record({target.frameIndex, std::move(target.path),
+    record(order,
+           {target.frameIndex, std::move(target.path),
             Result::failure(ErrorKind::NotAnImage,
                             "the image has no frame " + std::to_string(target.frameIndex))},
            nullptr);
@@ -62,6 +64,7 @@ void FrameWriter::step() {
   cursor_.selectActiveFrame(target.frameIndex);
   EncodeJob job;
   job.frameIndex = target.frameIndex;
+  job.order = order;
   job.path = std::move(target.path);
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
     job.image = *indexed;
@@ -71,21 +74,15 @@ void FrameWriter::step() {
   pool_.submit(std::move(job));
 }
 
-std::size_t FrameWriter::walkPosition(const FrameFailure& failure) const {
-  for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (targets_[i].frameIndex == failure.frameIndex && targets_[i].path == failure.path)
-      return i;
-  }
-  return targets_.size();
-}
-
-void FrameWriter::record(FrameFailure failure, WriteProgress* progress) {
+void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress* progress) {
   ++finished_;
   ++summary_.failed;
   // First in walk order, not in finishing order, so what is reported does not depend on which
   // worker happened to be quicker.
-  if (!summary_.firstFailure || walkPosition(failure) < walkPosition(*summary_.firstFailure))
+  if (!summary_.firstFailure || order < firstFailureOrder_) {
     summary_.firstFailure = failure;
+    firstFailureOrder_ = order;
+  }
   if (progress)
     progress->newFailures.push_back(std::move(failure));
   else
@@ -98,7 +95,8 @@ void FrameWriter::collect(WriteProgress* progress) {
       ++finished_;
       ++summary_.written;
     } else {
-      record({completion.frameIndex, std::move(completion.path), std::move(completion.result)},
+      record(completion.order,
+             {completion.frameIndex, std::move(completion.path), std::move(completion.result)},
              progress);
     }
   }

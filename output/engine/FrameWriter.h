@@ -70,8 +70,7 @@ class FrameWriter {
 
  private:
   bool approachFirstTarget();
-  std::size_t walkPosition(const FrameFailure& failure) const;
-  void record(FrameFailure failure, WriteProgress* progress);
+  void record(std::size_t order, FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
 
   FrameImage cursor_;
@@ -83,6 +82,7 @@ class FrameWriter {
   bool cancelRequested_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;
+  std::size_t firstFailureOrder_ = 0;  // position of summary_.firstFailure among the targets
   std::vector<FrameFailure> unreportedFailures_;
 };
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/FrameImage.h"
@@ -217,6 +220,30 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
   EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / " 3 .png")), "");
   expected.selectActiveFrame(0);
   EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / "first.png")), "");
+}
+
+TEST(FrameWriter, ReportsTheFirstFailureInWalkOrderWhateverFinishesFirst) {
+  const FrameImage image = FrameImage::fromBytes(threeFrameGif());
+  // Every save fails; the first frame walked holds its worker until the others are done.
+  std::atomic<int> othersDone{0};
+  EncoderPool pool(2, [&](const EncodeJob& job) {
+    if (job.frameIndex == 2) {
+      for (int i = 0; i < 2000 && othersDone < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      ++othersDone;
+    }
+    return Result::failure(ErrorKind::WriteFailed, "no room");
+  });
+  FrameWriter writer(image.independentCursor(), {{2, "c.png"}, {0, "a.png"}, {1, "b.png"}}, pool);
+  while (!writer.done())
+    writer.step();
+  const WriteSummary summary = writer.finish();
+
+  EXPECT_EQ(othersDone, 2) << "the later frames should have finished first";
+  EXPECT_EQ(summary.failed, 3u);
+  ASSERT_TRUE(summary.firstFailure);
+  EXPECT_EQ(summary.firstFailure->path, "c.png");
 }
 
 // A compact transcript of a run's events, frame counters reduced to the last one per GIF.
