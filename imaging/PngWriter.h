@@ -12,12 +12,13 @@
 namespace tindrel {
 
 // How the writer compresses; the defaults were chosen with bench/png_encode on GIF frames.
-// Level 7 is the lowest whose output is never larger than ImageMagick's (zlib) on dithered video,
-// at about 4 ms per 480 x 360 frame. Palette rows: unfiltered is best on dithered frames, Paeth
-// halves screen captures, and a trial on a sample of rows tells them apart. Truecolour rows:
-// Sub is the cheapest filter that pays.
+// Level 4 halves the time of level 7 (about 2.2 against 4.5 ms per 480 x 360 dithered frame) for
+// 1.5 % more bytes, still below ImageMagick's (zlib) on dithered video and far below it on screen
+// captures. Palette rows: unfiltered is best on dithered frames, Paeth halves screen captures,
+// and a trial on a sample of rows tells them apart. Truecolour rows: Sub is the cheapest filter
+// that pays.
 struct PngOptions {
-  int compressionLevel = 7;  // libdeflate's 0..12
+  int compressionLevel = 4;  // libdeflate's 0..12
   PngRowFilter paletteFilter = PngRowFilter::Sampled;
   PngRowFilter truecolourFilter = PngRowFilter::Sub;
 };
