@@ -18,6 +18,8 @@ class Composition {
  public:
   virtual ~Composition() = default;
   virtual void moveTo(std::size_t frame) = 0;
+  // The first frame moveTo(frame) would paint (frame itself when it is ready).
+  virtual std::size_t firstPaintedFor(std::size_t frame) = 0;
   // Composing as indices without a transparent entry turned out wrong (frame 0 left a pixel
   // unpainted): the file has to be composed as RGBA.
   virtual bool needsRgba() const = 0;
@@ -83,54 +85,48 @@ class CompositionEngine final : public Composition, private RowSink {
         keyFrames_(frames_.size(), KeyFrame::Unknown) {}
 
   void moveTo(std::size_t target) override {
-    if (target == at_ || failed_)
-      return;
-    if (cache_.contains(target)) {
-      cache_.restore(target, canvas_, saved_);
-      at_ = target;
-      return;
-    }
-    // Paint from whichever needs the fewest frames: the canvas as it is, a kept canvas, the
-    // latest frame known to paint everything, or the start.
-    std::size_t first = 0;
-    std::size_t best = target + 1;
-    enum { Start, Kept, Current } from = Start;
-    if (const auto kept = cache_.latestAtOrBefore(target); kept && target - *kept < best) {
-      from = Kept;
-      first = *kept + 1;
-      best = target - *kept;
-    }
-    if (at_ != kNone && at_ < target && target - at_ <= best) {
-      from = Current;
-      first = at_ + 1;
-      best = target - at_;
-    }
-    for (std::size_t k = target; target - k + 1 < best; --k) {
-      // Not one that restores: the frame after it would need the canvas before it.
-      if (keyFrames_[k] == KeyFrame::Yes && frames_[k].disposal != 3) {
-        from = Start;
-        first = k;
-        break;
-      }
-      if (k == 0)
-        break;
-    }
-
-    if (from == Kept) {
-      cache_.restore(first - 1, canvas_, saved_);
-      at_ = first - 1;
-    } else if (from == Start) {
-      canvas_.assign(std::size_t(width_) * height_, clear_);
-      saved_.clear();
-      cache_.markAllDirty();
-      at_ = kNone;
-    }
-    for (std::size_t f = first; f <= target; ++f) {
-      step(f);
-      if (failed_)
+    for (;;) {
+      if (target == at_ || failed_)
         return;
-      cache_.store(f, canvas_, saved_);
+      if (cache_.contains(target)) {
+        cache_.restore(target, canvas_, saved_);
+        at_ = target;
+        return;
+      }
+      const Plan plan = planMove(target);
+      if (plan.from == Plan::Kept) {
+        cache_.restore(plan.first - 1, canvas_, saved_);
+        at_ = plan.first - 1;
+      } else if (plan.from == Plan::Clear) {
+        canvas_.assign(std::size_t(width_) * height_, clear_);
+        saved_.clear();
+        cache_.markAllDirty();
+        at_ = kNone;
+      }
+      // Frame 0 starts from the clear canvas anyway; a later start is a guess until painted.
+      const bool guessedKey = plan.from == Plan::Clear && plan.first != 0 &&
+                              keyFrames_[plan.first] == KeyFrame::Unknown;
+      bool guessWrong = false;
+      for (std::size_t f = plan.first; f <= target && !guessWrong; ++f) {
+        step(f);
+        if (failed_)
+          return;
+        // Its data looked whole but did not paint everything: start again without the guess.
+        guessWrong = guessedKey && f == plan.first && keyFrames_[f] != KeyFrame::Yes;
+        if (guessWrong)
+          at_ = kNone;
+        else
+          cache_.store(f, canvas_, saved_);
+      }
+      if (!guessWrong)
+        return;
     }
+  }
+
+  std::size_t firstPaintedFor(std::size_t target) override {
+    if (target == at_ || failed_ || cache_.contains(target))
+      return target;
+    return planMove(target).first;
   }
 
   bool needsRgba() const override { return failed_; }
@@ -169,6 +165,48 @@ class CompositionEngine final : public Composition, private RowSink {
   }
 
  private:
+  struct Plan {
+    enum From { Clear, Kept, Current } from;
+    std::size_t first;  // first frame painted
+  };
+
+  // Paint from whichever needs the fewest frames: the canvas as it is, a kept canvas, the
+  // latest frame that paints everything, or the start.
+  Plan planMove(std::size_t target) {
+    Plan plan{Plan::Clear, 0};
+    std::size_t best = target + 1;
+    if (const auto kept = cache_.latestAtOrBefore(target); kept && target - *kept < best) {
+      plan = {Plan::Kept, *kept + 1};
+      best = target - *kept;
+    }
+    if (at_ != kNone && at_ < target && target - at_ <= best) {
+      plan = {Plan::Current, at_ + 1};
+      best = target - at_;
+    }
+    for (std::size_t k = target; target - k + 1 < best; --k) {
+      // Not one that restores: the frame after it would need the canvas before it.
+      if (paintsEverything(k) && frames_[k].disposal != 3) {
+        plan = {Plan::Clear, k};
+        break;
+      }
+      if (k == 0)
+        break;
+    }
+    return plan;
+  }
+
+  // Known from painting it, or, before that, told by the file: an opaque frame over the whole
+  // canvas whose data yields every pixel. Full-frame video is all such frames, so a walk from
+  // the last frame back needs no history.
+  bool paintsEverything(std::size_t frame) {
+    if (keyFrames_[frame] != KeyFrame::Unknown)
+      return keyFrames_[frame] == KeyFrame::Yes;
+    const GifFrameRecord& record = frames_[frame];
+    const Clip clip = clipToCanvas(record, width_, height_);
+    return record.transparentIndex < 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == width_ &&
+           clip.y1 == height_ && decoder_.yieldsAllPixels(frame, height_);
+  }
+
   // Disposes of the frame shown, then paints `frame` over what is left.
   void step(std::size_t frame) {
     if (at_ != kNone)
@@ -302,6 +340,12 @@ void FrameCursor::select(std::size_t index) {
     return;
   selected_ = index;
   composed_ = rgbaReady_ = indexedReady_ = false;
+}
+
+std::size_t FrameCursor::firstPaintedFor(std::size_t index) {
+  if (index >= file_->frames().size())
+    return index;
+  return composition_->firstPaintedFor(index);
 }
 
 void FrameCursor::compose() {

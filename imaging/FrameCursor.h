@@ -31,6 +31,10 @@ class FrameCursor {
   void select(std::size_t index);
   std::size_t selected() const { return selected_; }
 
+  // The first frame that composing `index` would paint: the cost of selecting it, and where a
+  // caller that composes in slices starts. `index` itself when it is ready or paints everything.
+  std::size_t firstPaintedFor(std::size_t index);
+
   // The current frame on the whole canvas.
   const RgbaImage& rgba();
   // The same pixels as palette indices, or nullptr when the file needs more than 256 entries.

@@ -63,6 +63,13 @@ std::uint64_t FrameDecoder::soundPixels(std::size_t index, std::uint64_t limit) 
   return soundPixels_[index];
 }
 
+bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows) {
+  const GifFrameRecord& frame = file_.frames()[index];
+  const std::uint64_t needed =
+      std::uint64_t(storedRowsNeeded(frame, std::min(visibleRows, frame.height))) * frame.width;
+  return needed > 0 && soundPixels(index, needed) >= needed;
+}
+
 void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink& sink) {
   const GifFrameRecord& frame = file_.frames()[index];
   if (frame.width == 0 || visibleRows == 0)

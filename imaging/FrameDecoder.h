@@ -30,6 +30,10 @@ class FrameDecoder {
   // file end the frame where they occur; the rows and pixels before stay.
   void decode(std::size_t index, std::uint32_t visibleRows, RowSink& sink);
 
+  // True when the frame's data yields every pixel of its first `visibleRows` rows: no early
+  // end, bad code or cut before them.
+  bool yieldsAllPixels(std::size_t index, std::uint32_t visibleRows);
+
   // Frames decoded so far (for tests and benchmarks).
   std::size_t decodeCount() const { return decodeCount_; }
 

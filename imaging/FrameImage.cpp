@@ -75,6 +75,10 @@ std::size_t FrameImage::activeFrameIndex() const {
   return cursor_ ? cursor_->selected() : 0;
 }
 
+std::size_t FrameImage::firstFrameComposedFor(std::size_t index) const {
+  return cursor_ ? cursor_->firstPaintedFor(index) : index;
+}
+
 const RgbaImage& FrameImage::activeFrame() const {
   return cursor_ ? cursor_->rgba() : emptyPicture();
 }

@@ -46,6 +46,10 @@ class FrameImage {
   void selectActiveFrame(std::size_t index);
   std::size_t activeFrameIndex() const;
 
+  // The first frame that activating `index` would compose (from a kept canvas or a frame that
+  // paints everything): lets a caller compose a long way in slices. `index` when it is ready.
+  std::size_t firstFrameComposedFor(std::size_t index) const;
+
   // The active frame composed on the whole canvas; an empty image gives a 0 x 0 picture.
   const RgbaImage& activeFrame() const;
 

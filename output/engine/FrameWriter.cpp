@@ -33,6 +33,7 @@ bool FrameWriter::approachFirstTarget() {
   const std::size_t first = targets_.front().frameIndex;
   if (first >= cursor_.frameCount())
     return true;
+  approached_ = std::max(approached_, cursor_.firstFrameComposedFor(first));
   const std::size_t canvasPixels =
       std::max<std::size_t>(1, std::size_t(cursor_.width()) * cursor_.height());
   std::size_t pixels = 0;

@@ -253,21 +253,23 @@ TEST(RandomAccessWork, FramesThatCoverEverythingNeedNoHistory) {
     GifFrameSpec f;
     f.width = f.height = 8;
     f.indices.assign(64, std::uint8_t(i % 2));
+    if (i == 20) {  // may let the frame before show through: needs it
+      f.control = true;
+      f.transparentIndex = 1;
+    }
     builder.frame(f);
   }
   std::shared_ptr<const GifFile> file;
   ASSERT_TRUE(GifFile::parse(builder.build(), file));
+  // The file tells which frames cover everything: no walk is needed to learn it.
   FrameCursor cursor(file, 0);
-  for (std::size_t k = 0; k < n; ++k) {  // forward first: which frames cover all is learnt
-    cursor.select(k);
-    cursor.rgba();
-  }
-  const std::size_t before = cursor.framesDecoded();
+  EXPECT_EQ(cursor.firstPaintedFor(20), 19u);
   for (std::size_t i : {25u, 3u, 17u, 29u, 0u, 11u}) {
+    EXPECT_EQ(cursor.firstPaintedFor(i), i);
     cursor.select(i);
     EXPECT_EQ(cursor.rgba().pixels[0], i % 2 + 1);
   }
-  EXPECT_EQ(cursor.framesDecoded() - before, 6u);
+  EXPECT_EQ(cursor.framesDecoded(), 6u);
 }
 
 }  // namespace
