@@ -2,28 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "imaging/FrameRows.h"
 #include "imaging/GifFile.h"
 
 namespace tindrel {
 
-// Receives a frame's decoded rows: row `y` of the frame (display order, interlace undone),
-// its first `count` palette indices (fewer than the frame's width only for the last row of
-// data that ends early).
-class RowSink {
- public:
-  virtual void row(std::uint32_t y, const std::uint8_t* indices, std::uint32_t count) = 0;
-
- protected:
-  ~RowSink() = default;
-};
+class DecodeAhead;
 
 // Decodes single frames of one file with giflib, each from a fresh decoder that reads the
 // file's header followed by that frame: any frame can be decoded without the ones before it.
+// While frames are asked for one after another, every other one is decoded ahead on a second
+// thread.
 class FrameDecoder {
  public:
   explicit FrameDecoder(const GifFile& file);
+  ~FrameDecoder();
+  FrameDecoder(const FrameDecoder&) = delete;
+  FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   // Hands the frame's rows that fall inside the first `visibleRows` rows of the frame (rows
   // below the canvas are never needed) to `sink`. Data ending early, a bad code or a cut
@@ -39,6 +37,7 @@ class FrameDecoder {
 
  private:
   std::uint64_t soundPixels(std::size_t index, std::uint64_t limit);
+  void decodeNextAhead(std::size_t index, bool decodedAhead);
   static constexpr std::uint32_t kUnknown = UINT32_MAX;  // above any 65535 x 65535 frame
 
   const GifFile& file_;
@@ -47,6 +46,8 @@ class FrameDecoder {
   // data for this costs a sixth of decoding it, so it is done once per frame.
   std::vector<std::uint32_t> soundPixels_;
   std::size_t decodeCount_ = 0;
+  std::size_t lastDecoded_ = SIZE_MAX;
+  std::unique_ptr<DecodeAhead> ahead_;  // made when frames are first asked for in order
 };
 
 }  // namespace tindrel
