@@ -56,9 +56,12 @@ void packRow(const std::uint8_t* indices, std::uint32_t width, unsigned depth, s
   }
 }
 
+// `renumber` (when given) maps each index to its entry in `palette`; applied while the rows are
+// laid out, so no renumbered copy of the picture is made.
 std::vector<std::uint8_t> encodePalette(std::uint32_t width,
                                         std::uint32_t height,
                                         const std::uint8_t* indices,
+                                        const std::array<std::uint8_t, 256>* renumber,
                                         const PaletteEntry* palette,
                                         std::size_t paletteSize,
                                         const PngOptions& options) {
@@ -66,11 +69,19 @@ std::vector<std::uint8_t> encodePalette(std::uint32_t width,
   const std::size_t rowBytes = (std::size_t(width) * depth + 7) / 8;
   const std::size_t stride = rowBytes + 1;
   std::vector<std::uint8_t> scanlines(stride * height);
+  std::vector<std::uint8_t> renumberedRow(renumber ? width : 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* src = indices + std::size_t(y) * width;
     std::uint8_t* dst = &scanlines[std::size_t(y) * stride + 1];
+    if (renumber) {
+      std::uint8_t* out = depth == 8 ? dst : renumberedRow.data();
+      for (std::uint32_t x = 0; x < width; ++x)
+        out[x] = (*renumber)[src[x]];
+      src = out;
+    }
     if (depth == 8) {
-      std::memcpy(dst, src, width);
+      if (src != dst)
+        std::memcpy(dst, src, width);
     } else {
       packRow(src, width, depth, dst);
     }
@@ -185,15 +196,8 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
   const auto plan = planPngPalette(image);
   if (!plan)
     return {};
-  const std::uint8_t* indices = image.indices.data();
-  std::vector<std::uint8_t> renumbered;
-  if (!plan->keepsIndices) {
-    renumbered.resize(std::size_t(image.width) * image.height);
-    for (std::size_t i = 0; i < renumbered.size(); ++i)
-      renumbered[i] = plan->newIndex[indices[i]];
-    indices = renumbered.data();
-  }
-  return encodePalette(image.width, image.height, indices, plan->palette.data(),
+  return encodePalette(image.width, image.height, image.indices.data(),
+                       plan->keepsIndices ? nullptr : &plan->newIndex, plan->palette.data(),
                        plan->palette.size(), options);
 }
 
