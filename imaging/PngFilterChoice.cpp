@@ -9,10 +9,10 @@
 namespace tindrel {
 namespace {
 
-// One band of kBandRows rows out of every kBandStride: an eighth of the picture, from top to
+// One band of kBandRows rows out of every kBandStride: a sixteenth of the picture, from top to
 // bottom, so a moving window or a static border is seen wherever it is.
 constexpr std::uint32_t kBandRows = 8;
-constexpr std::uint32_t kBandStride = 64;
+constexpr std::uint32_t kBandStride = 128;
 
 // Level 1 ranks the two filters as the writer's level does on every GIF of bench/png_encode,
 // at a fraction of the cost.
