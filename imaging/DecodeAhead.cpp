@@ -58,10 +58,7 @@ bool DecodeAhead::start(std::size_t index, std::uint32_t visibleRows) {
   return true;
 }
 
-bool DecodeAhead::take(std::size_t index,
-                       std::uint32_t visibleRows,
-                       RowSink& sink,
-                       std::uint64_t& soundPixels) {
+bool DecodeAhead::take(std::size_t index, std::uint32_t visibleRows, RowSink& sink) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (state_ == State::Idle || state_ == State::Failed || index_ != index ||
       visibleRows_ != visibleRows)
@@ -77,7 +74,6 @@ bool DecodeAhead::take(std::size_t index,
     sink.row(row.y, at, row.count);
     at += row.count;
   }
-  soundPixels = soundPixels_;
   return true;
 }
 
@@ -109,11 +105,11 @@ void DecodeAhead::decodeRequested() {
   const std::uint32_t storedRows = storedRowsNeeded(frame, std::min(visibleRows_, frame.height));
   pixels_.clear();
   rows_.clear();
-  soundPixels_ = countSoundPixels(file_, frame, std::uint64_t(storedRows) * frame.width);
-  if (soundPixels_ == 0)
+  const std::uint64_t pixels = soundPixels_.get(index_, std::uint64_t(storedRows) * frame.width);
+  if (pixels == 0)
     return;
   Collector collector(pixels_, rows_);
-  readFrameRows(file_, index_, storedRows, visibleRows_, soundPixels_, rowBuffer_, collector);
+  readFrameRows(file_, index_, storedRows, visibleRows_, pixels, rowBuffer_, collector);
 }
 
 }  // namespace tindrel

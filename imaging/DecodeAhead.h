@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/FrameRows.h"
+#include "imaging/SoundPixelCounts.h"
 
 namespace tindrel {
 
@@ -19,7 +20,8 @@ class DecodeAhead {
   // Frames whose visible rows would take more than this are left to the caller.
   static constexpr std::uint64_t kMaxBufferBytes = std::uint64_t(32) << 20;
 
-  explicit DecodeAhead(const GifFile& file) : file_(file) {}
+  DecodeAhead(const GifFile& file, SoundPixelCounts& soundPixels)
+      : file_(file), soundPixels_(soundPixels) {}
   ~DecodeAhead();  // waits for the frame being decoded
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
@@ -28,13 +30,9 @@ class DecodeAhead {
   // another frame is being decoded or its rows would be too large.
   bool start(std::size_t index, std::uint32_t visibleRows);
 
-  // If this frame with these rows was started: waits for it, hands its rows to `sink`, sets
-  // `soundPixels` (what its data yields up to the last visible row) and returns true. False
-  // otherwise, also when decoding it failed; the caller then decodes it itself.
-  bool take(std::size_t index,
-            std::uint32_t visibleRows,
-            RowSink& sink,
-            std::uint64_t& soundPixels);
+  // If this frame with these rows was started: waits for it, hands its rows to `sink` and
+  // returns true. False otherwise, also when decoding it failed; the caller then decodes it.
+  bool take(std::size_t index, std::uint32_t visibleRows, RowSink& sink);
 
  private:
   struct Row {
@@ -47,6 +45,7 @@ class DecodeAhead {
   void decodeRequested();
 
   const GifFile& file_;
+  SoundPixelCounts& soundPixels_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::thread thread_;
@@ -55,7 +54,6 @@ class DecodeAhead {
   std::size_t index_ = 0;
   std::uint32_t visibleRows_ = 0;
   // Written by the thread between Requested and Done, read by the caller after Done.
-  std::uint64_t soundPixels_ = 0;
   std::vector<std::uint8_t> pixels_;
   std::vector<Row> rows_;
   std::vector<std::uint8_t> rowBuffer_;

@@ -17,32 +17,26 @@ std::uint32_t rowsInCanvas(const GifFrameRecord& frame, std::uint32_t canvasHeig
 
 }  // namespace
 
-FrameDecoder::FrameDecoder(const GifFile& file)
-    : file_(file), soundPixels_(file.frames().size(), kUnknown) {}
+FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), soundPixels_(file) {}
 
 FrameDecoder::~FrameDecoder() = default;
-
-std::uint64_t FrameDecoder::soundPixels(std::size_t index, std::uint64_t limit) {
-  if (soundPixels_[index] == kUnknown)
-    soundPixels_[index] = std::uint32_t(countSoundPixels(file_, file_.frames()[index], limit));
-  return soundPixels_[index];
-}
 
 bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows) {
   const GifFrameRecord& frame = file_.frames()[index];
   const std::uint64_t needed =
       std::uint64_t(storedRowsNeeded(frame, std::min(visibleRows, frame.height))) * frame.width;
-  return needed > 0 && soundPixels(index, needed) >= needed;
+  return needed > 0 && soundPixels_.get(index, needed) >= needed;
 }
 
 // In a walk in order this thread decodes every other frame and the second thread the ones
 // between, so the next one it should start is the one after the frame this thread does next.
-void FrameDecoder::decodeNextAhead(std::size_t index, bool decodedAhead) {
-  const std::size_t next = index + (decodedAhead ? 2 : 1);
-  if (next >= file_.frames().size())
+void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decodedAhead) {
+  const std::size_t distance = decodedAhead ? 2 : 1;
+  if (forward ? index + distance >= file_.frames().size() : index < distance)
     return;
+  const std::size_t next = forward ? index + distance : index - distance;
   if (!ahead_)
-    ahead_ = std::make_unique<DecodeAhead>(file_);
+    ahead_ = std::make_unique<DecodeAhead>(file_, soundPixels_);
   ahead_->start(next, rowsInCanvas(file_.frames()[next], file_.height()));
 }
 
@@ -50,26 +44,20 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   const GifFrameRecord& frame = file_.frames()[index];
   if (frame.width == 0 || visibleRows == 0)
     return;
-  const bool inOrder = lastDecoded_ != SIZE_MAX && index == lastDecoded_ + 1;
+  const bool forward = lastDecoded_ != SIZE_MAX && index == lastDecoded_ + 1;
+  const bool backward = lastDecoded_ != SIZE_MAX && index + 1 == lastDecoded_;
   lastDecoded_ = index;
 
-  std::uint64_t aheadPixels = 0;
-  const bool decodedAhead = ahead_ && ahead_->take(index, visibleRows, sink, aheadPixels);
-  if (decodedAhead) {
-    soundPixels_[index] = std::uint32_t(aheadPixels);
-    decodeCount_ += aheadPixels > 0;
-  }
-  if (inOrder)
-    decodeNextAhead(index, decodedAhead);
-  if (decodedAhead)
-    return;
-
   const std::uint32_t storedRows = storedRowsNeeded(frame, std::min(visibleRows, frame.height));
-  const std::uint64_t pixels = soundPixels(index, std::uint64_t(storedRows) * frame.width);
+  const bool decodedAhead = ahead_ && ahead_->take(index, visibleRows, sink);
+  if (forward || backward)
+    decodeNextAhead(index, forward, decodedAhead);
+  const std::uint64_t pixels = soundPixels_.get(index, std::uint64_t(storedRows) * frame.width);
   if (pixels == 0)
     return;
   ++decodeCount_;
-  readFrameRows(file_, index, storedRows, visibleRows, pixels, rowBuffer_, sink);
+  if (!decodedAhead)
+    readFrameRows(file_, index, storedRows, visibleRows, pixels, rowBuffer_, sink);
 }
 
 }  // namespace tindrel

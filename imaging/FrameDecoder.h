@@ -7,6 +7,7 @@
 
 #include "imaging/FrameRows.h"
 #include "imaging/GifFile.h"
+#include "imaging/SoundPixelCounts.h"
 
 namespace tindrel {
 
@@ -14,8 +15,8 @@ class DecodeAhead;
 
 // Decodes single frames of one file with giflib, each from a fresh decoder that reads the
 // file's header followed by that frame: any frame can be decoded without the ones before it.
-// While frames are asked for one after another, every other one is decoded ahead on a second
-// thread.
+// While frames are asked for one after another (forward or backward), every other one is
+// decoded ahead on a second thread.
 class FrameDecoder {
  public:
   explicit FrameDecoder(const GifFile& file);
@@ -36,15 +37,11 @@ class FrameDecoder {
   std::size_t decodeCount() const { return decodeCount_; }
 
  private:
-  std::uint64_t soundPixels(std::size_t index, std::uint64_t limit);
-  void decodeNextAhead(std::size_t index, bool decodedAhead);
-  static constexpr std::uint32_t kUnknown = UINT32_MAX;  // above any 65535 x 65535 frame
+  void decodeNextAhead(std::size_t index, bool forward, bool decodedAhead);
 
   const GifFile& file_;
   std::vector<std::uint8_t> rowBuffer_;
-  // Per frame: pixels its data yields up to the last visible row, or kUnknown. Scanning the
-  // data for this costs a sixth of decoding it, so it is done once per frame.
-  std::vector<std::uint32_t> soundPixels_;
+  SoundPixelCounts soundPixels_;  // up to the last visible row
   std::size_t decodeCount_ = 0;
   std::size_t lastDecoded_ = SIZE_MAX;
   std::unique_ptr<DecodeAhead> ahead_;  // made when frames are first asked for in order

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "imaging/GiflibReader.h"
-#include "imaging/LzwExtent.h"
 
 namespace tindrel {
 namespace {
@@ -48,13 +47,6 @@ std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibl
     ++stored;
   }
   return stored;
-}
-
-std::uint64_t countSoundPixels(const GifFile& file,
-                               const GifFrameRecord& frame,
-                               std::uint64_t limit) {
-  return countLzwPixels(file.bytes().data(), frame.dataEnd, frame.dataOffset, frame.minCodeSize,
-                        limit);
 }
 
 void readFrameRows(const GifFile& file,

@@ -23,11 +23,6 @@ class RowSink {
 // store rows 0, 8, 16.. then 4, 12.. then 2, 6.. then 1, 3..).
 std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibleRows);
 
-// Pixels the frame's data yields before its end code, a bad code or the cut, up to `limit`.
-std::uint64_t countSoundPixels(const GifFile& file,
-                               const GifFrameRecord& frame,
-                               std::uint64_t limit);
-
 // Decodes the first `pixels` pixels of frame `index` with a fresh giflib decoder that reads the
 // file's header followed directly by that frame, and hands the rows of the first `storedRows`
 // stored rows that fall inside `visibleRows` to `sink`. `rowBuffer` is scratch space.

@@ -8,11 +8,11 @@ namespace tindrel {
 // What went wrong, coarse enough for a caller to pick a message or an exit code.
 enum class ErrorKind {
   None,
-  Missing,     // no file at the path
-  Unreadable,  // exists but cannot be read (permissions, a directory, I/O error)
-  NotAnImage,  // read fine but is not a GIF we can decode
-  TooLarge,    // refused to protect memory ("image too large")
-  WriteFailed, // a folder or file could not be written
+  Missing,      // no file at the path
+  Unreadable,   // exists but cannot be read (permissions, a directory, I/O error)
+  NotAnImage,   // read fine but is not a GIF we can decode
+  TooLarge,     // refused to protect memory ("image too large")
+  WriteFailed,  // a folder or file could not be written
   Cancelled,
 };
 
