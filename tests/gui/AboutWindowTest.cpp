@@ -76,6 +76,25 @@ TEST_F(AboutWindowTest, EachLabelClickOpensOnlyItsOwnAddress) {
   }
 }
 
+TEST_F(AboutWindowTest, LinksAreReachedWithTabAndOpenWithSpaceOrEnter) {
+  for (const LabelCase& c : kLabels) {
+    SCOPED_TRACE(c.name);
+    QLabel* target = label(c);
+    EXPECT_EQ(target->focusPolicy() == Qt::TabFocus, !c.opens.isEmpty());
+    if (c.opens.isEmpty())
+      continue;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+      const int before = shell.targets().size();
+      QTest::keyClick(target, key);
+      EXPECT_EQ(shell.targets().mid(before), QStringList{c.opens}) << "key " << key;
+    }
+    const int before = shell.targets().size();
+    QTest::keyClick(target, Qt::Key_A);
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(shell.targets().size(), before) << "other keys open nothing";
+  }
+}
+
 TEST_F(AboutWindowTest, ReleasingOutsideTheLinkOpensNothing) {
   QTest::mousePress(about.lblEmail, Qt::LeftButton);
   QTest::mouseRelease(about.lblEmail, Qt::LeftButton, {}, QPoint(-5, -5));
