@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "imaging/AtomicFile.h"
+#include "support/ChildProcess.h"
 
 namespace tindrel {
 namespace fs = std::filesystem;
@@ -44,18 +43,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Runs `body` in a forked child (for process-wide limits and identities) and returns its exit
-// status; the child prints what went wrong.
-int runInChild(const std::function<bool()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0)
-    ::_exit(body() ? 0 : 1);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool failsWithReason(const Result& result, const std::string& path, int error) {
@@ -157,9 +144,8 @@ TEST_F(AtomicFile, FailsWithAReasonAndLeavesTheFolderAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     // Root passes permission checks: the locked folder needs an ordinary user, in a child.
-    const int status = runInChild([&] {
-      const bool dropRoot = c.error == EACCES && ::geteuid() == 0;
-      if (dropRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    const int status = test::runInChild([&] {
+      if (c.error == EACCES && !test::dropRoot())
         return false;
       return failsWithReason(saveText(c.path, "new"), c.path, c.error);
     });
@@ -175,7 +161,7 @@ TEST_F(AtomicFile, AFileSizeLimitHitMidWriteLeavesTheOldFileWhole) {
   plantFile(folder_ / "0.png", "old");
   const std::string path = at("0.png");
   const std::string big(64 * 1024, 'x');
-  const int status = runInChild([&] {
+  const int status = test::runInChild([&] {
     // Without SIGXFSZ ignored the child would die; ignored, write() fails with EFBIG.
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
