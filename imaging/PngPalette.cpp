@@ -91,8 +91,24 @@ std::optional<PngPalettePlan> planPngPalette(const IndexedImage& image) {
     return std::nullopt;
 
   std::array<bool, 256> used{};
-  for (std::size_t i = 0; i < pixelCount; ++i)
-    used[image.indices[i]] = true;
+  // Eight at a time, skipping words that only repeat the index before them: screen captures
+  // are mostly such runs.
+  const std::uint8_t* indices = image.indices.data();
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+  used[indices[0]] = true;
+  std::uint64_t run = indices[0] * kEveryByte;  // eight of the last index marked
+  std::size_t i = 0;
+  for (; i + 8 <= pixelCount; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, indices + i, 8);
+    if (word == run)
+      continue;
+    for (std::size_t k = 0; k < 8; ++k)
+      used[indices[i + k]] = true;
+    run = indices[i + 7] * kEveryByte;
+  }
+  for (; i < pixelCount; ++i)
+    used[indices[i]] = true;
   const std::size_t entries = std::min<std::size_t>(image.palette.size(), 256);
   for (std::size_t i = entries; i < 256; ++i) {
     if (used[i])

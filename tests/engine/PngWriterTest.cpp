@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +251,10 @@ TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
   // All 256 entries used, the transparent one last.
   IndexedImage full = indexedImage(32, 32, grey(256), 256);
   full.palette[255] = {0, 0, 0, 0};
+  // Runs, which the counting skips eight at a time: the last entry only in the first eight.
+  IndexedImage runs = indexedImage(64, 4, grey(256), 1);
+  std::fill(runs.indices.begin(), runs.indices.end(), 7);
+  std::fill_n(runs.indices.begin(), 8, 255);
 
   struct Case {
     const IndexedImage& image;
@@ -258,7 +263,7 @@ TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
     long trnsLength;
   };
   for (const Case& c : {Case{few, 2, 9, -1}, Case{spread, 2, 12, -1}, Case{clear, 8, 120, 2},
-                        Case{full, 8, 768, 1}}) {
+                        Case{full, 8, 768, 1}, Case{runs, 1, 6, -1}}) {
     const std::vector<std::uint8_t> png = encodePng(c.image);
     const PngLayout layout = layoutOf(png);
     EXPECT_EQ(layout.colourType, 3);
