@@ -1,7 +1,7 @@
 #include "imaging/DecodeAhead.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
 #include <system_error>
 
 namespace tindrel {
@@ -89,7 +89,7 @@ void DecodeAhead::run() {
     bool decoded = true;
     try {
       decodeRequested();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // out of memory: the caller decodes the frame itself
       decoded = false;
     }
     {
