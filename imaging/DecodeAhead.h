@@ -14,7 +14,7 @@ namespace tindrel {
 
 // Decodes one frame on a thread of its own while the caller's thread decodes and paints
 // another, so that a walk through consecutive frames decodes two at once. The decoded rows are
-// kept until the caller takes them; nothing is shared with the caller's decoding.
+// kept until the caller takes them; only the (immutable) file and the scan counts are shared.
 class DecodeAhead {
  public:
   // Frames whose visible rows would take more than this are left to the caller.
