@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "imaging/CanvasClip.h"
 #include "imaging/CanvasPalette.h"
 #include "imaging/FrameDecoder.h"
 #include "imaging/SnapshotCache.h"
@@ -51,22 +52,6 @@ void frameLut(const GifFile& file,
   frameColours(frame, file.bytes().data(), colours);
   for (std::size_t i = 0; i < 256; ++i)
     lut[i] = packRgba(colours[i]);
-}
-
-// The part of a frame inside the canvas.
-struct Clip {
-  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-  std::size_t width() const { return x1 - x0; }
-};
-
-Clip clipToCanvas(const GifFrameRecord& frame, std::uint32_t width, std::uint32_t height) {
-  Clip c;
-  c.x0 = std::uint32_t(std::min<std::int64_t>(frame.left, width));
-  c.y0 = std::uint32_t(std::min<std::int64_t>(frame.top, height));
-  c.x1 = std::uint32_t(std::min<std::int64_t>(std::int64_t(frame.left) + frame.width, width));
-  c.y1 = std::uint32_t(std::min<std::int64_t>(std::int64_t(frame.top) + frame.height, height));
-  return c;
 }
 
 enum class KeyFrame : std::uint8_t { Unknown, Yes, No };
@@ -202,7 +187,7 @@ class CompositionEngine final : public Composition, private RowSink {
     if (keyFrames_[frame] != KeyFrame::Unknown)
       return keyFrames_[frame] == KeyFrame::Yes;
     const GifFrameRecord& record = frames_[frame];
-    const Clip clip = clipToCanvas(record, width_, height_);
+    const CanvasClip clip = clipToCanvas(record, width_, height_);
     return record.transparentIndex < 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == width_ &&
            clip.y1 == height_ && decoder_.yieldsAllPixels(frame, height_);
   }
@@ -212,11 +197,11 @@ class CompositionEngine final : public Composition, private RowSink {
     if (at_ != kNone)
       dispose(at_);
     const GifFrameRecord& record = frames_[frame];
-    const Clip clip = clipToCanvas(record, width_, height_);
+    const CanvasClip clip = clipToCanvas(record, width_, height_);
     saved_.clear();
     if (record.disposal == 3 && !clip.empty()) {
       // Restore-previous brings back this part of the canvas as it is now.
-      saved_.reserve(clip.width() * (clip.y1 - clip.y0));
+      saved_.reserve(clip.width() * clip.rows());
       for (std::uint32_t y = clip.y0; y < clip.y1; ++y) {
         const Pixel* row = canvas_.data() + std::size_t(y) * width_;
         saved_.insert(saved_.end(), row + clip.x0, row + clip.x1);
@@ -235,7 +220,7 @@ class CompositionEngine final : public Composition, private RowSink {
       paintLeft_ = clip.x0;
       paintTop_ = clip.y0;
       paintWidth_ = std::uint32_t(clip.width());
-      decoder_.decode(frame, clip.y1 - clip.y0, *this);
+      decoder_.decode(frame, clip.rows(), *this);
       cache_.markDirty(clip.y0, clip.y1);
     }
     const bool paintedAll = painted_ == std::uint64_t(width_) * height_;
@@ -252,7 +237,7 @@ class CompositionEngine final : public Composition, private RowSink {
     const GifFrameRecord& record = frames_[frame];
     if (record.disposal != 2 && record.disposal != 3)
       return;
-    const Clip clip = clipToCanvas(record, width_, height_);
+    const CanvasClip clip = clipToCanvas(record, width_, height_);
     if (clip.empty())
       return;
     const Pixel* from = saved_.data();

@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "imaging/CanvasClip.h"
 #include "imaging/DecodeAhead.h"
 
 namespace tindrel {
-namespace {
-
-// The frame's rows inside the canvas, as the composition asks for them.
-std::uint32_t rowsInCanvas(const GifFrameRecord& frame, std::uint32_t canvasHeight) {
-  const std::int64_t top = std::min<std::int64_t>(frame.top, canvasHeight);
-  const std::int64_t bottom =
-      std::min<std::int64_t>(std::int64_t(frame.top) + frame.height, canvasHeight);
-  return bottom > top ? std::uint32_t(bottom - top) : 0;
-}
-
-}  // namespace
 
 FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), soundPixels_(file) {}
 
@@ -35,9 +25,13 @@ void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decoded
   if (forward ? index + distance >= file_.frames().size() : index < distance)
     return;
   const std::size_t next = forward ? index + distance : index - distance;
+  // As the composition will ask for it; a frame wholly outside the canvas is never decoded.
+  const CanvasClip clip = clipToCanvas(file_.frames()[next], file_.width(), file_.height());
+  if (clip.empty())
+    return;
   if (!ahead_)
     ahead_ = std::make_unique<DecodeAhead>(file_, soundPixels_);
-  ahead_->start(next, rowsInCanvas(file_.frames()[next], file_.height()));
+  ahead_->start(next, clip.rows());
 }
 
 void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink& sink) {
