@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FileBytes.h"
-#include "imaging/FrameCursor.h"
-#include "imaging/GifFile.h"
-#include "imaging/PngWriter.h"
+#include "engine/compose/FrameCursor.h"
+#include "engine/gif/GifFile.h"
+#include "engine/io/FileBytes.h"
+#include "engine/png/PngWriter.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <ctime>
 #include <vector>
 
-#include "app/Resources.h"
-#include "app/Unit1.h"
 #include "tests/gui/ScriptedDialogs.h"
+#include "window/app/Resources.h"
+#include "window/app/Unit1.h"
 
 namespace {
 

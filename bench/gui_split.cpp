@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Dialogs.h"
-#include "app/Resources.h"
-#include "app/Unit1.h"
 #include "bench/GuiBenchArgs.h"
+#include "window/app/Dialogs.h"
+#include "window/app/Resources.h"
+#include "window/app/Unit1.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/AtomicFile.h"
-#include "imaging/FrameImage.h"
-#include "imaging/PngPalette.h"
-#include "imaging/PngWriter.h"
+#include "engine/compose/FrameImage.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/png/PngPalette.h"
+#include "engine/png/PngWriter.h"
 
 using namespace tindrel;
 

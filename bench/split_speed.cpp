@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
-#include "output/engine/EncoderPool.h"
-#include "output/engine/SplitRun.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "output/engine/SplitRun.h"
+#include "engine/Engine.h"
 
 namespace tindrel::cli {
 

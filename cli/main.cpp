@@ -10,8 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleReport.h"
 #include "cli/StopSignal.h"
-#include "output/engine/EncoderPool.h"
-#include "output/engine/SplitRun.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -20,8 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/FrameImage.h"
-#include "imaging/PngWriter.h"
+#include "engine/Engine.h"
 
 namespace {
 

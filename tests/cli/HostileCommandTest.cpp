@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/PngWriter.h"
+#include "engine/png/PngWriter.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"

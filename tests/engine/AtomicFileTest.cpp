@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "imaging/AtomicFile.h"
+#include "engine/io/AtomicFile.h"
 #include "support/ChildProcess.h"
 
 namespace tindrel {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
+#include "engine/compose/FrameImage.h"
 #include "support/PngRead.h"
 
 namespace tindrel {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
+#include "engine/compose/FrameImage.h"
 #include "support/PngRead.h"
 
 namespace tindrel {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "imaging/FrameImage.h"
+#include "engine/compose/FrameImage.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
-#include "imaging/PngWriter.h"
+#include "engine/compose/FrameImage.h"
+#include "engine/png/PngWriter.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"

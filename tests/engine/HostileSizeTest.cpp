@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
-#include "imaging/Limits.h"
-#include "imaging/PngWriter.h"
+#include "engine/compose/FrameImage.h"
+#include "engine/io/Limits.h"
+#include "engine/png/PngWriter.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"

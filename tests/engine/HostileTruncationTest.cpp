@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameImage.h"
+#include "engine/compose/FrameImage.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/engine/OutputNamer.h"
+#include "engine/split/OutputNamer.h"
 #include "support/TempDir.h"
 
 namespace tindrel {

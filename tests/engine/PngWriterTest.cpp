@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/PngWriter.h"
+#include "engine/png/PngWriter.h"
 #include "support/PngRead.h"
 
 namespace tindrel {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "output/engine/CompletionQueue.h"
-#include "output/engine/EncoderPool.h"
+#include "engine/split/CompletionQueue.h"
+#include "engine/split/EncoderPool.h"
 
 namespace tindrel {
 namespace {

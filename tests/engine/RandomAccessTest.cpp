@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/FrameCursor.h"
-#include "imaging/GifFile.h"
+#include "engine/compose/FrameCursor.h"
+#include "engine/gif/GifFile.h"
 #include "support/GifBuilder.h"
 
 namespace tindrel {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "imaging/Result.h"
+#include "engine/io/Result.h"
 
 namespace tindrel {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/FrameImage.h"
-#include "output/engine/EncoderPool.h"
-#include "output/engine/FrameWriter.h"
-#include "output/engine/GifSplit.h"
-#include "output/engine/SplitRun.h"
+#include "engine/compose/FrameImage.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameWriter.h"
+#include "engine/split/GifSplit.h"
+#include "engine/split/SplitRun.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

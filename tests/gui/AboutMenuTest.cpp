@@ -6,10 +6,10 @@
 #include <QWindow>
 
 #include "WindowFixture.h"  // the real main window
-#include "about/ProductIdentity.h"
-#include "about/UnitAbout.h"
-#include "about/UnitCommon.h"
-#include "app/Unit1.h"
+#include "window/about/ProductIdentity.h"
+#include "window/about/UnitAbout.h"
+#include "window/about/UnitCommon.h"
+#include "window/app/Unit1.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "WindowFixture.h"  // readable QString and QColor in failures
-#include "about/ClickableLabel.h"
-#include "about/ProductIdentity.h"
-#include "about/UnitAbout.h"
-#include "about/UnitCommon.h"
+#include "window/about/ClickableLabel.h"
+#include "window/about/ProductIdentity.h"
+#include "window/about/UnitAbout.h"
+#include "window/about/UnitCommon.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WindowFixture.h"  // readable QString failures
-#include "app/QtDialogs.h"
+#include "window/app/QtDialogs.h"
 
 namespace tindrel::test {
 namespace {

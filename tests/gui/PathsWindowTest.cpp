@@ -5,8 +5,8 @@
 #include <string>
 
 #include "WindowFixture.h"
-#include "app/NativePath.h"
 #include "support/PngRead.h"
+#include "window/app/NativePath.h"
 
 namespace tindrel::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "WindowFixture.h"
-#include "frames/PreviewRect.h"
+#include "window/frames/PreviewRect.h"
 
 namespace tindrel::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frames/PreviewRect.h"
+#include "window/frames/PreviewRect.h"
 
 namespace tindrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "window/app/Dialogs.h"
 
 namespace tindrel::test {
 

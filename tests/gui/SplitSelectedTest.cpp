@@ -9,8 +9,8 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "output/engine/EncoderPool.h"
-#include "output/engine/FrameWriter.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameWriter.h"
 #include "support/PngRead.h"
 
 namespace tindrel::test {

@@ -5,7 +5,7 @@
 #include <QMenu>
 
 #include "WindowFixture.h"
-#include "about/ClickableLabel.h"
+#include "window/about/ClickableLabel.h"
 
 namespace tindrel::test {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ScriptedDialogs.h"
-#include "app/Unit1.h"
 #include "support/GifBuilder.h"
+#include "window/app/Unit1.h"
 
 // Readable failure messages for Qt values (found by argument-dependent lookup).
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "WindowFixture.h"
-#include "about/ClickableLabel.h"
-#include "app/Theme.h"
 #include "support/GifBuilder.h"
+#include "window/about/ClickableLabel.h"
+#include "window/app/Theme.h"
 
 namespace tindrel::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/Resources.h"
+#include "window/app/Resources.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/RgbaImage.h"
+#include "engine/compose/RgbaImage.h"
 
 namespace tindrel::test {
 

@@ -1,0 +1,163 @@
+#include "engine/compose/CanvasPalette.h"
+
+#include <bitset>
+#include <cstring>
+
+namespace tindrel {
+namespace {
+
+std::uint32_t key(const RgbaColour& c) {
+  return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 |
+         std::uint32_t(c[3]) << 24;
+}
+
+RgbaColour entry(const std::uint8_t* palette, std::size_t entries, std::size_t i) {
+  if (i >= entries)
+    return {0, 0, 0, 255};
+  return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255};
+}
+
+bool paintsWholeCanvas(const GifFrameRecord& frame, std::uint32_t width, std::uint32_t height) {
+  return frame.left <= 0 && frame.top <= 0 &&
+         std::int64_t(frame.left) + frame.width >= std::int64_t(width) &&
+         std::int64_t(frame.top) + frame.height >= std::int64_t(height);
+}
+
+// Collects the palette while it stays within 256 entries.
+class PaletteBuilder {
+ public:
+  PaletteBuilder(const std::uint8_t* global, std::size_t globalEntries) {
+    for (std::size_t i = 0; i < globalEntries; ++i) {
+      colours_.push_back(entry(global, globalEntries, i));
+      slotOfColour_.emplace(key(colours_.back()), std::uint8_t(i));
+    }
+  }
+
+  // Marks the entry for colour `c` as painted, adding it when new; false past 256 entries.
+  bool paint(const RgbaColour& c) {
+    auto found = slotOfColour_.find(key(c));
+    if (found != slotOfColour_.end()) {
+      used_.set(found->second);
+      return true;
+    }
+    if (colours_.size() == 256)
+      return false;
+    slotOfColour_.emplace(key(c), std::uint8_t(colours_.size()));
+    used_.set(colours_.size());
+    colours_.push_back(c);
+    return true;
+  }
+  void paintSlot(std::size_t slot) { used_.set(slot); }
+
+  std::vector<RgbaColour>& colours() { return colours_; }
+  std::unordered_map<std::uint32_t, std::uint8_t>& slotOfColour() { return slotOfColour_; }
+  const std::bitset<256>& used() const { return used_; }
+
+ private:
+  std::vector<RgbaColour> colours_;
+  std::unordered_map<std::uint32_t, std::uint8_t> slotOfColour_;
+  std::bitset<256> used_;
+};
+
+}  // namespace
+
+CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
+                                  const std::uint8_t* bytes,
+                                  std::size_t globalOffset,
+                                  std::size_t globalEntries,
+                                  std::uint32_t canvasWidth,
+                                  std::uint32_t canvasHeight) {
+  CanvasPalette result;
+  const std::uint8_t* global = globalEntries ? bytes + globalOffset : nullptr;
+  PaletteBuilder builder(global, globalEntries);
+
+  // Each (table, transparent index) pair needs looking at once; files repeat them a lot.
+  std::bitset<257> globalSeen;  // by transparent index + 1
+  std::bitset<257> noTableSeen;
+  const GifFrameRecord* lastLocal = nullptr;
+  for (const GifFrameRecord& frame : frames) {
+    const int transparent = frame.transparentIndex;
+    const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
+    if (!frame.localPalette) {
+      std::bitset<257>& seen = usesGlobal ? globalSeen : noTableSeen;
+      if (seen.test(std::size_t(transparent + 1)))
+        continue;
+      seen.set(std::size_t(transparent + 1));
+    } else if (frame.localPalette && lastLocal && lastLocal->transparentIndex == transparent &&
+               lastLocal->paletteEntries == frame.paletteEntries &&
+               std::memcmp(bytes + lastLocal->paletteOffset, bytes + frame.paletteOffset,
+                           3 * std::size_t(frame.paletteEntries)) == 0) {
+      continue;
+    }
+    if (frame.localPalette)
+      lastLocal = &frame;
+
+    const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
+    for (int i = 0; i < 256; ++i) {
+      if (i == transparent)
+        continue;
+      if (usesGlobal && std::size_t(i) < globalEntries) {
+        builder.paintSlot(std::size_t(i));
+      } else if (!builder.paint(entry(palette, frame.paletteEntries, std::size_t(i)))) {
+        return result;  // more than 256 colours: compose as RGBA
+      }
+    }
+  }
+
+  std::vector<RgbaColour>& colours = builder.colours();
+  if (colours.size() < 256) {
+    result.transparentSlot_ = int(colours.size());
+    colours.push_back({0, 0, 0, 0});
+  } else {
+    for (std::size_t i = 0; i < 256; ++i) {
+      if (!builder.used().test(i)) {
+        result.transparentSlot_ = int(i);
+        colours[i] = {0, 0, 0, 0};
+        break;
+      }
+    }
+  }
+  if (result.transparentSlot_ < 0) {
+    // No room for transparency: fine only if the canvas can never show any. Frame 0 must paint
+    // it all (checked when composing it), nothing may clear, and nothing may restore to the
+    // empty canvas before frame 0.
+    bool canStayOpaque = !frames.empty() &&
+                         paintsWholeCanvas(frames[0], canvasWidth, canvasHeight) &&
+                         frames[0].disposal != 3;
+    for (const GifFrameRecord& frame : frames)
+      canStayOpaque = canStayOpaque && frame.disposal != 2;
+    if (!canStayOpaque)
+      return result;
+  }
+  result.indexed_ = true;
+  result.colours_ = std::move(colours);
+  result.slotOfColour_ = std::move(builder.slotOfColour());
+  result.globalEntries_ = globalEntries;
+  return result;
+}
+
+void CanvasPalette::mapFrame(const GifFrameRecord& frame,
+                             const std::uint8_t* bytes,
+                             std::array<std::uint8_t, 256>& lut) const {
+  const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
+  const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (usesGlobal && i < globalEntries_) {
+      lut[i] = std::uint8_t(i);
+    } else {
+      // Every colour was given an entry by plan(); the transparent index may have none.
+      auto found = slotOfColour_.find(key(entry(palette, frame.paletteEntries, i)));
+      lut[i] = found != slotOfColour_.end() ? found->second : 0;
+    }
+  }
+}
+
+void frameColours(const GifFrameRecord& frame,
+                  const std::uint8_t* bytes,
+                  std::array<RgbaColour, 256>& colours) {
+  const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
+  for (std::size_t i = 0; i < 256; ++i)
+    colours[i] = entry(palette, frame.paletteEntries, i);
+}
+
+}  // namespace tindrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gif/GifFrameRecord.h"
+
+namespace tindrel {
+
+using RgbaColour = std::array<std::uint8_t, 4>;
+
+// Whether one palette of at most 256 entries can tell every composed frame of a file, and
+// which. Then frames are composed as palette indices (a quarter of the memory of RGBA, and the
+// PNG writer gets its palette for free); otherwise as RGBA.
+//
+// The palette starts with the global colour table as it is (frames using it need no mapping),
+// then every other colour a frame can paint; never-painted and cleared pixels need one
+// transparent entry. Indices beyond a frame's table, and frames without any table, paint
+// opaque black, as browsers do.
+class CanvasPalette {
+ public:
+  // `bytes` is the whole file; the global table has `globalEntries` triples at `globalOffset`.
+  static CanvasPalette plan(const std::vector<GifFrameRecord>& frames,
+                            const std::uint8_t* bytes,
+                            std::size_t globalOffset,
+                            std::size_t globalEntries,
+                            std::uint32_t canvasWidth,
+                            std::uint32_t canvasHeight);
+
+  bool indexed() const { return indexed_; }
+  // The palette entries, transparent slot included.
+  const std::vector<RgbaColour>& colours() const { return colours_; }
+  // The entry never-painted and cleared pixels get; -1 when all 256 entries are colours. Then
+  // the canvas can only stay opaque if frame 0 paints every pixel, which composition checks.
+  int transparentSlot() const { return transparentSlot_; }
+
+  // Palette entry for each of the 256 indices a frame with this colour table can hold.
+  void mapFrame(const GifFrameRecord& frame,
+                const std::uint8_t* bytes,
+                std::array<std::uint8_t, 256>& lut) const;
+
+ private:
+  bool indexed_ = false;
+  std::vector<RgbaColour> colours_;
+  int transparentSlot_ = -1;
+  std::size_t globalEntries_ = 0;
+  std::unordered_map<std::uint32_t, std::uint8_t> slotOfColour_;  // first entry of each colour
+};
+
+// The frame's colour for each of the 256 indices as straight RGBA (alpha 255): its table, then
+// opaque black. The transparent index is not special here.
+void frameColours(const GifFrameRecord& frame,
+                  const std::uint8_t* bytes,
+                  std::array<RgbaColour, 256>& colours);
+
+}  // namespace tindrel

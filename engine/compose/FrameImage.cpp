@@ -1,0 +1,98 @@
+#include "engine/compose/FrameImage.h"
+
+#include "engine/compose/FrameCursor.h"
+#include "engine/gif/GifFile.h"
+#include "engine/io/FileBytes.h"
+#include "engine/png/PngWriter.h"
+
+namespace tindrel {
+namespace {
+
+const RgbaImage& emptyPicture() {
+  static const RgbaImage empty;
+  return empty;
+}
+
+}  // namespace
+
+FrameImage::FrameImage() = default;
+FrameImage::~FrameImage() = default;
+FrameImage::FrameImage(FrameImage&&) noexcept = default;
+FrameImage& FrameImage::operator=(FrameImage&&) noexcept = default;
+
+FrameImage FrameImage::open(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  const Result read = readWholeFile(path, bytes);
+  if (!read) {
+    FrameImage image;
+    image.loadResult_ = read;
+    return image;
+  }
+  return fromBytes(std::move(bytes));
+}
+
+FrameImage FrameImage::fromBytes(std::vector<std::uint8_t> bytes) {
+  FrameImage image;
+  std::shared_ptr<const GifFile> file;
+  image.loadResult_ = GifFile::parse(std::move(bytes), file);
+  if (image.loadResult_) {
+    image.cursor_ = std::make_unique<FrameCursor>(file);
+    image.file_ = std::move(file);
+  }
+  return image;
+}
+
+FrameImage FrameImage::independentCursor() const {
+  FrameImage image;
+  image.loadResult_ = loadResult_;
+  if (file_) {
+    image.file_ = file_;
+    image.cursor_ = std::make_unique<FrameCursor>(file_);
+  }
+  return image;
+}
+
+const Result& FrameImage::loadResult() const {
+  return loadResult_;
+}
+
+std::size_t FrameImage::frameCount() const {
+  return file_ ? file_->frames().size() : 0;
+}
+std::uint32_t FrameImage::width() const {
+  return file_ ? file_->width() : 0;
+}
+std::uint32_t FrameImage::height() const {
+  return file_ ? file_->height() : 0;
+}
+
+void FrameImage::selectActiveFrame(std::size_t index) {
+  if (cursor_)
+    cursor_->select(index);
+}
+
+std::size_t FrameImage::activeFrameIndex() const {
+  return cursor_ ? cursor_->selected() : 0;
+}
+
+std::size_t FrameImage::firstFrameComposedFor(std::size_t index) const {
+  return cursor_ ? cursor_->firstPaintedFor(index) : index;
+}
+
+const RgbaImage& FrameImage::activeFrame() const {
+  return cursor_ ? cursor_->rgba() : emptyPicture();
+}
+
+const IndexedImage* FrameImage::activeFrameIndexed() const {
+  return cursor_ ? cursor_->indexed() : nullptr;
+}
+
+Result FrameImage::saveActiveFrameAsPng(const std::string& path) const {
+  if (!cursor_)
+    return Result::failure(ErrorKind::NotAnImage, "no image to save");
+  if (const IndexedImage* indexed = cursor_->indexed())
+    return savePng(*indexed, path);
+  return savePng(cursor_->rgba(), path);
+}
+
+}  // namespace tindrel

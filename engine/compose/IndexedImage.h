@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/compose/RgbaImage.h"
+
+namespace tindrel {
+
+// A picture as one palette index per pixel, rows top to bottom, no padding. Palette entries are
+// straight RGBA; at most 256. Expanding every index through the palette gives the RGBA picture.
+struct IndexedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> indices;                 // width * height
+  std::vector<std::array<std::uint8_t, 4>> palette;  // 1..256 entries
+
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// Every index looked up in the palette; the indices must lie within it.
+inline RgbaImage expandToRgba(const IndexedImage& image) {
+  RgbaImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.pixels.resize(image.indices.size() * 4);
+  std::uint8_t* p = out.pixels.data();
+  for (std::uint8_t index : image.indices) {
+    for (std::uint8_t channel : image.palette[index])
+      *p++ = channel;
+  }
+  return out;
+}
+
+}  // namespace tindrel

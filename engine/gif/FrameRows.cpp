@@ -1,0 +1,95 @@
+#include "engine/gif/FrameRows.h"
+
+#include <algorithm>
+
+#include "engine/gif/GiflibReader.h"
+
+namespace tindrel {
+namespace {
+
+class RowOrder {
+ public:
+  RowOrder(bool interlaced, std::uint32_t height) : interlaced_(interlaced), height_(height) {}
+
+  // Display row of the next stored row.
+  std::uint32_t next() {
+    if (!interlaced_)
+      return y_++;
+    while (y_ >= height_) {
+      ++pass_;
+      y_ = kStart[pass_];
+    }
+    const std::uint32_t y = y_;
+    y_ += kStep[pass_];
+    return y;
+  }
+
+ private:
+  static constexpr std::uint32_t kStart[4] = {0, 4, 2, 1};
+  static constexpr std::uint32_t kStep[4] = {8, 8, 4, 2};
+  bool interlaced_;
+  std::uint32_t height_;
+  std::uint32_t y_ = 0;
+  int pass_ = 0;
+};
+
+}  // namespace
+
+std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibleRows) {
+  if (!frame.interlaced || visibleRows == 0)
+    return visibleRows;
+  RowOrder order(true, frame.height);
+  std::uint32_t seen = 0;
+  std::uint32_t stored = 0;
+  while (seen < visibleRows) {
+    if (order.next() < visibleRows)
+      ++seen;
+    ++stored;
+  }
+  return stored;
+}
+
+void readFrameRows(const GifFile& file,
+                   std::size_t index,
+                   std::uint32_t storedRows,
+                   std::uint32_t visibleRows,
+                   std::uint64_t pixels,
+                   std::vector<std::uint8_t>& rowBuffer,
+                   RowSink& sink) {
+  const GifFrameRecord& frame = file.frames()[index];
+  // The header, then this frame from its descriptor on. A block cut by the end of the file is
+  // handed over with its length made true and a terminator after it, so giflib reads it whole.
+  const std::uint8_t* bytes = file.bytes().data();
+  GiflibReader reader(bytes, file.headerSize());
+  if (!frame.dataCut) {
+    reader.append(bytes + frame.descriptorOffset, frame.dataEnd - frame.descriptorOffset);
+  } else {
+    reader.append(bytes + frame.descriptorOffset, frame.lastBlock - frame.descriptorOffset);
+    reader.appendByte(std::uint8_t(frame.dataEnd - frame.lastBlock - 1));
+    reader.append(bytes + frame.lastBlock + 1, frame.dataEnd - frame.lastBlock - 1);
+    reader.appendByte(0);
+  }
+  int error = 0;
+  GiflibHandle gif(reader.open(&error));
+  GifRecordType type;
+  if (!gif || DGifGetRecordType(gif.get(), &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE ||
+      DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+    return;
+  }
+
+  if (rowBuffer.size() < frame.width)
+    rowBuffer.resize(frame.width);
+  RowOrder order(frame.interlaced, frame.height);
+  std::uint64_t left = pixels;
+  for (std::uint32_t stored = 0; stored < storedRows && left > 0; ++stored) {
+    const std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(frame.width, left));
+    if (DGifGetLine(gif.get(), rowBuffer.data(), int(count)) == GIF_ERROR)
+      return;
+    left -= count;
+    const std::uint32_t y = order.next();
+    if (y < visibleRows)
+      sink.row(y, rowBuffer.data(), count);
+  }
+}
+
+}  // namespace tindrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/gif/GifFile.h"
+
+namespace tindrel {
+
+// Receives a frame's decoded rows: row `y` of the frame (display order, interlace undone),
+// its first `count` palette indices (fewer than the frame's width only for the last row of
+// data that ends early).
+class RowSink {
+ public:
+  virtual void row(std::uint32_t y, const std::uint8_t* indices, std::uint32_t count) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
+
+// Stored rows to read until every display row below `visibleRows` has come (interlaced frames
+// store rows 0, 8, 16.. then 4, 12.. then 2, 6.. then 1, 3..).
+std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibleRows);
+
+// Decodes the first `pixels` pixels of frame `index` with a fresh giflib decoder that reads the
+// file's header followed directly by that frame, and hands the rows of the first `storedRows`
+// stored rows that fall inside `visibleRows` to `sink`. `rowBuffer` is scratch space.
+void readFrameRows(const GifFile& file,
+                   std::size_t index,
+                   std::uint32_t storedRows,
+                   std::uint32_t visibleRows,
+                   std::uint64_t pixels,
+                   std::vector<std::uint8_t>& rowBuffer,
+                   RowSink& sink);
+
+}  // namespace tindrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/io/Result.h"
+
+namespace tindrel {
+
+// Whether a save waits until the bytes are on the disk before it renames them into place.
+// A split writes thousands of files; on this project's test disk fsync made a save take
+// 0.6-19 ms (mostly 8-15) instead of under 1 ms (bench_png_encode), often more than encoding
+// the frame, so saves do not sync by default. A crashed or failing program still never leaves a
+// torn file under the target's name; only a power cut may lose the newest files.
+enum class FileSync {
+  None,          // the kernel writes the file back in its own time
+  BeforeRename,  // fsync the file, rename, fsync the folder
+};
+
+// Writes `size` bytes to a temporary file in the target's folder, then renames it over `path`:
+// the target is either the old file or the whole new one, a symbolic link at `path` is replaced
+// rather than followed, and on failure no temporary file is left behind. The new file gets the
+// permissions of a newly created file (0666 less the umask). Failures are WriteFailed with a
+// reason naming `path` and the system's error text.
+Result writeFileAtomically(const std::string& path,
+                           const std::uint8_t* data,
+                           std::size_t size,
+                           FileSync sync = FileSync::None);
+
+}  // namespace tindrel

@@ -1,0 +1,229 @@
+#include "engine/png/PngWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "engine/io/AtomicFile.h"
+#include "engine/png/PngChunks.h"
+#include "engine/png/PngFilterChoice.h"
+#include "engine/png/PngPalette.h"
+
+namespace tindrel {
+namespace {
+
+enum ColourType : std::uint8_t { kTruecolour = 2, kPalette = 3, kTruecolourAlpha = 6 };
+
+using PaletteEntry = std::array<std::uint8_t, 4>;
+
+std::vector<std::uint8_t> headerChunk(std::uint32_t width,
+                                      std::uint32_t height,
+                                      unsigned bitDepth,
+                                      ColourType colourType) {
+  std::vector<std::uint8_t> ihdr(13, 0);  // compression, filter and interlace method 0
+  for (int i = 0; i < 4; ++i) {
+    ihdr[std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+    ihdr[std::size_t(4 + i)] = std::uint8_t(height >> (24 - 8 * i));
+  }
+  ihdr[8] = std::uint8_t(bitDepth);
+  ihdr[9] = colourType;
+  return ihdr;
+}
+
+unsigned bitDepthFor(std::size_t paletteSize) {
+  if (paletteSize <= 2)
+    return 1;
+  if (paletteSize <= 4)
+    return 2;
+  if (paletteSize <= 16)
+    return 4;
+  return 8;
+}
+
+// Packs a row of indices below 2^depth into bytes, leftmost pixel in the high bits.
+void packRow(const std::uint8_t* indices, std::uint32_t width, unsigned depth, std::uint8_t* out) {
+  const unsigned perByte = 8 / depth;
+  for (std::uint32_t x = 0; x < width; x += perByte) {
+    const std::uint32_t end = std::min(width, x + perByte);
+    unsigned byte = 0;
+    unsigned shift = 8;
+    for (std::uint32_t i = x; i < end; ++i) {
+      shift -= depth;
+      byte |= unsigned(indices[i]) << shift;
+    }
+    *out++ = std::uint8_t(byte);
+  }
+}
+
+// Eight lookups per word: twice the speed of the byte loop GCC vectorises with emulated gathers.
+void renumberRow(const std::uint8_t* __restrict src,
+                 std::uint32_t width,
+                 const std::array<std::uint8_t, 256>& table,
+                 std::uint8_t* __restrict out) {
+  std::uint32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t in;
+    std::memcpy(&in, src + x, 8);
+    std::uint64_t word = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      word |= std::uint64_t(table[(in >> (8 * k)) & 0xFF]) << (8 * k);
+    std::memcpy(out + x, &word, 8);
+  }
+  for (; x < width; ++x)
+    out[x] = table[src[x]];
+}
+
+// `renumber` (when given) maps each index to its entry in `palette`; applied while the rows are
+// laid out, so no renumbered copy of the picture is made.
+std::vector<std::uint8_t> encodePalette(std::uint32_t width,
+                                        std::uint32_t height,
+                                        const std::uint8_t* indices,
+                                        const std::array<std::uint8_t, 256>* renumber,
+                                        const PaletteEntry* palette,
+                                        std::size_t paletteSize,
+                                        const PngOptions& options) {
+  const unsigned depth = bitDepthFor(paletteSize);
+  const std::size_t rowBytes = (std::size_t(width) * depth + 7) / 8;
+  const std::size_t stride = rowBytes + 1;
+  std::vector<std::uint8_t> scanlines(stride * height);
+  std::vector<std::uint8_t> renumberedRow(renumber ? width : 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* src = indices + std::size_t(y) * width;
+    std::uint8_t* dst = &scanlines[std::size_t(y) * stride + 1];
+    if (renumber) {
+      std::uint8_t* out = depth == 8 ? dst : renumberedRow.data();
+      renumberRow(src, width, *renumber, out);
+      src = out;
+    }
+    if (depth == 8) {
+      if (src != dst)
+        std::memcpy(dst, src, width);
+    } else {
+      packRow(src, width, depth, dst);
+    }
+  }
+  PngRowFilter filter = options.paletteFilter;
+  if (filter == PngRowFilter::Sampled) {
+    filter = chooseRowFilter(scanlines.data(), rowBytes, height, 1);
+  }
+  filterScanlines(scanlines.data(), rowBytes, height, 1, filter);
+
+  // tRNS runs up to the last entry that is not fully opaque; entries after it default to 255.
+  std::vector<std::uint8_t> plte(paletteSize * 3);
+  std::size_t trnsSize = 0;
+  for (std::size_t i = 0; i < paletteSize; ++i) {
+    std::memcpy(&plte[i * 3], palette[i].data(), 3);
+    if (palette[i][3] != 255)
+      trnsSize = i + 1;
+  }
+  std::vector<std::uint8_t> trns(trnsSize);
+  for (std::size_t i = 0; i < trnsSize; ++i)
+    trns[i] = palette[i][3];
+
+  PngChunks png(scanlines.size() / 2 + plte.size() + trns.size() + 64);
+  png.add("IHDR", headerChunk(width, height, depth, kPalette));
+  png.add("PLTE", plte);
+  if (!trns.empty())
+    png.add("tRNS", trns);
+  if (!png.addImageData(scanlines.data(), scanlines.size(), options.compressionLevel))
+    return {};
+  return png.finish();
+}
+
+std::vector<std::uint8_t> encodeTruecolour(const RgbaImage& image,
+                                           bool withAlpha,
+                                           const PngOptions& options) {
+  const unsigned channels = withAlpha ? 4 : 3;
+  const std::size_t rowBytes = std::size_t(image.width) * channels;
+  const std::size_t stride = rowBytes + 1;
+  std::vector<std::uint8_t> scanlines(stride * image.height);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    const std::uint8_t* src = image.row(y);
+    std::uint8_t* dst = &scanlines[std::size_t(y) * stride + 1];
+    if (withAlpha) {
+      std::memcpy(dst, src, rowBytes);
+    } else {
+      for (std::uint32_t x = 0; x < image.width; ++x, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+      }
+    }
+  }
+  PngRowFilter filter = options.truecolourFilter;
+  if (filter == PngRowFilter::Sampled) {
+    filter = chooseRowFilter(scanlines.data(), rowBytes, image.height, channels);
+  }
+  filterScanlines(scanlines.data(), rowBytes, image.height, channels, filter);
+
+  PngChunks png(scanlines.size() / 2 + 64);
+  png.add("IHDR",
+          headerChunk(image.width, image.height, 8, withAlpha ? kTruecolourAlpha : kTruecolour));
+  if (!png.addImageData(scanlines.data(), scanlines.size(), options.compressionLevel))
+    return {};
+  return png.finish();
+}
+
+bool isFullyOpaque(const RgbaImage& image) {
+  const std::uint8_t* p = image.pixels.data();
+  const std::size_t size = std::size_t(image.width) * image.height * 4;
+  std::uint8_t all = 255;
+  for (std::size_t i = 3; i < size; i += 4)
+    all &= p[i];
+  return all == 255;
+}
+
+template <typename Image>
+Result encodeAndSave(const Image& image, const std::string& path) {
+  const std::string where = "cannot write " + path + ": ";
+  if (image.empty())
+    return Result::failure(ErrorKind::WriteFailed, where + "the picture is empty");
+  std::vector<std::uint8_t> png;
+  try {
+    png = encodePng(image);
+  } catch (const std::bad_alloc&) {
+    return Result::failure(ErrorKind::WriteFailed, where + "out of memory");
+  }
+  if (png.empty())
+    return Result::failure(ErrorKind::WriteFailed, where + "cannot encode as PNG");
+  return writeFileAtomically(path, png.data(), png.size());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const RgbaImage& image) {
+  return encodePng(image, PngOptions());
+}
+
+std::vector<std::uint8_t> encodePng(const RgbaImage& image, const PngOptions& options) {
+  if (image.empty() || image.pixels.size() < std::size_t(image.width) * image.height * 4) {
+    return {};
+  }
+  if (const auto indexed = indexColours(image))
+    return encodePng(*indexed, options);
+  return encodeTruecolour(image, !isFullyOpaque(image), options);
+}
+
+std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
+  return encodePng(image, PngOptions());
+}
+
+std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options) {
+  const auto plan = planPngPalette(image);
+  if (!plan)
+    return {};
+  return encodePalette(image.width, image.height, image.indices.data(),
+                       plan->keepsIndices ? nullptr : &plan->newIndex, plan->palette.data(),
+                       plan->palette.size(), options);
+}
+
+Result savePng(const RgbaImage& image, const std::string& path) {
+  return encodeAndSave(image, path);
+}
+
+Result savePng(const IndexedImage& image, const std::string& path) {
+  return encodeAndSave(image, path);
+}
+
+}  // namespace tindrel

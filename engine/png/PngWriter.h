@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/compose/IndexedImage.h"
+#include "engine/compose/RgbaImage.h"
+#include "engine/io/Result.h"
+#include "engine/png/PngRowFilter.h"
+
+namespace tindrel {
+
+// How the writer compresses; the defaults were chosen with bench/png_encode on GIF frames.
+// Level 4 halves the time of level 7 (about 2.2 against 4.5 ms per 480 x 360 dithered frame) for
+// 1.5 % more bytes, still below ImageMagick's (zlib) on dithered video and far below it on screen
+// captures. Palette rows: unfiltered is best on dithered frames, Paeth halves screen captures,
+// and a trial on a sample of rows tells them apart. Truecolour rows: Sub is the cheapest filter
+// that pays.
+struct PngOptions {
+  int compressionLevel = 4;  // libdeflate's 0..12
+  PngRowFilter paletteFilter = PngRowFilter::Sampled;
+  PngRowFilter truecolourFilter = PngRowFilter::Sub;
+};
+
+// Encodes a picture as PNG: palette (with tRNS when needed) when it has at most 256 distinct
+// RGBA values, otherwise RGB or RGBA. Lossless: decoding gives back exactly image.pixels.
+// An empty picture gives an empty result. Safe to call from several threads at once.
+std::vector<std::uint8_t> encodePng(const RgbaImage& image);
+std::vector<std::uint8_t> encodePng(const RgbaImage& image, const PngOptions& options);
+// Palette PNG straight from indices (no colour counting): the fast path for GIF frames. Only
+// the entries used are written, those not fully opaque first. Gives an empty result for an
+// empty picture or an index beyond the palette.
+std::vector<std::uint8_t> encodePng(const IndexedImage& image);
+std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options);
+
+// encodePng + writeFileAtomically.
+Result savePng(const RgbaImage& image, const std::string& path);
+Result savePng(const IndexedImage& image, const std::string& path);
+
+}  // namespace tindrel

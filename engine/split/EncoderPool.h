@@ -1,0 +1,57 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/split/EncodeJob.h"
+
+namespace tindrel {
+
+// Worker threads that encode and save frames handed to them by one decoding thread. At most
+// `capacity()` jobs (2 per worker) are queued or being encoded at once; submit() waits for a free
+// place, so memory stays flat however many frames a GIF has. Each finished job goes to the
+// CompletionQueue named in it.
+class EncoderPool {
+ public:
+  using EncodeFunction = std::function<Result(const EncodeJob&)>;
+
+  static constexpr std::size_t kJobsPerWorker = 2;
+  static unsigned defaultWorkerCount();  // one per core
+
+  // workers == 0 means defaultWorkerCount(). `encode` is replaceable for tests.
+  explicit EncoderPool(unsigned workers = 0, EncodeFunction encode = saveJobAsPng);
+  // Finishes the jobs already submitted, then stops the workers.
+  ~EncoderPool();
+  EncoderPool(const EncoderPool&) = delete;
+  EncoderPool& operator=(const EncoderPool&) = delete;
+
+  // Blocks while the pool is full. The job must name a CompletionQueue.
+  void submit(EncodeJob job);
+  // Does not block: false (and the job untouched) when the pool is full.
+  bool trySubmit(EncodeJob& job);
+
+  unsigned workerCount() const { return unsigned(workers_.size()); }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  void enqueueLocked(EncodeJob job);
+  Result encodeSafely(const EncodeJob& job) const;
+  void work();
+
+  EncodeFunction encode_;
+  std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable jobReady_;
+  std::condition_variable placeFree_;
+  std::deque<EncodeJob> queue_;
+  std::size_t inFlight_ = 0;  // queued plus being encoded
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace tindrel

@@ -1,0 +1,97 @@
+#include "engine/split/SplitRun.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace tindrel {
+
+SplitRun::SplitRun(std::vector<std::string> gifPaths,
+                   std::string destination,
+                   EncoderPool& pool,
+                   SplitOrder order)
+    : gifPaths_(std::move(gifPaths)), namer_(std::move(destination)), pool_(pool), order_(order) {
+  summary_.gifCount = gifPaths_.size();
+}
+
+bool SplitRun::done() const {
+  return !current_ && (cancelRequested_ || next_ == gifPaths_.size());
+}
+
+void SplitRun::step() {
+  if (!current_) {
+    if (!done())
+      startNext();
+    return;
+  }
+  if (current_->done()) {
+    finishCurrent();
+    return;
+  }
+  current_->step();
+  reportProgress();
+}
+
+void SplitRun::startNext() {
+  const std::string& path = gifPaths_[next_++];
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    ++summary_.missing;
+    events_.push_back(GifMissing{path});
+    return;
+  }
+  const std::string folder = namer_.folderFor(path);
+  current_.emplace(path, folder, pool_, order_);
+  reportedFinished_ = 0;
+  events_.push_back(GifStarted{path, ++started_, gifPaths_.size(), current_->frameCount(), folder});
+}
+
+void SplitRun::reportProgress() {
+  WriteProgress progress = current_->takeProgress();
+  const std::string& path = gifPaths_[next_ - 1];
+  for (FrameFailure& failure : progress.newFailures)
+    events_.push_back(FrameNotWritten{path, std::move(failure)});
+  if (progress.finished != reportedFinished_) {
+    reportedFinished_ = progress.finished;
+    events_.push_back(FramesFinished{path, progress.finished, progress.total});
+  }
+}
+
+void SplitRun::finishCurrent() {
+  GifSplitSummary summary = current_->finish();
+  reportProgress();
+  current_.reset();
+  if (summary.result) {
+    ++summary_.complete;
+  } else {
+    ++summary_.failed;
+    if (!summary_.firstFailure)
+      summary_.firstFailure = summary;
+  }
+  events_.push_back(GifFinished{std::move(summary)});
+}
+
+std::vector<SplitEvent> SplitRun::takeEvents() {
+  return std::exchange(events_, {});
+}
+
+void SplitRun::cancel() {
+  if (done())
+    return;
+  cancelRequested_ = true;
+  if (current_)
+    current_->cancel();
+}
+
+SplitRunSummary SplitRun::finish() {
+  while (!done())
+    step();
+  summary_.cancelled = cancelRequested_;
+  return summary_;
+}
+
+const FrameImage* SplitRun::currentImage() const {
+  return current_ ? &current_->image() : nullptr;
+}
+
+}  // namespace tindrel

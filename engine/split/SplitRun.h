@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/split/FrameWriter.h"
+#include "engine/split/GifSplit.h"
+#include "engine/split/OutputNamer.h"
+
+namespace tindrel {
+
+class EncoderPool;
+
+// What a run reports, in order, to the thread that drives it.
+struct GifMissing {  // no file at the path (links followed); skipped, not numbered
+  std::string gifPath;
+};
+struct GifStarted {  // opened; frameCount 0 means it is not a readable image
+  std::string gifPath;
+  std::size_t number = 0;  // 1-based among the GIFs that exist
+  std::size_t count = 0;   // all GIFs of the run, missing ones included
+  std::size_t frameCount = 0;
+  std::string folder;
+};
+struct FramesFinished {  // frames of the current GIF done so far (written or failed)
+  std::string gifPath;
+  std::size_t finished = 0;
+  std::size_t frameCount = 0;
+};
+struct FrameNotWritten {
+  std::string gifPath;
+  FrameFailure failure;
+};
+struct GifFinished {
+  GifSplitSummary summary;
+};
+using SplitEvent =
+    std::variant<GifMissing, GifStarted, FramesFinished, FrameNotWritten, GifFinished>;
+
+struct SplitRunSummary {
+  std::size_t gifCount = 0;
+  std::size_t complete = 0;  // every frame written
+  std::size_t missing = 0;
+  std::size_t failed = 0;  // existed but not split completely (cancelled ones included)
+  bool cancelled = false;
+  std::optional<GifSplitSummary> firstFailure;  // first GIF that existed and failed
+
+  bool allWritten() const { return complete == gifCount; }
+};
+
+// A batch split: every GIF of the list into destination/Split-<file name> (see OutputNamer), one
+// after another, a small piece of work per step(). The window steps it between its events, the
+// command in a loop; both take the events to show progress. cancel() ends the current GIF after
+// the frames in flight and starts no other.
+class SplitRun {
+ public:
+  SplitRun(std::vector<std::string> gifPaths,
+           std::string destination,
+           EncoderPool& pool,
+           SplitOrder order = SplitOrder::LastToFirst);
+
+  bool done() const;
+  // Starts the next GIF, submits one frame, or finishes the current GIF.
+  void step();
+  std::vector<SplitEvent> takeEvents();
+  void cancel();
+  // Steps to the end (stopping early when cancelled) and sums up.
+  SplitRunSummary finish();
+
+  // The GIF being split, if any: a window can show it while the run goes on.
+  const FrameImage* currentImage() const;
+
+ private:
+  void startNext();
+  void finishCurrent();
+  void reportProgress();
+
+  std::vector<std::string> gifPaths_;
+  OutputNamer namer_;
+  EncoderPool& pool_;
+  SplitOrder order_;
+  std::size_t next_ = 0;
+  std::size_t started_ = 0;
+  bool cancelRequested_ = false;
+  std::optional<GifSplit> current_;
+  std::size_t reportedFinished_ = 0;
+  std::vector<SplitEvent> events_;
+  SplitRunSummary summary_;
+};
+
+}  // namespace tindrel

@@ -1,0 +1,47 @@
+#include "window/about/UnitCommon.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "window/about/ProductIdentity.h"
+
+namespace {
+ShellOpenRecorder* activeRecorder = nullptr;
+}  // namespace
+
+QString WebLinkTarget(WebLink link) {
+  using namespace tindrel::identity;
+  switch (link) {
+    case WebLink::ProductPage:
+      return QString::fromUtf8(kProductPage);
+    case WebLink::UserGuide:
+      return QString::fromUtf8(kUserGuidePage);
+    case WebLink::MakerAbout:
+      return QString::fromUtf8(kMakerAboutPage);
+    case WebLink::MakerSupport:
+      return QString::fromUtf8(kMakerSupportPage);
+    case WebLink::SupportMail:
+      return QStringLiteral("mailto:%1?subject=%2")
+          .arg(QString::fromUtf8(kSupportMailbox), QString::fromUtf8(kProductName));
+  }
+  return QString();
+}
+
+void ShellOpen(WebLink link) {
+  // The recorder sees the address as parsed, so a target that would not parse shows up as an
+  // empty string in tests rather than as a silent no-op on the desktop.
+  const QUrl url(WebLinkTarget(link), QUrl::StrictMode);
+  if (activeRecorder) {
+    activeRecorder->record(url.toString());
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
+
+ShellOpenRecorder::ShellOpenRecorder() : previous_(activeRecorder) {
+  activeRecorder = this;
+}
+
+ShellOpenRecorder::~ShellOpenRecorder() {
+  activeRecorder = previous_;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "window/app/Dialogs.h"
+
+namespace tindrel {
+
+// The real dialogs: Qt's file dialogs and message boxes, centred on the main window.
+class QtDialogs final : public Dialogs {
+ public:
+  // The window is set after it is built, since the window itself takes the dialogs.
+  void setParentWindow(QWidget* window) { parent_ = window; }
+
+  QStringList openGifFiles() override;
+  QString savePngFile() override;
+  QString pickFolder() override;
+  void information(const QString& text) override;
+  bool confirm(const QString& text) override;
+
+ private:
+  QPointer<QWidget> parent_;
+  QString lastGifFolder_;  // this run only; nothing is stored between runs
+};
+
+}  // namespace tindrel

@@ -1,0 +1,335 @@
+#include "window/app/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "window/about/ClickableLabel.h"
+#include "window/about/UnitAbout.h"
+#include "window/app/Dialogs.h"
+
+namespace {
+
+constexpr int kClientWidth = 616;
+constexpr int kClientHeight = 496;
+constexpr int kFileListHeight = 163;
+constexpr int kPathColumnWidth = 658;
+constexpr int kBatchPanelHeight = 92;
+constexpr int kFrameListWidth = 89;
+constexpr int kFrameItemHeight = 13;
+constexpr int kBottomBarHeight = 40;
+constexpr int kTopLabelHeight = 13;
+constexpr int kTipHeight = 14;
+constexpr int kLabelMargin = 3;
+constexpr int kMenuPictureSize = 19;
+
+// Keeps every row of the frame list at one fixed height, whatever the style's padding.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  FixedRowHeightDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+QFont windowFont() {
+  // Tahoma where it is installed; otherwise the desktop's own sans font at the same size.
+  QFont font = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                   ? QFont(QStringLiteral("Tahoma"))
+                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(11);
+  return font;
+}
+
+QLabel* centredLabel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QPushButton* placedButton(QWidget* parent, const char* name, const char* caption, QRect where) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(where);
+  return button;
+}
+
+QWidget* panel(QWidget* parent, const char* name, int height) {
+  auto* widget = new QWidget(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setAttribute(Qt::WA_StyledBackground);
+  widget->setFixedHeight(height);
+  return widget;
+}
+
+}  // namespace
+
+TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("Form1"));
+  setFont(windowFont());
+  setWindowIcon(QIcon(QStringLiteral(":/tindrel.svg")));
+  setBackgroundRole(QPalette::Button);
+  resize(kClientWidth, kClientHeight);
+  createControls();
+  connectCommands();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+}
+
+void TForm1::createControls() {
+  ListView1 = new QTableWidget(0, 2, this);
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setFixedHeight(kFileListHeight);
+  ListView1->setHorizontalHeaderLabels({QString(), QStringLiteral("Path")});
+  ListView1->setColumnHidden(0, true);
+  ListView1->setColumnWidth(1, kPathColumnWidth);
+  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ListView1->horizontalHeader()->setHighlightSections(false);
+  ListView1->verticalHeader()->hide();
+  ListView1->verticalHeader()->setDefaultSectionSize(17);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setWordWrap(false);
+  ListView1->setShowGrid(false);
+
+  Panel3 = panel(this, "Panel3", kBatchPanelHeight);
+  Label2 = centredLabel(Panel3, "Label2");
+  Label2->setFixedHeight(kTopLabelHeight);
+  Open = placedButton(Panel3, "Open", "Open", {24, 21, 105, 25});
+  Button7 = placedButton(Panel3, "Button7", "Select All", {137, 21, 105, 25});
+  Button4 = placedButton(Panel3, "Button4", "Delete Selected", {251, 21, 105, 25});
+  Button5 = placedButton(Panel3, "Button5", "Split Selected", {364, 21, 105, 25});
+  Button8 = placedButton(Panel3, "Button8", "Cancel Split", {478, 21, 105, 25});
+  lblSplitProgressFrameTips = centredLabel(Panel3, "lblSplitProgressFrameTips");
+  lblSplitProgressGIFTips = centredLabel(Panel3, "lblSplitProgressGIFTips");
+  auto* batch = new QVBoxLayout(Panel3);
+  batch->setContentsMargins(kLabelMargin, 0, kLabelMargin, kLabelMargin);
+  batch->setSpacing(2 * kLabelMargin);
+  batch->addWidget(Label2);
+  batch->addStretch();
+  for (QLabel* tip : {lblSplitProgressFrameTips, lblSplitProgressGIFTips}) {
+    tip->setFixedHeight(kTipHeight);
+    tip->setWordWrap(true);
+    batch->addWidget(tip);
+  }
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setFixedWidth(kFrameListWidth);
+  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setItemDelegate(new FixedRowHeightDelegate(kFrameItemHeight, ListBox1));
+
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setAttribute(Qt::WA_StyledBackground);
+  Panel2->setAutoFillBackground(true);
+  Panel2->installEventFilter(this);
+
+  Panel1 = panel(this, "Panel1", kBottomBarHeight);
+  Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
+  Button3 = placedButton(Panel1, "Button3", "Save All Frames", {137, 6, 96, 25});
+  ImgList = new ClickableLabel(Panel1);
+  ImgList->setObjectName(QStringLiteral("ImgList"));
+  ImgList->setGeometry(251, 9, kMenuPictureSize, kMenuPictureSize);
+  ImgList->setPixmap(QIcon(QStringLiteral(":/menu.svg")).pixmap(kMenuPictureSize));
+  ImgList->setToolTip(QStringLiteral("Menu"));
+  ImgList->setContextMenuPolicy(Qt::CustomContextMenu);
+  Label1 = centredLabel(Panel1, "Label1");
+  Label1->setFixedWidth(215);
+  Label1->setWordWrap(true);
+  auto* bottom = new QHBoxLayout(Panel1);
+  bottom->setContentsMargins(kLabelMargin, kLabelMargin, kLabelMargin, kLabelMargin);
+  bottom->addStretch();
+  bottom->addWidget(Label1);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  OnlineHelp1 = PopupMenu1->addAction(QStringLiteral("Online Help"));
+  OnlineHelp1->setObjectName(QStringLiteral("OnlineHelp1"));
+  CheckForUpdate1 = PopupMenu1->addAction(QStringLiteral("Check For Update"));
+  CheckForUpdate1->setObjectName(QStringLiteral("CheckForUpdate1"));
+  About1 = PopupMenu1->addAction(QStringLiteral("About"));
+  About1->setObjectName(QStringLiteral("About1"));
+
+  auto* middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->setSpacing(0);
+  middle->addWidget(ListBox1);
+  middle->addWidget(Panel2, 1);
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+  form->addWidget(ListView1);
+  form->addWidget(Panel3);
+  form->addLayout(middle, 1);
+  form->addWidget(Panel1);
+}
+
+void TForm1::connectCommands() {
+  connect(Open, &QPushButton::clicked, this, &TForm1::OpenClick);
+  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
+  // Mouse and keyboard both move the current item; the row itself is read in the handler.
+  connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
+  connect(ImgList, &ClickableLabel::clicked, this, &TForm1::ImgListClick);
+  connect(ImgList, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ImgList->mapToGlobal(at)); });
+  connect(OnlineHelp1, &QAction::triggered, this, &TForm1::OnlineHelp1Click);
+  connect(CheckForUpdate1, &QAction::triggered, this, &TForm1::CheckForUpdate1Click);
+  connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+
+  connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
+  connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
+          &QShortcut::activated, this, &TForm1::Button4Click);
+}
+
+tindrel::EncoderPool& TForm1::encoderPool() {
+  if (!encoderPool_)
+    encoderPool_ = std::make_unique<tindrel::EncoderPool>();
+  return *encoderPool_;
+}
+
+void TForm1::setAboutWindow(TfrmAbout* about) {
+  frmAbout = about;
+}
+
+void TForm1::FormCreate() {
+  PngEncoderClsid = "image/png";
+  CurrentImage = tindrel::FrameImage();
+}
+
+void TForm1::FormShow() {
+  setWindowTitle(QStringLiteral("Tindrel"));
+}
+
+void TForm1::FormDestroy() {
+  CurrentImage = tindrel::FrameImage();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    if (const QScreen* desktop = screen()) {
+      QRect centred = frameGeometry();
+      centred.moveCenter(desktop->availableGeometry().center());
+      move(centred.topLeft());
+    }
+  }
+  FormShow();
+  QWidget::showEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel2 && event->type() == QEvent::Paint) {
+    FormPaint();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::OpenClick() {
+  const QStringList paths = dialogs_.openGifFiles();
+  if (!paths.isEmpty())
+    appendFileRows(paths);
+}
+
+void TForm1::appendFileRows(const QStringList& paths) {
+  ListView1->setShowGrid(true);
+  for (const QString& path : paths) {
+    const int row = ListView1->rowCount();
+    ListView1->insertRow(row);
+    ListView1->setItem(row, 0, new QTableWidgetItem);
+    auto* cell = new QTableWidgetItem(path);
+    cell->setToolTip(path);
+    ListView1->setItem(row, 1, cell);
+  }
+}
+
+void TForm1::Button7Click() {
+  ListView1->selectAll();
+  ListView1->setFocus();
+}
+
+void TForm1::Button4Click() {
+  const std::vector<int> rows = selectedFileRows();
+  if (rows.empty()) {
+    dialogs_.information(QStringLiteral("please select item!"));
+    return;
+  }
+  if (!dialogs_.confirm(QStringLiteral("Delete selected item?")))
+    return;
+  // From the bottom up so the rows still to delete keep their numbers.
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    ListView1->removeRow(*row);
+}
+
+void TForm1::ImgListClick() {
+  PopupMenu1->popup(QCursor::pos());
+}
+
+int TForm1::fileRowCount() const {
+  return ListView1->rowCount();
+}
+
+QString TForm1::filePathAt(int row) const {
+  const QTableWidgetItem* cell = ListView1->item(row, 1);
+  return cell ? cell->text() : QString();
+}
+
+bool TForm1::isFileRowSelected(int row) const {
+  return ListView1->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+std::vector<int> TForm1::selectedFileRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : ListView1->selectionModel()->selectedRows(1))
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<int> TForm1::selectedFrameRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : ListBox1->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+QString TForm1::frameItemText(int row) const {
+  const QListWidgetItem* item = ListBox1->item(row);
+  return item ? item->text() : QString();
+}
+
+void TForm1::repaintPreview() {
+  Panel2->update();
+}

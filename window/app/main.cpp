@@ -1,0 +1,30 @@
+#include <QApplication>
+#include <QMessageBox>
+
+#include "window/about/UnitAbout.h"
+#include "window/app/QtDialogs.h"
+#include "window/app/Resources.h"
+#include "window/app/Theme.h"
+#include "window/app/Unit1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tindrel"));
+  QApplication::setApplicationVersion(QStringLiteral(TINDREL_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("tindrel"));
+  tindrel::initResources();
+
+  QString reason;
+  if (!tindrel::applyTheme(app, &reason))
+    QMessageBox::critical(nullptr, QStringLiteral("Tindrel"), reason);
+
+  tindrel::QtDialogs dialogs;
+  TForm1 Form1(dialogs);
+  dialogs.setParentWindow(&Form1);
+  TfrmAbout frmAbout;
+  // Closing the main window ends the program, also while the About window is open.
+  frmAbout.setAttribute(Qt::WA_QuitOnClose, false);
+  Form1.setAboutWindow(&frmAbout);
+  Form1.show();
+  return app.exec();
+}
