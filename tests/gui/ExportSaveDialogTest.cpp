@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WindowFixture.h"  // readable QString failures
-#include "window/app/QtDialogs.h"
+#include "window/common/QtDialogs.h"
 
 namespace tindrel::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/Engine.h"
 #include "window/about/ClickableLabel.h"
 #include "window/about/UnitAbout.h"
-#include "window/app/Dialogs.h"
+#include "window/common/Dialogs.h"
 
 namespace {
 

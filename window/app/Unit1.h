@@ -27,8 +27,8 @@ class EncoderPool;
 }  // namespace tindrel
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
-// every command shares. Controls are public so the commands in frames/ and output/window/ and
-// the tests can reach them.
+// every command shares. Its commands live beside it in app/ (one file per group of commands);
+// controls are public so the tests can reach them.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -123,12 +123,12 @@ class TForm1 : public QWidget {
   void ImgListClick();
   void ListView1Click();
   void ListBox1Click();
-  // Split and export commands (output/window/).
+  // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
   void Button5Click();
   void Button8Click();
   void Button2Click();
   void Button3Click();
-  // Menu entries (about/).
+  // Menu entries (MenuCommands.cpp).
   void OnlineHelp1Click();
   void CheckForUpdate1Click();
   void About1Click();

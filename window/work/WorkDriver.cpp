@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "window/app/NativePath.h"
+#include "window/common/NativePath.h"
 
 namespace tindrel {
 namespace {

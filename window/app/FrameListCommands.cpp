@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <utility>
 
-#include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/common/NativePath.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
   return QStringLiteral(" %1 ").arg(frameIndex + 1);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "window/app/Dialogs.h"
-#include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/common/Dialogs.h"
+#include "window/common/NativePath.h"
 #include "window/output/OutputMessages.h"
 
 namespace {
