@@ -41,7 +41,9 @@ void TForm1::ShowGifFrames(const QString& path) {
 
 void TForm1::showImage(tindrel::FrameImage image) {
   CurrentImage = std::move(image);
-  showSavedFrames_ = false;  // a save running on the previous image no longer moves the preview
+  // A save running on the previous image no longer moves the preview.
+  showSavedFrames_ = false;
+  lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));

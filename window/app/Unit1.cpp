@@ -81,6 +81,15 @@ QWidget* panel(QWidget* parent, const char* name, int height) {
   return widget;
 }
 
+// Rows whose cell in `column` is selected, ascending.
+std::vector<int> sortedSelectedRows(const QAbstractItemView& view, int column) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : view.selectionModel()->selectedRows(column))
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 }  // namespace
 
 TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
@@ -306,19 +315,11 @@ QString TForm1::filePathAt(int row) const {
 }
 
 std::vector<int> TForm1::selectedFileRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : ListView1->selectionModel()->selectedRows(1))
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return sortedSelectedRows(*ListView1, 1);  // column 0 is hidden
 }
 
 std::vector<int> TForm1::selectedFrameRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : ListBox1->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return sortedSelectedRows(*ListBox1, 0);
 }
 
 QString TForm1::frameItemText(int row) const {

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -108,8 +110,8 @@ class TForm1 : public QWidget {
   void ShowGifFrames(const QString& path);
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
-  // Shows the GIF the split has just started, on a cursor of its own.
-  void SplitGif(const tindrel::GifStarted& gif, const tindrel::FrameImage& image);
+  // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
+  void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
   // Draws the active frame into Panel2; called for each paint of Panel2.
   void FormPaint();
 
@@ -145,8 +147,10 @@ class TForm1 : public QWidget {
   void connectWork();
   // The user is told and true is given back when a split or save runs already.
   bool refusedWhileBusy();
-  // Asks before replacing any of the targets' files; true when none exists or the user agrees.
-  bool mayReplace(const std::vector<tindrel::FrameTarget>& targets, const QString& folder);
+  // The folder picker, then one target per (frame, file name) in the folder chosen; asks once
+  // before replacing existing files. Nothing when the user cancels either question.
+  std::optional<std::vector<tindrel::FrameTarget>> pickFolderTargets(
+      const std::vector<std::pair<std::size_t, QString>>& namedFrames);
   void startExport(std::vector<tindrel::FrameTarget> targets);
   // Handlers of the work driver's reports.
   void gifMissing(const QString& path);
@@ -163,7 +167,8 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
-  QStringList splitFailures_;     // "path: reason" of each failed row of the running split
-  bool showSavedFrames_ = false;  // "Save Selected Frames" shows each frame it saves
-  bool restoreCursor_ = false;    // "Save All Frames" shows the wait cursor while it saves
+  QStringList splitFailures_;        // "path: reason" of each failed row of the running split
+  bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
+  bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
+  bool lastFrameWhenSaved_ = false;  // and leaves the last frame active
 };
