@@ -105,7 +105,7 @@ void DecodeAhead::decodeRequested() {
   const std::uint32_t storedRows = storedRowsNeeded(frame, std::min(visibleRows_, frame.height));
   pixels_.clear();
   rows_.clear();
-  const std::uint64_t pixels = soundPixels_.get(index_, std::uint64_t(storedRows) * frame.width);
+  const std::uint64_t pixels = file_.soundPixels(index_, std::uint64_t(storedRows) * frame.width);
   if (pixels == 0)
     return;
   Collector collector(pixels_, rows_);

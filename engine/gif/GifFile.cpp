@@ -7,6 +7,7 @@
 
 #include "engine/gif/GifBlocks.h"
 #include "engine/gif/GiflibReader.h"
+#include "engine/io/FileBytes.h"
 #include "engine/io/Limits.h"
 
 namespace tindrel {
@@ -173,8 +174,18 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   file->height_ = std::uint32_t(height);
   file->canvasPalette_ = CanvasPalette::plan(file->frames_, data.data(), kScreenDescriptorEnd,
                                              globalEntries, file->width_, file->height_);
+  file->soundPixels_ = std::make_unique<SoundPixelCounts>(file->frames_.size());
   out = std::move(file);
   return Result::success();
+}
+
+Result GifFile::open(const std::string& path, std::shared_ptr<const GifFile>& out) {
+  out.reset();
+  std::vector<std::uint8_t> bytes;
+  const Result read = readWholeFile(path, bytes);
+  if (!read)
+    return read;
+  return parse(std::move(bytes), out);
 }
 
 }  // namespace tindrel
