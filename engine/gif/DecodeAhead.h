@@ -55,7 +55,7 @@ class DecodeAhead {
   // Written by the thread between Requested and Done, read by the caller after Done.
   std::vector<std::uint8_t> pixels_;
   std::vector<Row> rows_;
-  std::vector<std::uint8_t> rowBuffer_;
+  DecodeScratch scratch_;
 };
 
 }  // namespace tindrel

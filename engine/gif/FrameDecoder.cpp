@@ -14,7 +14,8 @@ FrameDecoder::~FrameDecoder() = default;
 bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows) {
   const GifFrameRecord& frame = file_.frames()[index];
   const std::uint64_t needed =
-      std::uint64_t(storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height))) * frame.width;
+      std::uint64_t(storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height))) *
+      frame.width;
   return needed > 0 && file_.soundPixels(index, needed) >= needed;
 }
 
@@ -42,7 +43,8 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   const bool backward = lastDecoded_ != SIZE_MAX && index + 1 == lastDecoded_;
   lastDecoded_ = index;
 
-  const std::uint32_t storedRows = storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height));
+  const std::uint32_t storedRows =
+      storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height));
   const bool decodedAhead = ahead_ && ahead_->take(index, visibleRows, sink);
   if (forward || backward)
     decodeNextAhead(index, forward, decodedAhead);
@@ -51,7 +53,7 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
     return;
   ++decodeCount_;
   if (!decodedAhead)
-    readFrameRows(file_, index, storedRows, visibleRows, pixels, rowBuffer_, sink);
+    readFrameRows(file_, index, storedRows, visibleRows, pixels, scratch_, sink);
 }
 
 }  // namespace tindrel

@@ -39,7 +39,7 @@ class FrameDecoder {
   void decodeNextAhead(std::size_t index, bool forward, bool decodedAhead);
 
   const GifFile& file_;
-  std::vector<std::uint8_t> rowBuffer_;
+  DecodeScratch scratch_;
   std::size_t decodeCount_ = 0;
   std::size_t lastDecoded_ = SIZE_MAX;
   std::unique_ptr<DecodeAhead> ahead_;  // made when frames are first asked for in order
