@@ -70,8 +70,7 @@ class SnapshotCache {
   void store(std::size_t frame, const std::vector<Pixel>& canvas, const std::vector<Pixel>& saved) {
     if (!enabled_)
       return;
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->bands.resize(bandCount_);
+    auto snapshot = std::make_shared<Snapshot>(bandCount_, bytes_);
     for (std::uint32_t b = 0; b < bandCount_; ++b) {
       if (!dirty_[b] && base_) {
         snapshot->bands[b] = base_->bands[b];
@@ -82,7 +81,8 @@ class SnapshotCache {
           std::min<std::size_t>(begin + std::size_t(bandRows_) * width_, canvas.size());
       snapshot->bands[b] = std::make_shared<const Band>(canvas.data() + begin, end - begin, bytes_);
     }
-    snapshot->saved = std::make_shared<const Band>(saved.data(), saved.size(), bytes_);
+    if (!saved.empty())
+      snapshot->saved = std::make_shared<const Band>(saved.data(), saved.size(), bytes_);
     snapshot->lastUse = ++clock_;
     base_ = snapshot;
     std::fill(dirty_.begin(), dirty_.end(), false);
@@ -104,12 +104,15 @@ class SnapshotCache {
       std::copy(band->pixels.begin(), band->pixels.end(), out);
       out += band->pixels.size();
     }
-    saved.assign(snapshot->saved->pixels.begin(), snapshot->saved->pixels.end());
+    if (snapshot->saved)
+      saved.assign(snapshot->saved->pixels.begin(), snapshot->saved->pixels.end());
+    else
+      saved.clear();
     base_ = snapshot;
     std::fill(dirty_.begin(), dirty_.end(), false);
   }
 
-  // Bytes held by stored canvases.
+  // Bytes held by stored canvases, with an estimate of the bookkeeping around each.
   std::size_t bytes() const { return *bytes_; }
   std::size_t size() const { return entries_.size(); }
   std::size_t stride() const { return stride_; }
@@ -117,21 +120,37 @@ class SnapshotCache {
  private:
   static constexpr std::size_t kBandBytes = 16 * 1024;
 
-  struct Band {
-    Band(const Pixel* data, std::size_t count, std::shared_ptr<std::size_t> counter)
-        : pixels(data, data + count), counter(std::move(counter)) {
-      *this->counter += count * sizeof(Pixel);
+  // Allocation headers, control blocks, vectors, map and list nodes: with small canvases they
+  // weigh as much as the pixels, so the budget counts them.
+  static constexpr std::size_t kBandOverhead = 96;
+  static constexpr std::size_t kSnapshotOverhead = 192;
+
+  // Adds `bytes` to the counter for as long as it lives.
+  struct Charge {
+    Charge(std::size_t bytes, std::shared_ptr<std::size_t> counter)
+        : bytes(bytes), counter(std::move(counter)) {
+      *this->counter += bytes;
     }
-    ~Band() { *counter -= pixels.size() * sizeof(Pixel); }
-    Band(const Band&) = delete;
-    Band& operator=(const Band&) = delete;
-    std::vector<Pixel> pixels;
+    ~Charge() { *counter -= bytes; }
+    Charge(const Charge&) = delete;
+    Charge& operator=(const Charge&) = delete;
+    std::size_t bytes;
     std::shared_ptr<std::size_t> counter;
   };
+  struct Band {
+    Band(const Pixel* data, std::size_t count, const std::shared_ptr<std::size_t>& counter)
+        : pixels(data, data + count), charge(count * sizeof(Pixel) + kBandOverhead, counter) {}
+    std::vector<Pixel> pixels;
+    Charge charge;
+  };
   struct Snapshot {
+    Snapshot(std::uint32_t bandCount, const std::shared_ptr<std::size_t>& counter)
+        : bands(bandCount),
+          charge(kSnapshotOverhead + bandCount * sizeof(std::shared_ptr<const Band>), counter) {}
     std::vector<std::shared_ptr<const Band>> bands;
-    std::shared_ptr<const Band> saved;
+    std::shared_ptr<const Band> saved;  // nullptr: nothing to restore
     std::uint64_t lastUse = 0;
+    Charge charge;
   };
 
   struct Entry {
