@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/compose/CanvasClip.h"
 #include "engine/compose/CanvasPalette.h"
 #include "engine/compose/SnapshotCache.h"
+#include "engine/compose/TablePixels.h"
 #include "engine/gif/FrameDecoder.h"
 #include "engine/gif/GifFile.h"
 
@@ -23,16 +25,19 @@ inline std::uint32_t packRgba(const RgbaColour& c) {
 
 // The canvas of one composition and the painting on it: disposing of the frame shown, painting
 // the next one's decoded rows through its colour table, and what disposal 3 brings back. Pixels
-// are canvas palette indices (std::uint8_t) or packed RGBA (std::uint32_t). Changed rows are
+// are canvas palette indices (std::uint8_t), (table, index) pairs (TablePixel) or packed RGBA
+// (std::uint32_t). Changed rows are
 // marked in the cache, so that it shares the bands that stayed.
 template <class Pixel>
 class CanvasPainter final : private RowSink {
  public:
   CanvasPainter(const GifFile& file,
+                const ColourTables& tables,
                 FrameDecoder& decoder,
                 SnapshotCache<Pixel>& cache,
                 Pixel clear)
       : file_(file),
+        tables_(tables),
         width_(file.width()),
         height_(file.height()),
         clear_(clear),
@@ -69,7 +74,7 @@ class CanvasPainter final : private RowSink {
     }
     painted_ = 0;
     if (!clip.empty()) {
-      loadColours(record);
+      loadColours(frame, record);
       transparent_ = record.transparentIndex;
       paintLeft_ = clip.x0;
       paintTop_ = clip.y0;
@@ -81,9 +86,12 @@ class CanvasPainter final : private RowSink {
   }
 
  private:
-  void loadColours(const GifFrameRecord& record) {
+  void loadColours(std::size_t frame, const GifFrameRecord& record) {
     identity_ = false;
-    if constexpr (sizeof(Pixel) == 1) {
+    if constexpr (std::is_same_v<Pixel, TablePixel>) {
+      for (std::size_t i = 0; i < 256; ++i)
+        lut_[i] = tables_.pixel(frame, std::uint8_t(i));
+    } else if constexpr (sizeof(Pixel) == 1) {
       file_.canvasPalette().mapFrame(record, file_.bytes().data(), lut_);
       identity_ = true;
       for (std::size_t i = 0; i < lut_.size(); ++i)
@@ -144,6 +152,7 @@ class CanvasPainter final : private RowSink {
   }
 
   const GifFile& file_;
+  const ColourTables& tables_;
   std::uint32_t width_;
   std::uint32_t height_;
   Pixel clear_;

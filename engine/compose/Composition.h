@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/compose/CanvasPainter.h"
@@ -12,6 +13,7 @@
 #include "engine/compose/MovePlanner.h"
 #include "engine/compose/RgbaImage.h"
 #include "engine/compose/SnapshotCache.h"
+#include "engine/compose/TablePixels.h"
 #include "engine/gif/FrameDecoder.h"
 #include "engine/gif/GifFile.h"
 
@@ -42,7 +44,8 @@ class CompositionEngine final : public Composition {
         decoder_(*file_),
         cache_(file_->width(), file_->height(), file_->frames().size(), cacheBytes),
         planner_(*file_, decoder_),
-        painter_(*file_, decoder_, cache_, clear) {}
+        tables_(*file_),
+        painter_(*file_, tables_, decoder_, cache_, clear) {}
 
   void moveTo(std::size_t target) override {
     for (;;) {
@@ -92,6 +95,10 @@ class CompositionEngine final : public Composition {
 
   void exportRgba(RgbaImage& out) const override {
     const std::vector<Pixel>& canvas = painter_.canvas();
+    if constexpr (std::is_same_v<Pixel, TablePixel>) {
+      tables_.toRgba(canvas, out);
+      return;
+    }
     out.width = file_->width();
     out.height = file_->height();
     out.pixels.resize(canvas.size() * 4);
@@ -111,7 +118,9 @@ class CompositionEngine final : public Composition {
   }
 
   bool exportIndexed(IndexedImage& out) const override {
-    if constexpr (sizeof(Pixel) == 4) {
+    if constexpr (std::is_same_v<Pixel, TablePixel>) {
+      return tables_.toIndexed(painter_.canvas(), out);
+    } else if constexpr (sizeof(Pixel) == 4) {
       (void)out;
       return false;
     } else {
@@ -141,6 +150,7 @@ class CompositionEngine final : public Composition {
   FrameDecoder decoder_;
   SnapshotCache<Pixel> cache_;
   MovePlanner planner_;
+  mutable ColourTables tables_;  // keeps the colours of the tables it looked up
   CanvasPainter<Pixel> painter_;
   std::size_t at_ = kNone;  // frame the canvas shows
   bool failed_ = false;

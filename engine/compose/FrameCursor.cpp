@@ -4,6 +4,19 @@
 
 namespace tindrel {
 
+namespace {
+
+// Without one palette for the file: (table, index) pairs, which still give palette images for
+// frames of at most 256 colours; RGBA only when the tables are too many to number.
+std::unique_ptr<Composition> composeWithoutPalette(const std::shared_ptr<const GifFile>& file,
+                                                   std::size_t cacheBytes) {
+  if (ColourTables::tooMany(*file))
+    return std::make_unique<CompositionEngine<std::uint32_t>>(file, 0u, cacheBytes);
+  return std::make_unique<CompositionEngine<TablePixel>>(file, kUnpaintedTablePixel, cacheBytes);
+}
+
+}  // namespace
+
 FrameCursor::FrameCursor(std::shared_ptr<const GifFile> file, std::size_t cacheBytes)
     : file_(std::move(file)), cacheBytes_(cacheBytes) {
   const CanvasPalette& palette = file_->canvasPalette();
@@ -12,7 +25,7 @@ FrameCursor::FrameCursor(std::shared_ptr<const GifFile> file, std::size_t cacheB
     composition_ = std::make_unique<CompositionEngine<std::uint8_t>>(
         file_, std::uint8_t(slot < 0 ? 0 : slot), cacheBytes_);
   } else {
-    composition_ = std::make_unique<CompositionEngine<std::uint32_t>>(file_, 0u, cacheBytes_);
+    composition_ = composeWithoutPalette(file_, cacheBytes_);
   }
 }
 
@@ -37,7 +50,7 @@ void FrameCursor::compose() {
   composition_->moveTo(selected_);
   if (composition_->needsRgba()) {
     earlierDecodes_ += composition_->decodeCount();
-    composition_ = std::make_unique<CompositionEngine<std::uint32_t>>(file_, 0u, cacheBytes_);
+    composition_ = composeWithoutPalette(file_, cacheBytes_);
     composition_->moveTo(selected_);
   }
   composed_ = true;
