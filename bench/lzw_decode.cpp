@@ -3,15 +3,15 @@
 //   bench_lzw_decode [--runs N] GIF...
 //
 // Decodes every frame's sound pixels with both, N times (default 5), and prints the best total
-// of each (one thread, no composition), the share of pixels that are sound, and whether every
-// index agreed (frames of a cut file are left out: plain giflib reads garbage past the cut).
+// CPU time of each (one thread, no composition), the share of pixels that are sound, and whether
+// every index agreed (frames of a cut file are left out: plain giflib reads garbage past the cut).
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +23,6 @@
 namespace {
 
 using tindrel::GifFile;
-using Clock = std::chrono::steady_clock;
 
 // Every frame in file order through one giflib decoder, as a plain reader would.
 std::vector<std::vector<std::uint8_t>> decodeWithGiflib(const GifFile& file) {
@@ -63,13 +62,20 @@ std::vector<std::vector<std::uint8_t>> decodeFast(const GifFile& file) {
   return frames;
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// This thread's CPU time: steadier than wall time on a shared machine.
 template <class Decode>
 double bestMs(int runs, Decode decode) {
   double best = 1e300;
   for (int r = 0; r < runs; ++r) {
-    const auto start = Clock::now();
+    const double start = threadCpuMs();
     decode();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    best = std::min(best, threadCpuMs() - start);
   }
   return best;
 }

@@ -24,6 +24,8 @@ void joinBlocks(const std::uint8_t* bytes,
   joined.insert(joined.end(), 8, 0);
 }
 
+constexpr std::size_t kSlack = 8;
+
 }  // namespace
 
 bool decodeLzw(const std::uint8_t* bytes,
@@ -33,9 +35,12 @@ bool decodeLzw(const std::uint8_t* bytes,
                std::uint64_t pixels,
                std::vector<std::uint8_t>& scratch,
                std::vector<std::uint8_t>& out) {
-  out.resize(pixels);
-  if (pixels == 0)
+  if (pixels == 0) {
+    out.clear();
     return true;
+  }
+  // Room for a short string to be copied as 8 bytes whole past the last pixel.
+  out.resize(pixels + kSlack);
   if (minCodeSize < 1 || minCodeSize > 11)
     return false;
   joinBlocks(bytes, size, firstBlock, scratch);
@@ -103,7 +108,9 @@ bool decodeLzw(const std::uint8_t* bytes,
       const std::uint64_t room = std::min<std::uint64_t>(count, pixels - at);
       const std::uint8_t* from = o + offset[code];
       std::uint8_t* to = o + at;
-      if (from + room <= to) {
+      if (count <= kSlack && from + kSlack <= to) {
+        std::memcpy(to, from, kSlack);  // most strings are short: one fixed-size copy
+      } else if (from + room <= to) {
         std::memcpy(to, from, room);
       } else {
         for (std::uint64_t i = 0; i < room; ++i)  // the string being defined overlaps itself
@@ -114,6 +121,7 @@ bool decodeLzw(const std::uint8_t* bytes,
     prevLength = count;
     at += count;
   }
+  out.resize(pixels);
   return true;
 }
 
