@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::size_t kScreenDescriptorEnd = 13;
 constexpr std::size_t kImageDescriptorSize = 10;  // 0x2C, four 16-bit fields, flags
+constexpr std::size_t kSmallestFrameBytes = kImageDescriptorSize + 2;  // code size, terminator
+constexpr std::size_t kMostFramesReserved = std::size_t(4) << 20;
 
 std::uint16_t read16(const std::uint8_t* p) {
   return std::uint16_t(p[0] | p[1] << 8);
@@ -89,6 +91,9 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   file->headerSize_ = reader.position();
   const std::size_t globalEntries = gif->SColorMap ? std::size_t(gif->SColorMap->ColorCount) : 0;
 
+  // Room for as many frames as the bytes could hold, so the records are never copied while
+  // growing: pages of the room no frame uses are never touched and cost no memory.
+  file->frames_.reserve(std::min(data.size() / kSmallestFrameBytes, kMostFramesReserved));
   PendingControl control;
   bool more = true;
   bool trailer = false;
