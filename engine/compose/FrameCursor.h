@@ -19,7 +19,8 @@ class Composition;
 // its frames ready, and memory does not grow with the number of frames.
 class FrameCursor {
  public:
-  static constexpr std::size_t kDefaultCacheBytes = std::size_t(48) << 20;
+  // Decoding is fast enough that a small cache serves walks either way (bench/README.md).
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t(16) << 20;
 
   explicit FrameCursor(std::shared_ptr<const GifFile> file,
                        std::size_t cacheBytes = kDefaultCacheBytes);

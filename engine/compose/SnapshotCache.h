@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +19,9 @@ namespace tindrel {
 //
 // Every stored frame counts as recently used; when over budget the least recently used goes
 // first, except checkpoints (every `stride`-th frame), which go last: they bound the work to
-// reach any frame. The stride grows when checkpoints alone would not fit.
+// reach any frame. The stride grows when checkpoints alone would not fit. Frames that are not
+// checkpoints queue in order of use, so storing, using and evicting cost O(log n) however many
+// canvases are kept.
 template <class Pixel>
 class SnapshotCache {
  public:
@@ -67,8 +70,7 @@ class SnapshotCache {
   void store(std::size_t frame, const std::vector<Pixel>& canvas, const std::vector<Pixel>& saved) {
     if (!enabled_)
       return;
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->bands.resize(bandCount_);
+    auto snapshot = std::make_shared<Snapshot>(bandCount_, bytes_);
     for (std::uint32_t b = 0; b < bandCount_; ++b) {
       if (!dirty_[b] && base_) {
         snapshot->bands[b] = base_->bands[b];
@@ -79,30 +81,38 @@ class SnapshotCache {
           std::min<std::size_t>(begin + std::size_t(bandRows_) * width_, canvas.size());
       snapshot->bands[b] = std::make_shared<const Band>(canvas.data() + begin, end - begin, bytes_);
     }
-    snapshot->saved = std::make_shared<const Band>(saved.data(), saved.size(), bytes_);
+    if (!saved.empty())
+      snapshot->saved = std::make_shared<const Band>(saved.data(), saved.size(), bytes_);
     snapshot->lastUse = ++clock_;
     base_ = snapshot;
     std::fill(dirty_.begin(), dirty_.end(), false);
-    entries_[frame] = std::move(snapshot);
+    Entry& entry = entries_[frame];
+    entry.snapshot = std::move(snapshot);
+    touch(frame, entry);
     evict(frame);
   }
 
   // Copies the state after `frame` (stored) into `canvas` and `saved`.
   void restore(std::size_t frame, std::vector<Pixel>& canvas, std::vector<Pixel>& saved) {
-    const std::shared_ptr<Snapshot>& snapshot = entries_.at(frame);
+    Entry& entry = entries_.at(frame);
+    const std::shared_ptr<Snapshot>& snapshot = entry.snapshot;
     snapshot->lastUse = ++clock_;
+    touch(frame, entry);
     canvas.resize(std::size_t(width_) * height_);
     Pixel* out = canvas.data();
     for (const auto& band : snapshot->bands) {
       std::copy(band->pixels.begin(), band->pixels.end(), out);
       out += band->pixels.size();
     }
-    saved.assign(snapshot->saved->pixels.begin(), snapshot->saved->pixels.end());
+    if (snapshot->saved)
+      saved.assign(snapshot->saved->pixels.begin(), snapshot->saved->pixels.end());
+    else
+      saved.clear();
     base_ = snapshot;
     std::fill(dirty_.begin(), dirty_.end(), false);
   }
 
-  // Bytes held by stored canvases.
+  // Bytes held by stored canvases, with an estimate of the bookkeeping around each.
   std::size_t bytes() const { return *bytes_; }
   std::size_t size() const { return entries_.size(); }
   std::size_t stride() const { return stride_; }
@@ -110,42 +120,97 @@ class SnapshotCache {
  private:
   static constexpr std::size_t kBandBytes = 16 * 1024;
 
-  struct Band {
-    Band(const Pixel* data, std::size_t count, std::shared_ptr<std::size_t> counter)
-        : pixels(data, data + count), counter(std::move(counter)) {
-      *this->counter += count * sizeof(Pixel);
+  // Allocation headers, control blocks, vectors, map and list nodes: with small canvases they
+  // weigh as much as the pixels, so the budget counts them.
+  static constexpr std::size_t kBandOverhead = 96;
+  static constexpr std::size_t kSnapshotOverhead = 192;
+
+  // Adds `bytes` to the counter for as long as it lives.
+  struct Charge {
+    Charge(std::size_t bytes, std::shared_ptr<std::size_t> counter)
+        : bytes(bytes), counter(std::move(counter)) {
+      *this->counter += bytes;
     }
-    ~Band() { *counter -= pixels.size() * sizeof(Pixel); }
-    Band(const Band&) = delete;
-    Band& operator=(const Band&) = delete;
-    std::vector<Pixel> pixels;
+    ~Charge() { *counter -= bytes; }
+    Charge(const Charge&) = delete;
+    Charge& operator=(const Charge&) = delete;
+    std::size_t bytes;
     std::shared_ptr<std::size_t> counter;
   };
+  struct Band {
+    Band(const Pixel* data, std::size_t count, const std::shared_ptr<std::size_t>& counter)
+        : pixels(data, data + count), charge(count * sizeof(Pixel) + kBandOverhead, counter) {}
+    std::vector<Pixel> pixels;
+    Charge charge;
+  };
   struct Snapshot {
+    Snapshot(std::uint32_t bandCount, const std::shared_ptr<std::size_t>& counter)
+        : bands(bandCount),
+          charge(kSnapshotOverhead + bandCount * sizeof(std::shared_ptr<const Band>), counter) {}
     std::vector<std::shared_ptr<const Band>> bands;
-    std::shared_ptr<const Band> saved;
+    std::shared_ptr<const Band> saved;  // nullptr: nothing to restore
     std::uint64_t lastUse = 0;
+    Charge charge;
+  };
+
+  struct Entry {
+    std::shared_ptr<Snapshot> snapshot;
+    std::list<std::size_t>::iterator use;  // in byUse_ unless a checkpoint
+    bool queued = false;
   };
 
   bool isCheckpoint(std::size_t frame) const { return frame % stride_ == 0; }
 
+  // Moves the frame to the most recently used end of the queue (checkpoints stay out of it).
+  void touch(std::size_t frame, Entry& entry) {
+    if (entry.queued) {
+      byUse_.splice(byUse_.end(), byUse_, entry.use);
+    } else if (!isCheckpoint(frame)) {
+      entry.use = byUse_.insert(byUse_.end(), frame);
+      entry.queued = true;
+    }
+  }
+
+  void erase(typename std::map<std::size_t, Entry>::iterator it) {
+    if (it->second.queued)
+      byUse_.erase(it->second.use);
+    entries_.erase(it);
+  }
+
+  // Checkpoints that are no longer ones join the queue where their last use puts them.
+  void widenStride() {
+    stride_ *= 2;
+    std::vector<std::pair<std::uint64_t, std::size_t>> demoted;
+    for (auto& [frame, entry] : entries_) {
+      if (!entry.queued && !isCheckpoint(frame))
+        demoted.emplace_back(entry.snapshot->lastUse, frame);
+    }
+    std::sort(demoted.begin(), demoted.end());
+    auto at = byUse_.begin();
+    for (const auto& [lastUse, frame] : demoted) {
+      while (at != byUse_.end() && entries_.at(*at).snapshot->lastUse < lastUse)
+        ++at;
+      Entry& entry = entries_.at(frame);
+      entry.use = byUse_.insert(at, frame);
+      entry.queued = true;
+    }
+  }
+
   void evict(std::size_t keep) {
     while (*bytes_ > budget_ && entries_.size() > 1) {
       auto victim = entries_.end();
-      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == keep || isCheckpoint(it->first))
-          continue;
-        if (victim == entries_.end() || it->second->lastUse < victim->second->lastUse)
-          victim = it;
-      }
+      if (!byUse_.empty() && byUse_.front() != keep)
+        victim = entries_.find(byUse_.front());
+      else if (byUse_.size() > 1)
+        victim = entries_.find(*std::next(byUse_.begin()));
       if (victim == entries_.end() && stride_ < frameCount_) {
-        stride_ *= 2;  // only checkpoints left: keep every other one
+        widenStride();  // only checkpoints left: keep every other one
         continue;
       }
       if (victim == entries_.end())
         victim = entries_.find(keep) == entries_.begin() ? std::next(entries_.begin())
                                                          : entries_.begin();
-      entries_.erase(victim);
+      erase(victim);
     }
   }
 
@@ -160,7 +225,8 @@ class SnapshotCache {
   std::shared_ptr<std::size_t> bytes_ = std::make_shared<std::size_t>(0);
   std::vector<bool> dirty_;
   std::shared_ptr<const Snapshot> base_;  // equals the canvas but for dirty bands
-  std::map<std::size_t, std::shared_ptr<Snapshot>> entries_;
+  std::map<std::size_t, Entry> entries_;
+  std::list<std::size_t> byUse_;  // queued frames, least recently used first
   std::uint64_t clock_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/gif/GiflibReader.h"
+#include "engine/gif/LzwDecoder.h"
 
 namespace tindrel {
 namespace {
@@ -49,13 +50,39 @@ std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibl
   return stored;
 }
 
-void readFrameRows(const GifFile& file,
-                   std::size_t index,
-                   std::uint32_t storedRows,
-                   std::uint32_t visibleRows,
-                   std::uint64_t pixels,
-                   std::vector<std::uint8_t>& rowBuffer,
-                   RowSink& sink) {
+namespace {
+
+bool readRowsFast(const GifFile& file,
+                  const GifFrameRecord& frame,
+                  std::uint32_t visibleRows,
+                  std::uint64_t pixels,
+                  DecodeScratch& scratch,
+                  RowSink& sink) {
+  if (pixels > kFastDecodePixels ||
+      !decodeLzw(file.bytes().data(), frame.dataEnd, frame.dataOffset, frame.minCodeSize, pixels,
+                 scratch.joined, scratch.indices))
+    return false;
+  RowOrder order(frame.interlaced, frame.height);
+  const std::uint8_t* at = scratch.indices.data();
+  for (std::uint64_t left = pixels; left > 0;) {
+    const std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(frame.width, left));
+    const std::uint32_t y = order.next();
+    if (y < visibleRows)
+      sink.row(y, at, count);
+    at += count;
+    left -= count;
+  }
+  return true;
+}
+
+// The giflib path: decodes row by row, so a frame of any size costs one row of memory.
+void readRowsWithGiflib(const GifFile& file,
+                        std::size_t index,
+                        std::uint32_t storedRows,
+                        std::uint32_t visibleRows,
+                        std::uint64_t pixels,
+                        std::vector<std::uint8_t>& rowBuffer,
+                        RowSink& sink) {
   const GifFrameRecord& frame = file.frames()[index];
   // The header, then this frame from its descriptor on. A block cut by the end of the file is
   // handed over with its length made true and a terminator after it, so giflib reads it whole.
@@ -90,6 +117,20 @@ void readFrameRows(const GifFile& file,
     if (y < visibleRows)
       sink.row(y, rowBuffer.data(), count);
   }
+}
+
+}  // namespace
+
+void readFrameRows(const GifFile& file,
+                   std::size_t index,
+                   std::uint32_t storedRows,
+                   std::uint32_t visibleRows,
+                   std::uint64_t pixels,
+                   DecodeScratch& scratch,
+                   RowSink& sink) {
+  // `pixels` never runs past the stored rows asked for: the caller caps it there.
+  if (!readRowsFast(file, file.frames()[index], visibleRows, pixels, scratch, sink))
+    readRowsWithGiflib(file, index, storedRows, visibleRows, pixels, scratch.row, sink);
 }
 
 }  // namespace tindrel

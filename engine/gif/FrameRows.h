@@ -23,15 +23,27 @@ class RowSink {
 // store rows 0, 8, 16.. then 4, 12.. then 2, 6.. then 1, 3..).
 std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibleRows);
 
-// Decodes the first `pixels` pixels of frame `index` with a fresh giflib decoder that reads the
-// file's header followed directly by that frame, and hands the rows of the first `storedRows`
-// stored rows that fall inside `visibleRows` to `sink`. `rowBuffer` is scratch space.
+// Buffers a decoder keeps from frame to frame.
+struct DecodeScratch {
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> joined;
+  std::vector<std::uint8_t> indices;
+};
+
+// Decodes the first `pixels` pixels of frame `index` (at most the sound ones) and hands the rows
+// of the first `storedRows` stored rows that fall inside `visibleRows` to `sink`. Frames up to
+// kFastDecodePixels go through decodeLzw(); larger ones, and any the fast decoder refuses,
+// through a fresh giflib decoder that reads the file's header followed directly by the frame,
+// one row at a time.
 void readFrameRows(const GifFile& file,
                    std::size_t index,
                    std::uint32_t storedRows,
                    std::uint32_t visibleRows,
                    std::uint64_t pixels,
-                   std::vector<std::uint8_t>& rowBuffer,
+                   DecodeScratch& scratch,
                    RowSink& sink);
+
+// Beyond this the whole frame's indices would take too much memory at once.
+constexpr std::uint64_t kFastDecodePixels = std::uint64_t(16) << 20;
 
 }  // namespace tindrel

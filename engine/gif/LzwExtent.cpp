@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/gif/GifBlocks.h"
+#include "engine/gif/LzwCodeWidth.h"
 
 namespace tindrel {
 
@@ -26,16 +27,13 @@ std::uint64_t countLzwPixels(const std::uint8_t* bytes,
   std::size_t available = 0;
   std::uint64_t bits = 0;
   int bitCount = 0;
-  // Code width follows giflib's rule exactly (it decodes the pixels): one step per code read.
-  int width = minCodeSize + 1;
-  unsigned running = end + 1;
-  unsigned widthLimit = 1u << width;
-  unsigned next = end + 1;  // next table entry
+  LzwCodeWidth width(minCodeSize);  // giflib's rule exactly: it decodes the big frames
+  unsigned next = end + 1;          // next table entry
   int prev = -1;
   std::uint64_t pixels = 0;
 
   while (pixels < limit) {
-    if (bitCount < width && available >= 4) {
+    if (bitCount < width.bits() && available >= 4) {
       // Four bytes at a time: enough for two or more codes.
       bits |= std::uint64_t(std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
                             std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24)
@@ -44,25 +42,20 @@ std::uint64_t countLzwPixels(const std::uint8_t* bytes,
       available -= 4;
       bitCount += 32;
     }
-    while (bitCount < width) {
+    while (bitCount < width.bits()) {
       if (available == 0 && !blocks.next(data, available))
         return pixels;
       bits |= std::uint64_t(*data++) << bitCount;
       --available;
       bitCount += 8;
     }
-    const unsigned code = unsigned(bits) & ((1u << width) - 1);
-    bits >>= width;
-    bitCount -= width;
-    if (running < kTableSize + 1 && ++running > widthLimit && width < 12) {
-      widthLimit <<= 1;
-      ++width;
-    }
+    const unsigned code = unsigned(bits) & width.mask();
+    bits >>= width.bits();
+    bitCount -= width.bits();
+    width.step();
 
     if (code == clear) {
-      width = minCodeSize + 1;
-      widthLimit = 1u << width;
-      running = end + 1;
+      width.reset();
       next = end + 1;
       prev = -1;
       continue;

@@ -8,8 +8,10 @@
 
 namespace tindrel {
 
-FrameWriter::FrameWriter(FrameImage cursor, std::vector<FrameTarget> targets, EncoderPool& pool)
-    : cursor_(std::move(cursor)),
+FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+                         std::vector<FrameTarget> targets,
+                         EncoderPool& pool)
+    : cursor_(std::move(file)),
       targets_(std::move(targets)),
       pool_(pool),
       completions_(std::make_shared<CompletionQueue>()) {

@@ -49,8 +49,10 @@ struct WriteSummary {
 // One thread drives a writer.
 class FrameWriter {
  public:
-  // `cursor` should be an independentCursor() of the image, so that nobody else moves its frame.
-  FrameWriter(FrameImage cursor, std::vector<FrameTarget> targets, EncoderPool& pool);
+  // Walks a cursor of its own over `file`, so that nobody else moves its frame.
+  FrameWriter(std::shared_ptr<const GifFile> file,
+              std::vector<FrameTarget> targets,
+              EncoderPool& pool);
   ~FrameWriter();  // cancels and waits for the frames in flight
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;

@@ -47,9 +47,9 @@ GifSplit::GifSplit(const std::string& gifPath,
                    std::string folder,
                    EncoderPool& pool,
                    SplitOrder order)
-    : gifPath_(gifPath), folder_(std::move(folder)), image_(FrameImage::open(gifPath)) {
-  if (image_.frameCount() == 0) {
-    preparation_ = notReadable(image_.loadResult());
+    : gifPath_(gifPath), folder_(std::move(folder)), opened_(GifFile::open(gifPath, file_)) {
+  if (frameCount() == 0) {
+    preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
     return;
   }
@@ -58,8 +58,7 @@ GifSplit::GifSplit(const std::string& gifPath,
     preparationPath_ = folder_;
     return;
   }
-  writer_.emplace(image_.independentCursor(), frameTargets(folder_, image_.frameCount(), order),
-                  pool);
+  writer_.emplace(file_, frameTargets(folder_, frameCount(), order), pool);
 }
 
 bool GifSplit::done() const {
@@ -86,7 +85,7 @@ GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
   summary.folder = folder_;
-  summary.frameCount = image_.frameCount();
+  summary.frameCount = frameCount();
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/compose/FrameImage.h"
+#include "engine/gif/LzwDecoder.h"
+#include "engine/gif/LzwExtent.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 
@@ -143,6 +145,43 @@ TEST(DamagedLzw, DecodesExactlyThePixelsBeforeTheFault) {
     ASSERT_TRUE(image.loadResult()) << "trial " << trial << ": " << image.loadResult().reason();
     ASSERT_EQ(image.activeFrame().pixels, expected)
         << "trial " << trial << ": " << decoded.size() << " pixels expected";
+  }
+}
+
+// The fast decoder is only ever asked for the sound pixels; asked for more than the data holds
+// it must refuse (the caller then falls back to giflib), never invent indices.
+TEST(DamagedLzw, FastDecoderGivesTheSoundPixelsAndRefusesMore) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    const int minCodeSize = 2 + trial % 7;
+    std::vector<std::uint8_t> pixels(500 + rng() % 3000);
+    for (std::uint8_t& p : pixels)
+      p = std::uint8_t(rng() % (trial % 2 ? 3 : 1u << minCodeSize));
+    std::vector<std::uint8_t> data = test::lzwEncode(pixels, minCodeSize);
+    if (trial % 3 == 0)
+      data[rng() % data.size()] ^= 0x10;  // a bad code somewhere, or a different picture
+    if (trial % 3 == 1)
+      data.resize(rng() % data.size());
+    std::vector<std::uint8_t> blocks;  // as sub-blocks, terminator included
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+      const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+      blocks.push_back(std::uint8_t(n));
+      blocks.insert(blocks.end(), data.begin() + std::ptrdiff_t(at),
+                    data.begin() + std::ptrdiff_t(at + n));
+    }
+    blocks.push_back(0);
+
+    const std::uint64_t sound =
+        countLzwPixels(blocks.data(), blocks.size(), 0, minCodeSize, pixels.size());
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(decodeLzw(blocks.data(), blocks.size(), 0, minCodeSize, sound, scratch, out))
+        << "trial " << trial;
+    EXPECT_EQ(out, plainDecode(data, minCodeSize, sound)) << "trial " << trial;
+    if (sound < pixels.size()) {
+      EXPECT_FALSE(decodeLzw(blocks.data(), blocks.size(), 0, minCodeSize, sound + 1, scratch, out))
+          << "trial " << trial << ": " << sound << " sound pixels";
+    }
   }
 }
 

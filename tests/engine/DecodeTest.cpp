@@ -193,10 +193,10 @@ TEST(Palette, IndicesBeyondTheTableAndMissingTablesPaintOpaqueBlack) {
   expectFrames(GifBuilder(2, 1).frame(frameFromRows(0, 0, {"01"})).build(), {{"kk"}});
 }
 
-TEST(Palette, MoreThan256ColoursComposeAsRgba) {
-  // Two frames with 256 different colours each: no single palette tells both.
+// Two tables of 256 different colours each: no single palette tells the file, yet a frame that
+// shows at most 256 colours is still given in palette form, the same picture as its RGBA.
+TEST(Palette, MoreThan256ColoursInAllStillGivePaletteFrames) {
   std::vector<Rgb> a(256), b(256);
-  std::string all;
   for (int i = 0; i < 256; ++i) {
     a[i] = {std::uint8_t(i), 0, 0};
     b[i] = {0, std::uint8_t(i), 0};
@@ -210,14 +210,27 @@ TEST(Palette, MoreThan256ColoursComposeAsRgba) {
   second.left = 8;
   first.localPalette = a;
   second.localPalette = b;
+  const auto sameAsRgba = [](FrameImage& image) {
+    const IndexedImage* indexed = image.activeFrameIndexed();
+    return indexed && expandToRgba(*indexed).pixels == image.activeFrame().pixels;
+  };
+
   FrameImage image = FrameImage::fromBytes(GifBuilder(16, 16).frame(first).frame(second).build());
   ASSERT_TRUE(image.loadResult());
+  EXPECT_TRUE(sameAsRgba(image)) << "frame 0: 256 reds";
   image.selectActiveFrame(1);
-  EXPECT_EQ(image.activeFrameIndexed(), nullptr);
+  EXPECT_TRUE(sameAsRgba(image)) << "frame 1: 128 reds and 128 greens";
   const RgbaImage& frame = image.activeFrame();
   // Row 1, x = 7 from the first frame (red 23), x = 8 from the second (green 16).
   const std::uint8_t* p = frame.row(1) + 7 * 4;
   EXPECT_EQ(std::vector<int>(p, p + 8), (std::vector<int>{23, 0, 0, 255, 0, 16, 0, 255}));
+
+  // One column wider: frame 0 shows 256 reds and the transparent canvas, 257 colours.
+  FrameImage wider = FrameImage::fromBytes(GifBuilder(17, 16).frame(first).frame(second).build());
+  ASSERT_TRUE(wider.loadResult());
+  EXPECT_EQ(wider.activeFrameIndexed(), nullptr);
+  EXPECT_EQ(wider.activeFrame().pixels[16 * 4 + 3], 0) << "the column no frame painted";
+  EXPECT_EQ(wider.activeFrame().pixels[15 * 4 + 0], 15);
 }
 
 // All 256 entries are colours, so there is no room for a transparent entry: fine while the
@@ -492,7 +505,7 @@ TEST(Cursor, OutOfRangeIndexKeepsTheActiveFrameAndCursorsAreIndependent) {
   EXPECT_EQ(image.activeFrameIndex(), 1u);
   EXPECT_EQ(image.activeFrame().pixels, picture({"g"}).pixels);
 
-  FrameImage other = image.independentCursor();
+  FrameImage other(image.file());
   EXPECT_EQ(other.activeFrameIndex(), 0u);
   EXPECT_EQ(other.frameCount(), 2u);
   EXPECT_EQ(other.activeFrame().pixels, picture({"r"}).pixels);

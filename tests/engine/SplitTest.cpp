@@ -200,7 +200,7 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
   test::TempDir dir;
   const FrameImage image = FrameImage::fromBytes(threeFrameGif());
   EncoderPool pool(2);
-  FrameWriter writer(image.independentCursor(),
+  FrameWriter writer(image.file(),
                      {{2, dir / " 3 .png"}, {0, dir / "first.png"}, {5, dir / "6.png"}}, pool);
   while (!writer.done())
     writer.step();
@@ -235,7 +235,7 @@ TEST(FrameWriter, ReportsTheFirstFailureInWalkOrderWhateverFinishesFirst) {
     }
     return Result::failure(ErrorKind::WriteFailed, "no room");
   });
-  FrameWriter writer(image.independentCursor(), {{2, "c.png"}, {0, "a.png"}, {1, "b.png"}}, pool);
+  FrameWriter writer(image.file(), {{2, "c.png"}, {0, "a.png"}, {1, "b.png"}}, pool);
   while (!writer.done())
     writer.step();
   const WriteSummary summary = writer.finish();

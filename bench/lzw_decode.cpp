@@ -1,0 +1,125 @@
+// The LZW decoders side by side: giflib (the fallback) and decodeLzw (the fast path).
+//
+//   bench_lzw_decode [--runs N] GIF...
+//
+// Decodes every frame's sound pixels with both, N times (default 5), and prints the best total
+// CPU time of each (one thread, no composition), the share of pixels that are sound, and whether
+// every index agreed (frames of a cut file are left out: plain giflib reads garbage past the cut).
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gif/GifFile.h"
+#include "engine/gif/GiflibReader.h"
+#include "engine/gif/LzwDecoder.h"
+
+namespace {
+
+using tindrel::GifFile;
+
+// Every frame in file order through one giflib decoder, as a plain reader would.
+std::vector<std::vector<std::uint8_t>> decodeWithGiflib(const GifFile& file) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  tindrel::GiflibReader reader(file.bytes().data(), file.bytes().size());
+  int error = 0;
+  tindrel::GiflibHandle gif(reader.open(&error));
+  if (!gif)
+    return frames;
+  for (const tindrel::GifFrameRecord& frame : file.frames()) {
+    reader.seek(frame.descriptorOffset);
+    GifRecordType type;
+    frames.emplace_back();
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE ||
+        DGifGetImageDesc(gif.get()) == GIF_ERROR)
+      continue;
+    std::vector<std::uint8_t>& out = frames.back();
+    out.resize(frame.pixelCount());
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+      if (DGifGetLine(gif.get(), out.data() + std::size_t(y) * frame.width, frame.width) ==
+          GIF_ERROR)
+        break;
+    }
+  }
+  return frames;
+}
+
+std::vector<std::vector<std::uint8_t>> decodeFast(const GifFile& file) {
+  std::vector<std::vector<std::uint8_t>> frames(file.frames().size());
+  std::vector<std::uint8_t> scratch;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const tindrel::GifFrameRecord& frame = file.frames()[i];
+    const std::uint64_t sound = file.soundPixels(i, frame.pixelCount());
+    tindrel::decodeLzw(file.bytes().data(), frame.dataEnd, frame.dataOffset, frame.minCodeSize,
+                       sound, scratch, frames[i]);
+  }
+  return frames;
+}
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// This thread's CPU time: steadier than wall time on a shared machine.
+template <class Decode>
+double bestMs(int runs, Decode decode) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const double start = threadCpuMs();
+    decode();
+    best = std::min(best, threadCpuMs() - start);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::vector<std::string> gifs;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else
+      gifs.push_back(argv[i]);
+  }
+  if (gifs.empty()) {
+    std::fprintf(stderr, "usage: %s [--runs N] GIF...\n", argv[0]);
+    return 2;
+  }
+  std::printf("%-28s %7s %11s %11s %7s %7s %s\n", "GIF", "frames", "giflib ms", "fast ms", "ratio",
+              "sound", "indices");
+  for (const std::string& path : gifs) {
+    std::shared_ptr<const GifFile> file;
+    if (!GifFile::open(path, file)) {
+      std::printf("%s: cannot open\n", path.c_str());
+      continue;
+    }
+    const auto reference = decodeWithGiflib(*file);
+    const auto fast = decodeFast(*file);  // also counts the sound pixels once, outside the timing
+    bool same = reference.size() == fast.size();
+    std::uint64_t sound = 0;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; same && i < fast.size(); ++i) {
+      sound += fast[i].size();
+      total += file->frames()[i].pixelCount();
+      same = file->frames()[i].dataCut ||
+             std::equal(fast[i].begin(), fast[i].end(), reference[i].begin());
+    }
+    const double giflibMs = bestMs(runs, [&] { (void)decodeWithGiflib(*file); });
+    const double fastMs = bestMs(runs, [&] { (void)decodeFast(*file); });
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::printf("%-28s %7zu %11.1f %11.1f %6.2fx %6.1f%% %s\n", name.c_str(), file->frames().size(),
+                giflibMs, fastMs, giflibMs / fastMs,
+                total ? 100.0 * double(sound) / double(total) : 0.0, same ? "same" : "DIFFER");
+  }
+  return 0;
+}
