@@ -49,7 +49,7 @@ void WorkDriver::runSplit(SplitRun& run) {
       if (auto* missing = std::get_if<GifMissing>(&event)) {
         post([this, path = shownPath(missing->gifPath)] { emit gifMissing(path); });
       } else if (auto* started = std::get_if<GifStarted>(&event)) {
-        auto shown = std::make_shared<FrameImage>(run.currentImage()->independentCursor());
+        auto shown = std::make_shared<FrameImage>(run.currentFile());
         post([this, gif = std::move(*started), shown] { emit gifStarted(gif, *shown); });
       } else if (auto* frames = std::get_if<FramesFinished>(&event)) {
         post([this, finished = frames->finished, total = frames->frameCount] {
@@ -78,7 +78,7 @@ bool WorkDriver::startExport(const FrameImage& image,
   frames.reserve(targets.size());
   for (const FrameTarget& target : targets)
     frames.push_back(target.frameIndex);
-  auto writer = std::make_shared<FrameWriter>(image.independentCursor(), std::move(targets), pool);
+  auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
   worker_ = std::thread([this, writer, frames = std::move(frames)] { runExport(*writer, frames); });
   return true;
 }
