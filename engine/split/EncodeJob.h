@@ -5,9 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
 #include "engine/io/Result.h"
+#include "engine/split/JobImageSpares.h"
 
 namespace tindrel {
 
@@ -19,8 +18,9 @@ struct EncodeJob {
   std::size_t frameIndex = 0;
   std::size_t order = 0;  // the submitter's count of this job, handed back with the completion
   std::string path;
-  std::variant<IndexedImage, RgbaImage> image;
+  JobImage image;
   std::shared_ptr<CompletionQueue> reportTo;
+  std::shared_ptr<JobImageSpares> spares;  // where the picture goes when done, if anywhere
 };
 
 struct EncodeCompletion {

@@ -12,7 +12,8 @@ FrameWriter::FrameWriter(FrameImage cursor, std::vector<FrameTarget> targets, En
     : cursor_(std::move(cursor)),
       targets_(std::move(targets)),
       pool_(pool),
-      completions_(std::make_shared<CompletionQueue>()) {
+      completions_(std::make_shared<CompletionQueue>()),
+      spares_(std::make_shared<JobImageSpares>(pool.capacity())) {
   summary_.total = targets_.size();
 }
 
@@ -68,10 +69,11 @@ void FrameWriter::step() {
   job.order = order;
   job.path = std::move(target.path);
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
-    job.image = *indexed;
+    job.image = spares_->copyOf(*indexed);
   else
-    job.image = cursor_.activeFrame();
+    job.image = spares_->copyOf(cursor_.activeFrame());
   job.reportTo = completions_;
+  job.spares = spares_;
   pool_.submit(std::move(job));
 }
 

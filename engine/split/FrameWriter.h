@@ -13,6 +13,7 @@ namespace tindrel {
 
 class CompletionQueue;
 class EncoderPool;
+class JobImageSpares;
 
 struct FrameTarget {
   std::size_t frameIndex = 0;
@@ -77,6 +78,7 @@ class FrameWriter {
   std::vector<FrameTarget> targets_;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
+  std::shared_ptr<JobImageSpares> spares_;
   std::size_t next_ = 0;
   std::size_t approached_ = 0;  // frames before the first target composed so far
   bool cancelRequested_ = false;
