@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Frames in file order from a cursor of its own: what random access must reproduce.
   std::vector<std::uint64_t> reference;
   {
-    FrameImage walker = image.independentCursor();
+    FrameImage walker(image.file());
     for (std::size_t i = 0; i < count && i < framesAffordable; ++i) {
       walker.selectActiveFrame(i);
       if (walker.activeFrameIndex() != i)

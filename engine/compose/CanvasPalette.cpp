@@ -18,7 +18,7 @@ RgbaColour entry(const std::uint8_t* palette, std::size_t entries, std::size_t i
 }
 
 bool paintsWholeCanvas(const GifFrameRecord& frame, std::uint32_t width, std::uint32_t height) {
-  return frame.left <= 0 && frame.top <= 0 &&
+  return frame.left == 0 && frame.top == 0 &&
          std::int64_t(frame.left) + frame.width >= std::int64_t(width) &&
          std::int64_t(frame.top) + frame.height >= std::int64_t(height);
 }

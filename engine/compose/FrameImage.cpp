@@ -2,7 +2,6 @@
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
-#include "engine/io/FileBytes.h"
 #include "engine/png/PngWriter.h"
 
 namespace tindrel {
@@ -20,35 +19,24 @@ FrameImage::~FrameImage() = default;
 FrameImage::FrameImage(FrameImage&&) noexcept = default;
 FrameImage& FrameImage::operator=(FrameImage&&) noexcept = default;
 
-FrameImage FrameImage::open(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  const Result read = readWholeFile(path, bytes);
-  if (!read) {
-    FrameImage image;
-    image.loadResult_ = read;
-    return image;
-  }
-  return fromBytes(std::move(bytes));
+FrameImage::FrameImage(std::shared_ptr<const GifFile> file) : file_(std::move(file)) {
+  if (file_)
+    cursor_ = std::make_unique<FrameCursor>(file_);
 }
 
-FrameImage FrameImage::fromBytes(std::vector<std::uint8_t> bytes) {
-  FrameImage image;
+FrameImage FrameImage::open(const std::string& path) {
   std::shared_ptr<const GifFile> file;
-  image.loadResult_ = GifFile::parse(std::move(bytes), file);
-  if (image.loadResult_) {
-    image.cursor_ = std::make_unique<FrameCursor>(file);
-    image.file_ = std::move(file);
-  }
+  const Result opened = GifFile::open(path, file);
+  FrameImage image(std::move(file));
+  image.loadResult_ = opened;
   return image;
 }
 
-FrameImage FrameImage::independentCursor() const {
-  FrameImage image;
-  image.loadResult_ = loadResult_;
-  if (file_) {
-    image.file_ = file_;
-    image.cursor_ = std::make_unique<FrameCursor>(file_);
-  }
+FrameImage FrameImage::fromBytes(std::vector<std::uint8_t> bytes) {
+  std::shared_ptr<const GifFile> file;
+  const Result parsed = GifFile::parse(std::move(bytes), file);
+  FrameImage image(std::move(file));
+  image.loadResult_ = parsed;
   return image;
 }
 

@@ -15,16 +15,16 @@ namespace tindrel {
 class GifFile;
 class FrameCursor;
 
-// One opened GIF with one active frame: the image object the preview, the export and the split
-// work on. Opening never fails outright: a file that cannot be decoded gives an empty image
-// (0 frames, 0 x 0) and loadResult() says why.
-//
-// The file's bytes and frame index are immutable and shared between copies made by
-// independentCursor(); the active frame and the composition cache are per object. One object is
-// used by one thread at a time.
+// The window's image: an opened GIF (GifFile) paired with a cursor on it (FrameCursor, the active
+// frame and its canvas). Opening never fails outright: a file that cannot be decoded gives an
+// empty image (0 frames, 0 x 0) and loadResult() says why. The opened file can be shared with
+// other cursors (a split's writer); the cursor is this object's own. One object is used by one
+// thread at a time.
 class FrameImage {
  public:
   FrameImage();  // empty image: no file behind it
+  // A cursor of its own on a file opened before (frame 0 active); nullptr gives an empty image.
+  explicit FrameImage(std::shared_ptr<const GifFile> file);
   ~FrameImage();
   FrameImage(FrameImage&&) noexcept;
   FrameImage& operator=(FrameImage&&) noexcept;
@@ -34,8 +34,8 @@ class FrameImage {
   static FrameImage open(const std::string& path);
   static FrameImage fromBytes(std::vector<std::uint8_t> bytes);
 
-  // A new image over the same file with its own active frame (frame 0), sharing the bytes.
-  FrameImage independentCursor() const;
+  // The opened file, for another cursor on it; nullptr for an empty image.
+  const std::shared_ptr<const GifFile>& file() const { return file_; }
 
   const Result& loadResult() const;
   std::size_t frameCount() const;

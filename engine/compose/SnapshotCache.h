@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +19,9 @@ namespace tindrel {
 //
 // Every stored frame counts as recently used; when over budget the least recently used goes
 // first, except checkpoints (every `stride`-th frame), which go last: they bound the work to
-// reach any frame. The stride grows when checkpoints alone would not fit.
+// reach any frame. The stride grows when checkpoints alone would not fit. Frames that are not
+// checkpoints queue in order of use, so storing, using and evicting cost O(log n) however many
+// canvases are kept.
 template <class Pixel>
 class SnapshotCache {
  public:
@@ -83,14 +86,18 @@ class SnapshotCache {
     snapshot->lastUse = ++clock_;
     base_ = snapshot;
     std::fill(dirty_.begin(), dirty_.end(), false);
-    entries_[frame] = std::move(snapshot);
+    Entry& entry = entries_[frame];
+    entry.snapshot = std::move(snapshot);
+    touch(frame, entry);
     evict(frame);
   }
 
   // Copies the state after `frame` (stored) into `canvas` and `saved`.
   void restore(std::size_t frame, std::vector<Pixel>& canvas, std::vector<Pixel>& saved) {
-    const std::shared_ptr<Snapshot>& snapshot = entries_.at(frame);
+    Entry& entry = entries_.at(frame);
+    const std::shared_ptr<Snapshot>& snapshot = entry.snapshot;
     snapshot->lastUse = ++clock_;
+    touch(frame, entry);
     canvas.resize(std::size_t(width_) * height_);
     Pixel* out = canvas.data();
     for (const auto& band : snapshot->bands) {
@@ -127,25 +134,64 @@ class SnapshotCache {
     std::uint64_t lastUse = 0;
   };
 
+  struct Entry {
+    std::shared_ptr<Snapshot> snapshot;
+    std::list<std::size_t>::iterator use;  // in byUse_ unless a checkpoint
+    bool queued = false;
+  };
+
   bool isCheckpoint(std::size_t frame) const { return frame % stride_ == 0; }
+
+  // Moves the frame to the most recently used end of the queue (checkpoints stay out of it).
+  void touch(std::size_t frame, Entry& entry) {
+    if (entry.queued) {
+      byUse_.splice(byUse_.end(), byUse_, entry.use);
+    } else if (!isCheckpoint(frame)) {
+      entry.use = byUse_.insert(byUse_.end(), frame);
+      entry.queued = true;
+    }
+  }
+
+  void erase(typename std::map<std::size_t, Entry>::iterator it) {
+    if (it->second.queued)
+      byUse_.erase(it->second.use);
+    entries_.erase(it);
+  }
+
+  // Checkpoints that are no longer ones join the queue where their last use puts them.
+  void widenStride() {
+    stride_ *= 2;
+    std::vector<std::pair<std::uint64_t, std::size_t>> demoted;
+    for (auto& [frame, entry] : entries_) {
+      if (!entry.queued && !isCheckpoint(frame))
+        demoted.emplace_back(entry.snapshot->lastUse, frame);
+    }
+    std::sort(demoted.begin(), demoted.end());
+    auto at = byUse_.begin();
+    for (const auto& [lastUse, frame] : demoted) {
+      while (at != byUse_.end() && entries_.at(*at).snapshot->lastUse < lastUse)
+        ++at;
+      Entry& entry = entries_.at(frame);
+      entry.use = byUse_.insert(at, frame);
+      entry.queued = true;
+    }
+  }
 
   void evict(std::size_t keep) {
     while (*bytes_ > budget_ && entries_.size() > 1) {
       auto victim = entries_.end();
-      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == keep || isCheckpoint(it->first))
-          continue;
-        if (victim == entries_.end() || it->second->lastUse < victim->second->lastUse)
-          victim = it;
-      }
+      if (!byUse_.empty() && byUse_.front() != keep)
+        victim = entries_.find(byUse_.front());
+      else if (byUse_.size() > 1)
+        victim = entries_.find(*std::next(byUse_.begin()));
       if (victim == entries_.end() && stride_ < frameCount_) {
-        stride_ *= 2;  // only checkpoints left: keep every other one
+        widenStride();  // only checkpoints left: keep every other one
         continue;
       }
       if (victim == entries_.end())
         victim = entries_.find(keep) == entries_.begin() ? std::next(entries_.begin())
                                                          : entries_.begin();
-      entries_.erase(victim);
+      erase(victim);
     }
   }
 
@@ -160,7 +206,8 @@ class SnapshotCache {
   std::shared_ptr<std::size_t> bytes_ = std::make_shared<std::size_t>(0);
   std::vector<bool> dirty_;
   std::shared_ptr<const Snapshot> base_;  // equals the canvas but for dirty bands
-  std::map<std::size_t, std::shared_ptr<Snapshot>> entries_;
+  std::map<std::size_t, Entry> entries_;
+  std::list<std::size_t> byUse_;  // queued frames, least recently used first
   std::uint64_t clock_ = 0;
 };
 

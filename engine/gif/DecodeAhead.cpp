@@ -32,7 +32,7 @@ DecodeAhead::~DecodeAhead() {
 
 bool DecodeAhead::start(std::size_t index, std::uint32_t visibleRows) {
   const GifFrameRecord& frame = file_.frames()[index];
-  const std::uint64_t rows = std::min(visibleRows, frame.height);
+  const std::uint64_t rows = std::min<std::uint32_t>(visibleRows, frame.height);
   if (frame.width == 0 || rows == 0 || rows * frame.width > kMaxBufferBytes)
     return false;
   {
@@ -102,10 +102,10 @@ void DecodeAhead::run() {
 
 void DecodeAhead::decodeRequested() {
   const GifFrameRecord& frame = file_.frames()[index_];
-  const std::uint32_t storedRows = storedRowsNeeded(frame, std::min(visibleRows_, frame.height));
+  const std::uint32_t storedRows = storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows_, frame.height));
   pixels_.clear();
   rows_.clear();
-  const std::uint64_t pixels = soundPixels_.get(index_, std::uint64_t(storedRows) * frame.width);
+  const std::uint64_t pixels = file_.soundPixels(index_, std::uint64_t(storedRows) * frame.width);
   if (pixels == 0)
     return;
   Collector collector(pixels_, rows_);

@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "engine/gif/FrameRows.h"
-#include "engine/gif/SoundPixelCounts.h"
+#include "engine/gif/GifFile.h"
 
 namespace tindrel {
 
 // Decodes one frame on a thread of its own while the caller's thread decodes and paints
 // another, so that a walk through consecutive frames decodes two at once. The decoded rows are
-// kept until the caller takes them; only the (immutable) file and the scan counts are shared.
+// kept until the caller takes them; only the file (immutable but for its
+// thread-safe scan counts) is shared.
 class DecodeAhead {
  public:
   // Frames whose visible rows would take more than this are left to the caller.
   static constexpr std::uint64_t kMaxBufferBytes = std::uint64_t(32) << 20;
 
-  DecodeAhead(const GifFile& file, SoundPixelCounts& soundPixels)
-      : file_(file), soundPixels_(soundPixels) {}
+  explicit DecodeAhead(const GifFile& file) : file_(file) {}
   ~DecodeAhead();  // waits for the frame being decoded
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
@@ -45,7 +45,6 @@ class DecodeAhead {
   void decodeRequested();
 
   const GifFile& file_;
-  SoundPixelCounts& soundPixels_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::thread thread_;

@@ -7,15 +7,15 @@
 
 namespace tindrel {
 
-FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), soundPixels_(file) {}
+FrameDecoder::FrameDecoder(const GifFile& file) : file_(file) {}
 
 FrameDecoder::~FrameDecoder() = default;
 
 bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows) {
   const GifFrameRecord& frame = file_.frames()[index];
   const std::uint64_t needed =
-      std::uint64_t(storedRowsNeeded(frame, std::min(visibleRows, frame.height))) * frame.width;
-  return needed > 0 && soundPixels_.get(index, needed) >= needed;
+      std::uint64_t(storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height))) * frame.width;
+  return needed > 0 && file_.soundPixels(index, needed) >= needed;
 }
 
 // In a walk in order this thread decodes every other frame and the second thread the ones
@@ -30,7 +30,7 @@ void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decoded
   if (clip.empty())
     return;
   if (!ahead_)
-    ahead_ = std::make_unique<DecodeAhead>(file_, soundPixels_);
+    ahead_ = std::make_unique<DecodeAhead>(file_);
   ahead_->start(next, clip.rows());
 }
 
@@ -42,11 +42,11 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   const bool backward = lastDecoded_ != SIZE_MAX && index + 1 == lastDecoded_;
   lastDecoded_ = index;
 
-  const std::uint32_t storedRows = storedRowsNeeded(frame, std::min(visibleRows, frame.height));
+  const std::uint32_t storedRows = storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height));
   const bool decodedAhead = ahead_ && ahead_->take(index, visibleRows, sink);
   if (forward || backward)
     decodeNextAhead(index, forward, decodedAhead);
-  const std::uint64_t pixels = soundPixels_.get(index, std::uint64_t(storedRows) * frame.width);
+  const std::uint64_t pixels = file_.soundPixels(index, std::uint64_t(storedRows) * frame.width);
   if (pixels == 0)
     return;
   ++decodeCount_;

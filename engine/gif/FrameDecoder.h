@@ -7,7 +7,6 @@
 
 #include "engine/gif/FrameRows.h"
 #include "engine/gif/GifFile.h"
-#include "engine/gif/SoundPixelCounts.h"
 
 namespace tindrel {
 
@@ -41,7 +40,6 @@ class FrameDecoder {
 
   const GifFile& file_;
   std::vector<std::uint8_t> rowBuffer_;
-  SoundPixelCounts soundPixels_;  // up to the last visible row
   std::size_t decodeCount_ = 0;
   std::size_t lastDecoded_ = SIZE_MAX;
   std::unique_ptr<DecodeAhead> ahead_;  // made when frames are first asked for in order

@@ -3,10 +3,12 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/gif/GifBlocks.h"
 #include "engine/gif/GiflibReader.h"
+#include "engine/io/FileBytes.h"
 #include "engine/io/Limits.h"
 
 namespace tindrel {
@@ -31,7 +33,7 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
                              std::size_t globalEntries) {
   const std::uint8_t* d = bytes.data() + at;
   GifFrameRecord frame;
-  frame.descriptorOffset = at;
+  frame.descriptorOffset = std::uint32_t(at);
   frame.left = read16(d + 1);
   frame.top = read16(d + 3);
   frame.width = read16(d + 5);
@@ -45,7 +47,7 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
   if (flags & 0x80) {
     const std::size_t entries = std::size_t(2) << (flags & 7);
     frame.localPalette = true;
-    frame.paletteOffset = next;
+    frame.paletteOffset = std::uint32_t(next);
     next += 3 * entries;
     // A table cut by the end of the file is no table: the frame has no data either.
     frame.paletteEntries = next <= bytes.size() ? std::uint16_t(entries) : 0;
@@ -53,7 +55,7 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
     frame.paletteEntries = std::uint16_t(globalEntries);
     frame.paletteOffset = kScreenDescriptorEnd;
   }
-  frame.dataOffset = frame.dataEnd = std::min(next + 1, bytes.size());
+  frame.dataOffset = frame.dataEnd = std::uint32_t(std::min(next + 1, bytes.size()));
   if (next < bytes.size())
     frame.minCodeSize = bytes[next];
   return frame;
@@ -69,6 +71,9 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   out.reset();
   if (bytes.empty())
     return notAGif("empty file");
+  // Frame records keep 32-bit offsets.
+  if (bytes.size() > UINT32_MAX)
+    return Result::failure(ErrorKind::TooLarge, "file too large");
   std::shared_ptr<GifFile> file(new GifFile());
   file->bytes_ = std::move(bytes);
   const std::vector<std::uint8_t>& data = file->bytes_;
@@ -114,9 +119,9 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
         }
         SubBlockWalker blocks(data.data(), data.size(), frame.dataOffset);
         blocks.skipAll();
-        frame.dataEnd = blocks.position();
+        frame.dataEnd = std::uint32_t(blocks.position());
         frame.dataCut = blocks.cut();
-        frame.lastBlock = blocks.lastBlock();
+        frame.lastBlock = std::uint32_t(blocks.lastBlock());
         if (!described)
           frame.minCodeSize = 0;
         file->frames_.push_back(frame);
@@ -173,8 +178,18 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   file->height_ = std::uint32_t(height);
   file->canvasPalette_ = CanvasPalette::plan(file->frames_, data.data(), kScreenDescriptorEnd,
                                              globalEntries, file->width_, file->height_);
+  file->soundPixels_ = std::make_unique<SoundPixelCounts>(file->frames_.size());
   out = std::move(file);
   return Result::success();
+}
+
+Result GifFile::open(const std::string& path, std::shared_ptr<const GifFile>& out) {
+  out.reset();
+  std::vector<std::uint8_t> bytes;
+  const Result read = readWholeFile(path, bytes);
+  if (!read)
+    return read;
+  return parse(std::move(bytes), out);
 }
 
 }  // namespace tindrel

@@ -3,18 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/compose/CanvasPalette.h"
 #include "engine/gif/GifFrameRecord.h"
+#include "engine/gif/SoundPixelCounts.h"
 #include "engine/io/Result.h"
 
 namespace tindrel {
 
-// A parsed GIF: the file's bytes and one record per image descriptor. Immutable once made, so
-// cursors on several threads can share it.
+// An opened GIF: the file's bytes, one record per image descriptor and what is learnt about
+// them once for all cursors (how far each frame's data is sound). Immutable but for that
+// thread-safe memo, so cursors on several threads share one.
 class GifFile {
  public:
+  // Reads the file and parses it; failures say why (missing, unreadable, not a GIF, too large).
+  static Result open(const std::string& path, std::shared_ptr<const GifFile>& out);
   // Reads the whole structure (giflib walks the records; data blocks are skipped, not decoded).
   // Fails for what is not a GIF, a file cut before its first frame, a canvas without pixels
   // or one over kMaxCanvasPixels ("image too large").
@@ -28,6 +33,12 @@ class GifFile {
   std::uint32_t height() const { return height_; }
   const std::vector<GifFrameRecord>& frames() const { return frames_; }
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
+
+  // Pixels the frame's data yields before its end, a bad code or the cut, at most `limit`
+  // (always the same limit for a frame): counted on first use, then known to every cursor.
+  std::uint64_t soundPixels(std::size_t index, std::uint64_t limit) const {
+    return soundPixels_->get(*this, index, limit);
+  }
 
   // The frame's colours: entry i is palette[3 * i] (paletteEntries of them), or nullptr.
   const std::uint8_t* paletteOf(const GifFrameRecord& frame) const {
@@ -43,6 +54,7 @@ class GifFile {
   std::uint32_t height_ = 0;
   std::vector<GifFrameRecord> frames_;
   CanvasPalette canvasPalette_;
+  std::unique_ptr<SoundPixelCounts> soundPixels_;
 };
 
 }  // namespace tindrel

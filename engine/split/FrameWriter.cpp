@@ -23,11 +23,11 @@ bool framesDescend(const std::vector<FrameTarget>& targets) {
 
 }  // namespace
 
-FrameWriter::FrameWriter(FrameImage cursor,
+FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                          std::vector<FrameTarget> targets,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
-    : cursor_(std::move(cursor)),
+    : cursor_(std::move(file)),
       targets_(std::move(targets)),
       pool_(pool),
       completions_(std::make_shared<CompletionQueue>()),

@@ -61,8 +61,8 @@ class FrameWriter {
  public:
   static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
 
-  // `cursor` should be an independentCursor() of the image, so that nobody else moves its frame.
-  FrameWriter(FrameImage cursor,
+  // Walks a cursor of its own over `file`, so that nobody else moves its frame.
+  FrameWriter(std::shared_ptr<const GifFile> file,
               std::vector<FrameTarget> targets,
               EncoderPool& pool,
               std::size_t heldPngBytes = kHeldPngBytes);

@@ -47,22 +47,13 @@ GifSplit::GifSplit(const std::string& gifPath,
                    std::string folder,
                    EncoderPool& pool,
                    SplitOrder order)
-    : gifPath_(gifPath), folder_(std::move(folder)), image_(FrameImage::open(gifPath)) {
-  prepare(pool, order);
-}
-
-GifSplit::GifSplit(const FrameImage& image,
-                   std::string gifPath,
-                   std::string folder,
-                   EncoderPool& pool,
-                   SplitOrder order)
-    : gifPath_(std::move(gifPath)), folder_(std::move(folder)), image_(image.independentCursor()) {
+    : gifPath_(gifPath), folder_(std::move(folder)), opened_(GifFile::open(gifPath, file_)) {
   prepare(pool, order);
 }
 
 void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
-  if (image_.frameCount() == 0) {
-    preparation_ = notReadable(image_.loadResult());
+  if (frameCount() == 0) {
+    preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
     return;
   }
@@ -71,8 +62,7 @@ void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
     preparationPath_ = folder_;
     return;
   }
-  writer_.emplace(image_.independentCursor(), frameTargets(folder_, image_.frameCount(), order),
-                  pool);
+  writer_.emplace(file_, frameTargets(folder_, frameCount(), order), pool);
 }
 
 bool GifSplit::done() const {
@@ -99,7 +89,7 @@ GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
   summary.folder = folder_;
-  summary.frameCount = image_.frameCount();
+  summary.frameCount = frameCount();
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/compose/FrameImage.h"
+#include "engine/gif/GifFile.h"
 #include "engine/io/Result.h"
 #include "engine/split/FrameWriter.h"
 
@@ -30,15 +31,10 @@ struct GifSplitSummary {
 class GifSplit {
  public:
   GifSplit(const std::string& gifPath, std::string folder, EncoderPool& pool, SplitOrder order);
-  // Splits an image the caller has already opened from gifPath; the split walks its own cursor.
-  GifSplit(const FrameImage& image,
-           std::string gifPath,
-           std::string folder,
-           EncoderPool& pool,
-           SplitOrder order);
 
-  const FrameImage& image() const { return image_; }
-  std::size_t frameCount() const { return image_.frameCount(); }
+  // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
+  const std::shared_ptr<const GifFile>& file() const { return file_; }
+  std::size_t frameCount() const { return file_ ? file_->frames().size() : 0; }
   // Failure to open the GIF or to make its folder: then there is nothing to step through.
   const Result& preparation() const { return preparation_; }
 
@@ -54,7 +50,8 @@ class GifSplit {
 
   std::string gifPath_;
   std::string folder_;
-  FrameImage image_;
+  std::shared_ptr<const GifFile> file_;
+  Result opened_;
   Result preparation_;
   std::string preparationPath_;
   std::optional<FrameWriter> writer_;

@@ -90,8 +90,8 @@ SplitRunSummary SplitRun::finish() {
   return summary_;
 }
 
-const FrameImage* SplitRun::currentImage() const {
-  return current_ ? &current_->image() : nullptr;
+std::shared_ptr<const GifFile> SplitRun::currentFile() const {
+  return current_ ? current_->file() : nullptr;
 }
 
 }  // namespace tindrel

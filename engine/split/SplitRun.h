@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -70,8 +71,9 @@ class SplitRun {
   // Steps to the end (stopping early when cancelled) and sums up.
   SplitRunSummary finish();
 
-  // The GIF being split, if any: a window can show it while the run goes on.
-  const FrameImage* currentImage() const;
+  // The GIF being split, if any (nullptr otherwise): a window can show it on a cursor of its
+  // own while the run goes on.
+  std::shared_ptr<const GifFile> currentFile() const;
 
  private:
   void startNext();

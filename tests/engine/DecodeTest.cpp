@@ -492,7 +492,7 @@ TEST(Cursor, OutOfRangeIndexKeepsTheActiveFrameAndCursorsAreIndependent) {
   EXPECT_EQ(image.activeFrameIndex(), 1u);
   EXPECT_EQ(image.activeFrame().pixels, picture({"g"}).pixels);
 
-  FrameImage other = image.independentCursor();
+  FrameImage other(image.file());
   EXPECT_EQ(other.activeFrameIndex(), 0u);
   EXPECT_EQ(other.frameCount(), 2u);
   EXPECT_EQ(other.activeFrame().pixels, picture({"r"}).pixels);

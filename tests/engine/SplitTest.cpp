@@ -209,7 +209,7 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
   test::TempDir dir;
   const FrameImage image = FrameImage::fromBytes(threeFrameGif());
   EncoderPool pool(2);
-  FrameWriter writer(image.independentCursor(),
+  FrameWriter writer(image.file(),
                      {{2, dir / " 3 .png"}, {0, dir / "first.png"}, {5, dir / "6.png"}}, pool);
   while (!writer.done())
     writer.step();
@@ -258,7 +258,7 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
       targets.push_back({i, dir / ("out/" + std::to_string(i) + ".png")});
     fs::create_directories(dir / "out");
     EncoderPool pool(2);
-    FrameWriter writer(image.independentCursor(), targets, pool, budget);
+    FrameWriter writer(image.file(), targets, pool, budget);
     while (!writer.done()) {
       writer.step();
       const std::set<std::string> written = filesIn(dir / "out");
@@ -286,7 +286,7 @@ TEST(FrameWriter, ReportsTheFirstFailureInWalkOrderWhateverFinishesFirst) {
     }
     return Result::failure(ErrorKind::WriteFailed, "no room");
   });
-  FrameWriter writer(image.independentCursor(), {{2, "c.png"}, {0, "a.png"}, {1, "b.png"}}, pool);
+  FrameWriter writer(image.file(), {{2, "c.png"}, {0, "a.png"}, {1, "b.png"}}, pool);
   while (!writer.done())
     writer.step();
   const WriteSummary summary = writer.finish();

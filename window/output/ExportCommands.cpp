@@ -43,7 +43,7 @@ tindrel::WriteSummary writeFrames(const tindrel::FrameImage& image,
   frames.reserve(targets.size());
   for (const tindrel::FrameTarget& target : targets)
     frames.push_back(target.frameIndex);
-  tindrel::FrameWriter writer(image.independentCursor(), std::move(targets), pool);
+  tindrel::FrameWriter writer(image.file(), std::move(targets), pool);
   for (std::size_t frame : frames) {
     if (beforeEach)
       beforeEach(frame);

@@ -122,7 +122,7 @@ void TForm1::Button5Click() {
 void TForm1::SplitGif(tindrel::SplitRun& run, const tindrel::GifStarted& gif) {
   // The window shows the GIF being split, on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
-  showImage(run.currentImage()->independentCursor());
+  showImage(tindrel::FrameImage(run.currentFile()));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
   for (;;) {
     if (CancelRequested)

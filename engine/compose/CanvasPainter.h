@@ -1,0 +1,165 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/compose/CanvasClip.h"
+#include "engine/compose/CanvasPalette.h"
+#include "engine/compose/SnapshotCache.h"
+#include "engine/gif/FrameDecoder.h"
+#include "engine/gif/GifFile.h"
+
+namespace tindrel {
+
+inline std::uint32_t packRgba(const RgbaColour& c) {
+  std::uint32_t v;
+  std::memcpy(&v, c.data(), 4);  // memory order R, G, B, A whatever the byte order
+  return v;
+}
+
+// The canvas of one composition and the painting on it: disposing of the frame shown, painting
+// the next one's decoded rows through its colour table, and what disposal 3 brings back. Pixels
+// are canvas palette indices (std::uint8_t) or packed RGBA (std::uint32_t). Changed rows are
+// marked in the cache, so that it shares the bands that stayed.
+template <class Pixel>
+class CanvasPainter final : private RowSink {
+ public:
+  CanvasPainter(const GifFile& file,
+                FrameDecoder& decoder,
+                SnapshotCache<Pixel>& cache,
+                Pixel clear)
+      : file_(file),
+        width_(file.width()),
+        height_(file.height()),
+        clear_(clear),
+        decoder_(decoder),
+        cache_(cache) {}
+
+  std::vector<Pixel>& canvas() { return canvas_; }
+  const std::vector<Pixel>& canvas() const { return canvas_; }
+  // The shown frame's area before it was painted, for disposal 3.
+  std::vector<Pixel>& saved() { return saved_; }
+
+  // Starts afresh from the clear canvas.
+  void clear() {
+    canvas_.assign(std::size_t(width_) * height_, clear_);
+    saved_.clear();
+    cache_.markAllDirty();
+  }
+
+  // Disposes of frame `shown` (none when `hasShown` is false), then paints `frame` over what
+  // is left. True when it painted every pixel of the canvas.
+  bool paint(std::size_t frame, bool hasShown, std::size_t shown) {
+    if (hasShown)
+      dispose(shown);
+    const GifFrameRecord& record = file_.frames()[frame];
+    const CanvasClip clip = clipToCanvas(record, width_, height_);
+    saved_.clear();
+    if (record.disposal == 3 && !clip.empty()) {
+      // Restore-previous brings back this part of the canvas as it is now.
+      saved_.reserve(clip.width() * clip.rows());
+      for (std::uint32_t y = clip.y0; y < clip.y1; ++y) {
+        const Pixel* row = canvas_.data() + std::size_t(y) * width_;
+        saved_.insert(saved_.end(), row + clip.x0, row + clip.x1);
+      }
+    }
+    painted_ = 0;
+    if (!clip.empty()) {
+      loadColours(record);
+      transparent_ = record.transparentIndex;
+      paintLeft_ = clip.x0;
+      paintTop_ = clip.y0;
+      paintWidth_ = std::uint32_t(clip.width());
+      decoder_.decode(frame, clip.rows(), *this);
+      cache_.markDirty(clip.y0, clip.y1);
+    }
+    return painted_ == std::uint64_t(width_) * height_;
+  }
+
+ private:
+  void loadColours(const GifFrameRecord& record) {
+    identity_ = false;
+    if constexpr (sizeof(Pixel) == 1) {
+      file_.canvasPalette().mapFrame(record, file_.bytes().data(), lut_);
+      identity_ = true;
+      for (std::size_t i = 0; i < lut_.size(); ++i)
+        identity_ = identity_ && lut_[i] == i;
+    } else {
+      std::array<RgbaColour, 256> colours;
+      frameColours(record, file_.bytes().data(), colours);
+      for (std::size_t i = 0; i < 256; ++i)
+        lut_[i] = packRgba(colours[i]);
+    }
+  }
+
+  void dispose(std::size_t frame) {
+    const GifFrameRecord& record = file_.frames()[frame];
+    if (record.disposal != 2 && record.disposal != 3)
+      return;
+    const CanvasClip clip = clipToCanvas(record, width_, height_);
+    if (clip.empty())
+      return;
+    const Pixel* from = saved_.data();
+    for (std::uint32_t y = clip.y0; y < clip.y1; ++y) {
+      Pixel* row = canvas_.data() + std::size_t(y) * width_ + clip.x0;
+      if (record.disposal == 2) {
+        // Browsers clear to transparent, not to the background colour.
+        std::fill(row, row + clip.width(), clear_);
+      } else if (saved_.size() >= clip.width() * (clip.y1 - clip.y0)) {
+        std::copy(from, from + clip.width(), row);
+        from += clip.width();
+      }
+    }
+    cache_.markDirty(clip.y0, clip.y1);
+  }
+
+  void row(std::uint32_t y, const std::uint8_t* indices, std::uint32_t count) override {
+    const std::uint32_t n = std::min(count, paintWidth_);
+    Pixel* out = canvas_.data() + std::size_t(paintTop_ + y) * width_ + paintLeft_;
+    const std::array<Pixel, 256>& lut = lut_;
+    if (transparent_ < 0 && identity_) {
+      std::memcpy(out, indices, n);  // palette indices straight from the global table
+      painted_ += n;
+      return;
+    }
+    if (transparent_ < 0) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = lut[indices[i]];
+      painted_ += n;
+      return;
+    }
+    const std::uint8_t skip = std::uint8_t(transparent_);
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t v = indices[i];
+      if (v != skip)
+        out[i] = lut[v];
+      kept += v == skip;
+    }
+    painted_ += n - kept;
+  }
+
+  const GifFile& file_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  Pixel clear_;
+  FrameDecoder& decoder_;
+  SnapshotCache<Pixel>& cache_;
+  std::vector<Pixel> canvas_;
+  std::vector<Pixel> saved_;
+
+  // The frame being painted.
+  std::array<Pixel, 256> lut_{};
+  int transparent_ = -1;
+  bool identity_ = false;  // the table maps every index to itself
+  std::uint32_t paintLeft_ = 0;
+  std::uint32_t paintTop_ = 0;
+  std::uint32_t paintWidth_ = 0;
+  std::uint64_t painted_ = 0;
+};
+
+}  // namespace tindrel
