@@ -22,7 +22,7 @@ video() {  # size frames gifflags output [palettegen options] [paletteuse option
   ffmpeg -loglevel error -y \
     -t "$seconds" -f lavfi -i "mandelbrot=size=$size:rate=25:maxiter=200" \
     -t "$seconds" -f lavfi -i "testsrc2=size=$size:rate=25" \
-    -filter_complex "[0][1]blend=all_mode=average,split[a][b];[a]palettegen=$gen[p];[b][p]paletteuse=dither=sierra2_4a$use" \
+    -filter_complex "[0][1]blend=all_mode=average,split[a][b];[a]palettegen=${gen}[p];[b][p]paletteuse=dither=sierra2_4a$use" \
     -frames:v "$frames" -gifflags "$flags" "$target"
 }
 
