@@ -4,6 +4,7 @@
 #
 #   video-480x360-full.gif      150 frames, dithered, every frame a full 480x360 image
 #   video-480x360-subrect.gif   the same frames, sub-rectangles + transparency (ffmpeg's default)
+#   video-480x360-local.gif     the same frames, each with a palette of its own (local colour table)
 #   screen-1280x720.gif         120 frames: static desktop-like picture, one moving window
 #   video-240x180-200.gif       200 frames  } same source and size, for checking that memory
 #   video-240x180-2000.gif      2000 frames } does not grow with the frame count
@@ -14,19 +15,20 @@ mkdir -p "$out"
 
 # A zooming fractal with a moving test pattern blended in: detail and motion everywhere,
 # like filmed video. Dithered against one palette for the whole clip.
-video() {  # size frames gifflags output
-  local size=$1 frames=$2 flags=$3 target=$4
+video() {  # size frames gifflags output [palettegen options] [paletteuse options]
+  local size=$1 frames=$2 flags=$3 target=$4 gen=${5:-stats_mode=full} use=${6:-}
   [ -s "$target" ] && return 0
   local seconds=$((frames / 25))  # sources are endless: palettegen needs the input to end
   ffmpeg -loglevel error -y \
     -t "$seconds" -f lavfi -i "mandelbrot=size=$size:rate=25:maxiter=200" \
     -t "$seconds" -f lavfi -i "testsrc2=size=$size:rate=25" \
-    -filter_complex "[0][1]blend=all_mode=average,split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a" \
+    -filter_complex "[0][1]blend=all_mode=average,split[a][b];[a]palettegen=${gen}[p];[b][p]paletteuse=dither=sierra2_4a$use" \
     -frames:v "$frames" -gifflags "$flags" "$target"
 }
 
 video 480x360 150 -offsetting-transdiff "$out/video-480x360-full.gif"
 video 480x360 150 +offsetting+transdiff "$out/video-480x360-subrect.gif"
+video 480x360 150 -offsetting-transdiff "$out/video-480x360-local.gif" stats_mode=single :new=1
 video 240x180 200 +offsetting+transdiff "$out/video-240x180-200.gif"
 video 240x180 2000 +offsetting+transdiff "$out/video-240x180-2000.gif"
 

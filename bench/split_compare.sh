@@ -1,56 +1,125 @@
 #!/usr/bin/env bash
-# tindrel-split side by side with FFmpeg and ImageMagick on the benchmark GIFs, plus the split's
-# floor, output size and peak memory. Prints ratios; needs ffmpeg, ImageMagick and hyperfine
-# (TINDREL_BENCH_DEPS=1 scripts/install-deps.sh).
-# Usage: bench/split_compare.sh [BUILD_DIR] [RUNS]     (defaults: build, 5)
+# tindrel-split side by side with FFmpeg and ImageMagick on the benchmark GIFs: alternating
+# rounds, medians of per-round ratios of wall time and of CPU time (user + system, steadier on a
+# shared machine), total PNG bytes, -j 1 against -j 2 (same bytes), then the split's floor and
+# peak memory. Needs ffmpeg, ImageMagick and hyperfine (TINDREL_BENCH_DEPS=1
+# scripts/install-deps.sh).
+# Usage: bench/split_compare.sh [BUILD_DIR] [ROUNDS] [GIF...]   (defaults: build, 5, the set below)
+#   TINDREL_COMPARE_FLOOR=0 leaves out the in-process floor (bench_split_speed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-runs=${2:-5}
+rounds=${2:-5}
+shift $(($# > 2 ? 2 : $#))
 gifs="$root/build-bench/gifs"
 work=$(mktemp -d /tmp/tindrel-compare-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 "$root/bench/make-gifs.sh" "$gifs" >/dev/null
 split="$build/tindrel-split"
+if [ $# -eq 0 ]; then
+  set -- "$gifs/video-480x360-full.gif" "$gifs/video-480x360-subrect.gif" \
+    "$gifs/screen-1280x720.gif" "$gifs/video-240x180-2000.gif" "$gifs/video-480x360-local.gif"
+fi
 
-# Median seconds of one command from a hyperfine JSON export.
-median() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$@"; }
-ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$@"; }
+bytesIn() { find "$1" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
 
-compare() {  # gif
-  local gif=$1 name
-  name=$(basename "$gif" .gif)
-  echo "== $name"
-  hyperfine --style basic --runs "$runs" --ignore-failure --export-json "$work/$name.json" \
-    --prepare "rm -rf '$work/out' && mkdir -p '$work/out/f' '$work/out/m'" \
-    -n tindrel-split "'$split' -q -o '$work/out/t' '$gif'" \
-    -n ffmpeg "ffmpeg -loglevel error -i '$gif' -vsync 0 '$work/out/f/%d.png'" \
-    -n imagemagick "convert '$gif' -coalesce '$work/out/m/%d.png'" | grep -E "Benchmark|Time|faster|failed" || true
-  local t f m
-  t=$(median "$work/$name.json" 0)
-  f=$(median "$work/$name.json" 1)
-  m=$(median "$work/$name.json" 2)
-  echo "median s: tindrel-split $t  ffmpeg $f  imagemagick $m"
-  echo "speed-up: vs ffmpeg $(ratio "$f" "$t")x (target >= 4), vs imagemagick $(ratio "$m" "$t")x (target >= 10)"
-  # hyperfine's last preparation emptied our folder; ImageMagick's output is still there.
-  "$split" -q -o "$work/out/t" "$gif" >/dev/null
-  local tb mb
-  tb=$(find "$work/out/t" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
-  mb=$(find "$work/out/m" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
-  if [ "$mb" -gt 0 ]; then
-    echo "PNG bytes: tindrel-split $tb  imagemagick $mb  ratio $(ratio "$tb" "$mb") (target <= 1)"
-  else
-    echo "PNG bytes: tindrel-split $tb  imagemagick wrote nothing"
-  fi
+# One run of a command into a fresh folder $work/out; appends "name wall cpu status" to $log.
+run() {  # name command...
+  local name=$1 status=0
+  shift
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  /usr/bin/time -o "$work/time" -f '%e %U %S' "$@" >/dev/null 2>"$work/err" || status=$?
+  awk -v n="$name" -v s="$status" 'END {printf "%s %s %.3f %s\n", n, $1, $2 + $3, s}' \
+    "$work/time" >>"$log"
 }
 
-compare "$gifs/video-480x360-full.gif"
-compare "$gifs/screen-1280x720.gif"
-compare "$gifs/video-480x360-subrect.gif"
+# Medians over rounds of each tool's times and of the per-round ratios tool / tindrel-split.
+summarise() {
+  python3 - "$log" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+names = list(dict.fromkeys(r[0] for r in rows))
+runs = {n: [(float(r[1]), float(r[2]), int(r[3])) for r in rows if r[0] == n] for n in names}
+base = runs["tindrel-split"]
+for n in names:
+    wall = statistics.median(w for w, _, _ in runs[n])
+    cpu = statistics.median(c for _, c, _ in runs[n])
+    line = "  %-14s median wall %7.3f s  cpu %7.3f s" % (n, wall, cpu)
+    if any(s for _, _, s in runs[n]):
+        line += "  (failed)"
+    if n != "tindrel-split":
+        rw = statistics.median(a[0] / b[0] for a, b in zip(runs[n], base))
+        rc = statistics.median(a[1] / b[1] for a, b in zip(runs[n], base))
+        line += "  ratio wall %.2fx  cpu %.2fx" % (rw, rc)
+    print(line)
+PY
+}
 
-echo "== floor and order (in-process, median of $runs)"
-"$build/bench_split_speed" "$gifs/video-480x360-full.gif" "$runs" "$work/speed"
+compare() {  # gif
+  local gif=$1 name imagemagick=1
+  name=$(basename "$gif" .gif)
+  echo "== $name"
+  # A first ImageMagick run tells whether it copes with this GIF at all, and gives its bytes.
+  log="$work/probe"
+  : >"$log"
+  run imagemagick convert "$gif" -coalesce "$work/out/%d.png"
+  local mb mwhy=""
+  mb=$(bytesIn "$work/out")
+  if [ "$(awk '{print $4}' "$log")" != 0 ]; then
+    imagemagick=0
+    mwhy=$(head -c 160 "$work/err")
+  fi
+  run tindrel-split "$split" -q -o "$work/out" "$gif"
+  local tb
+  tb=$(bytesIn "$work/out")
+  if [ "$imagemagick" = 0 ]; then
+    # ImageMagick re-encoding the correct frames, one file at a time.
+    mkdir -p "$work/out/again"
+    mogrify -path "$work/out/again" -format png "$work"/out/*/*.png
+    mb=$(bytesIn "$work/out/again")
+    echo "ImageMagick fails ($mwhy): left out of the rounds; bytes compared with its re-encoding of our frames"
+  fi
+  echo "PNG bytes: tindrel-split $tb  ImageMagick $mb  ratio $(python3 -c "print('%.4f' % ($tb / $mb))") (target <= 1)"
+
+  log="$work/$name.log"
+  : >"$log"
+  for ((r = 0; r < rounds; ++r)); do
+    run tindrel-split "$split" -q -o "$work/out" "$gif"
+    run ffmpeg ffmpeg -v error -i "$gif" -vsync 0 "$work/out/%d.png"
+    if [ "$imagemagick" = 1 ]; then
+      run imagemagick convert "$gif" -coalesce "$work/out/%d.png"
+    fi
+    run -j1 "$split" -q -j 1 -o "$work/out" "$gif"
+    run -j2 "$split" -q -j 2 -o "$work/out" "$gif"
+  done
+  summarise
+  echo "  (ratios: tool / tindrel-split; targets: ffmpeg >= 4, imagemagick >= 10; -j2 / -j1 <= 1)"
+  python3 - "$log" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+one = [r for r in rows if r[0] == "-j1"]
+two = [r for r in rows if r[0] == "-j2"]
+print("  -j 2 / -j 1: wall %.2fx  cpu %.2fx" % (
+    statistics.median(float(b[1]) / float(a[1]) for a, b in zip(one, two)),
+    statistics.median(float(b[2]) / float(a[2]) for a, b in zip(one, two))))
+PY
+  local same=DIFFERENT
+  rm -rf "$work/j1" "$work/j2"
+  "$split" -q -j 1 -o "$work/j1" "$gif" >/dev/null
+  "$split" -q -j 2 -o "$work/j2" "$gif" >/dev/null
+  diff -r "$work/j1" "$work/j2" >/dev/null && same=identical
+  echo "  -j 1 and -j 2 files: $same"
+}
+
+for gif in "$@"; do
+  compare "$gif"
+done
+
+if [ "${TINDREL_COMPARE_FLOOR:-1}" != 0 ]; then
+  echo "== floor and order (in-process, median of $rounds)"
+  "$build/bench_split_speed" "$gifs/video-480x360-full.gif" "$rounds" "$work/speed"
+fi
 
 echo "== peak memory of tindrel-split (KiB max RSS)"
 for n in 200 2000; do

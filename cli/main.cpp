@@ -43,8 +43,9 @@ int split(const CommandLine& line) {
     tindrel::cli::StopSignalsBlocked workersIgnoreSignals;
     pool.emplace(line.jobs);
   }
-  // The window's order: first to last measured no faster (bench/split_speed: within 3%).
-  tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::LastToFirst);
+  // First to last: files are saved by the workers as they are encoded and nothing is held, so
+  // memory stays flat (bench/README.md); a stop leaves the first frames.
+  tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::FirstToLast);
   while (!run.done()) {
     if (tindrel::cli::stopRequested())
       run.cancel();

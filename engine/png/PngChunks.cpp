@@ -23,18 +23,9 @@ void putBigEndian32(std::uint8_t* out, std::uint32_t value) {
 
 }  // namespace
 
-PngChunks::PngChunks(std::size_t expectedSize) {
-  bytes_.reserve(expectedSize + sizeof kSignature);
-  bytes_.resize(sizeof kSignature);
-  std::memcpy(bytes_.data(), kSignature, sizeof kSignature);
-}
-
-std::uint8_t* PngChunks::beginChunk(const char (&type)[5], std::size_t size) {
-  const std::size_t at = bytes_.size();
-  bytes_.resize(at + 8 + size + 4);
-  putBigEndian32(&bytes_[at], std::uint32_t(size));
-  std::memcpy(&bytes_[at + 4], type, 4);
-  return &bytes_[at + 8];
+PngChunks::PngChunks(ByteBuffer& out) : bytes_(out) {
+  bytes_.clear();
+  std::memcpy(bytes_.append(sizeof kSignature), kSignature, sizeof kSignature);
 }
 
 // The chunk of `size` data bytes must be the last one in bytes_ apart from its CRC.
@@ -45,9 +36,11 @@ void PngChunks::endChunk(std::size_t size) {
 }
 
 void PngChunks::add(const char (&type)[5], const std::uint8_t* data, std::size_t size) {
-  std::uint8_t* out = beginChunk(type, size);
+  std::uint8_t* out = bytes_.append(8 + size + 4);
+  putBigEndian32(out, std::uint32_t(size));
+  std::memcpy(out + 4, type, 4);
   if (size > 0)
-    std::memcpy(out, data, size);
+    std::memcpy(out + 8, data, size);
   endChunk(size);
 }
 
@@ -59,22 +52,22 @@ bool PngChunks::addImageData(const std::uint8_t* scanlines, std::size_t size, in
 
   // Compress straight into place behind an IDAT header, then trim to the real length.
   const std::size_t headerAt = bytes_.size();
-  bytes_.resize(headerAt + 8 + bound + 4);
+  bytes_.append(8 + bound + 4);
+  std::uint8_t* header = bytes_.data() + headerAt;
   const std::size_t compressed =
-      libdeflate_zlib_compress(compressor, scanlines, size, &bytes_[headerAt + 8], bound);
+      libdeflate_zlib_compress(compressor, scanlines, size, header + 8, bound);
   if (compressed == 0)
     return false;  // cannot happen with the bound's room
   if (compressed <= kMaxChunkData) {
     bytes_.resize(headerAt + 8 + compressed + 4);
-    putBigEndian32(&bytes_[headerAt], std::uint32_t(compressed));
-    std::memcpy(&bytes_[headerAt + 4], "IDAT", 4);
+    putBigEndian32(header, std::uint32_t(compressed));
+    std::memcpy(header + 4, "IDAT", 4);
     endChunk(compressed);
     return true;
   }
 
   // Only for pictures of gigabytes: split the stream over several IDAT chunks.
-  std::vector<std::uint8_t> stream(bytes_.begin() + std::ptrdiff_t(headerAt + 8),
-                                   bytes_.begin() + std::ptrdiff_t(headerAt + 8 + compressed));
+  const std::vector<std::uint8_t> stream(header + 8, header + 8 + compressed);
   bytes_.resize(headerAt);
   for (std::size_t at = 0; at < stream.size(); at += kMaxChunkData) {
     add("IDAT", stream.data() + at, std::min(kMaxChunkData, stream.size() - at));
@@ -82,9 +75,8 @@ bool PngChunks::addImageData(const std::uint8_t* scanlines, std::size_t size, in
   return true;
 }
 
-std::vector<std::uint8_t> PngChunks::finish() {
+void PngChunks::finish() {
   add("IEND", nullptr, 0);
-  return std::move(bytes_);
 }
 
 }  // namespace tindrel

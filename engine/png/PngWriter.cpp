@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/io/AtomicFile.h"
+#include "engine/png/ByteBuffer.h"
 #include "engine/png/PngChunks.h"
 #include "engine/png/PngFilterChoice.h"
 #include "engine/png/PngPalette.h"
@@ -74,23 +75,49 @@ void renumberRow(const std::uint8_t* __restrict src,
     out[x] = table[src[x]];
 }
 
+// Buffers kept per thread, as a split encodes frame after frame of one size: the rows laid out
+// for filtering (every byte rewritten for each picture) and the encoded file.
+ByteBuffer& threadScanlines() {
+  thread_local ByteBuffer scanlines;
+  return scanlines;
+}
+
+ByteBuffer& threadPng() {
+  thread_local ByteBuffer png;
+  return png;
+}
+
+// Called once the encoded file has been used.
+void releaseHugeBuffers() {
+  constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+  threadScanlines().releaseIfOver(kKeptBytes);
+  threadPng().releaseIfOver(kKeptBytes);
+}
+
+std::uint8_t* scanlinesOfSize(std::size_t size) {
+  ByteBuffer& scanlines = threadScanlines();
+  scanlines.resize(size);
+  return scanlines.data();
+}
+
 // `renumber` (when given) maps each index to its entry in `palette`; applied while the rows are
 // laid out, so no renumbered copy of the picture is made.
-std::vector<std::uint8_t> encodePalette(std::uint32_t width,
-                                        std::uint32_t height,
-                                        const std::uint8_t* indices,
-                                        const std::array<std::uint8_t, 256>* renumber,
-                                        const PaletteEntry* palette,
-                                        std::size_t paletteSize,
-                                        const PngOptions& options) {
+bool encodePalette(std::uint32_t width,
+                   std::uint32_t height,
+                   const std::uint8_t* indices,
+                   const std::array<std::uint8_t, 256>* renumber,
+                   const PaletteEntry* palette,
+                   std::size_t paletteSize,
+                   const PngOptions& options,
+                   ByteBuffer& out) {
   const unsigned depth = bitDepthFor(paletteSize);
   const std::size_t rowBytes = (std::size_t(width) * depth + 7) / 8;
   const std::size_t stride = rowBytes + 1;
-  std::vector<std::uint8_t> scanlines(stride * height);
+  std::uint8_t* const scanlines = scanlinesOfSize(stride * height);
   std::vector<std::uint8_t> renumberedRow(renumber ? width : 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* src = indices + std::size_t(y) * width;
-    std::uint8_t* dst = &scanlines[std::size_t(y) * stride + 1];
+    std::uint8_t* dst = scanlines + std::size_t(y) * stride + 1;
     if (renumber) {
       std::uint8_t* out = depth == 8 ? dst : renumberedRow.data();
       renumberRow(src, width, *renumber, out);
@@ -105,9 +132,9 @@ std::vector<std::uint8_t> encodePalette(std::uint32_t width,
   }
   PngRowFilter filter = options.paletteFilter;
   if (filter == PngRowFilter::Sampled) {
-    filter = chooseRowFilter(scanlines.data(), rowBytes, height, 1);
+    filter = chooseRowFilter(scanlines, rowBytes, height, 1);
   }
-  filterScanlines(scanlines.data(), rowBytes, height, 1, filter);
+  filterScanlines(scanlines, rowBytes, height, 1, filter);
 
   // tRNS runs up to the last entry that is not fully opaque; entries after it default to 255.
   std::vector<std::uint8_t> plte(paletteSize * 3);
@@ -121,26 +148,28 @@ std::vector<std::uint8_t> encodePalette(std::uint32_t width,
   for (std::size_t i = 0; i < trnsSize; ++i)
     trns[i] = palette[i][3];
 
-  PngChunks png(scanlines.size() / 2 + plte.size() + trns.size() + 64);
+  PngChunks png(out);
   png.add("IHDR", headerChunk(width, height, depth, kPalette));
   png.add("PLTE", plte);
   if (!trns.empty())
     png.add("tRNS", trns);
-  if (!png.addImageData(scanlines.data(), scanlines.size(), options.compressionLevel))
-    return {};
-  return png.finish();
+  if (!png.addImageData(scanlines, stride * height, options.compressionLevel))
+    return false;
+  png.finish();
+  return true;
 }
 
-std::vector<std::uint8_t> encodeTruecolour(const RgbaImage& image,
-                                           bool withAlpha,
-                                           const PngOptions& options) {
+bool encodeTruecolour(const RgbaImage& image,
+                      bool withAlpha,
+                      const PngOptions& options,
+                      ByteBuffer& out) {
   const unsigned channels = withAlpha ? 4 : 3;
   const std::size_t rowBytes = std::size_t(image.width) * channels;
   const std::size_t stride = rowBytes + 1;
-  std::vector<std::uint8_t> scanlines(stride * image.height);
+  std::uint8_t* const scanlines = scanlinesOfSize(stride * image.height);
   for (std::uint32_t y = 0; y < image.height; ++y) {
     const std::uint8_t* src = image.row(y);
-    std::uint8_t* dst = &scanlines[std::size_t(y) * stride + 1];
+    std::uint8_t* dst = scanlines + std::size_t(y) * stride + 1;
     if (withAlpha) {
       std::memcpy(dst, src, rowBytes);
     } else {
@@ -153,16 +182,17 @@ std::vector<std::uint8_t> encodeTruecolour(const RgbaImage& image,
   }
   PngRowFilter filter = options.truecolourFilter;
   if (filter == PngRowFilter::Sampled) {
-    filter = chooseRowFilter(scanlines.data(), rowBytes, image.height, channels);
+    filter = chooseRowFilter(scanlines, rowBytes, image.height, channels);
   }
-  filterScanlines(scanlines.data(), rowBytes, image.height, channels, filter);
+  filterScanlines(scanlines, rowBytes, image.height, channels, filter);
 
-  PngChunks png(scanlines.size() / 2 + 64);
+  PngChunks png(out);
   png.add("IHDR",
           headerChunk(image.width, image.height, 8, withAlpha ? kTruecolourAlpha : kTruecolour));
-  if (!png.addImageData(scanlines.data(), scanlines.size(), options.compressionLevel))
-    return {};
-  return png.finish();
+  if (!png.addImageData(scanlines, stride * image.height, options.compressionLevel))
+    return false;
+  png.finish();
+  return true;
 }
 
 bool isFullyOpaque(const RgbaImage& image) {
@@ -174,20 +204,49 @@ bool isFullyOpaque(const RgbaImage& image) {
   return all == 255;
 }
 
+bool encodeInto(const IndexedImage& image, const PngOptions& options, ByteBuffer& out) {
+  const auto plan = planPngPalette(image);
+  if (!plan)
+    return false;
+  return encodePalette(image.width, image.height, image.indices.data(),
+                       plan->keepsIndices ? nullptr : &plan->newIndex, plan->palette.data(),
+                       plan->palette.size(), options, out);
+}
+
+bool encodeInto(const RgbaImage& image, const PngOptions& options, ByteBuffer& out) {
+  if (image.empty() || image.pixels.size() < std::size_t(image.width) * image.height * 4)
+    return false;
+  if (const auto indexed = indexColours(image))
+    return encodeInto(*indexed, options, out);
+  return encodeTruecolour(image, !isFullyOpaque(image), options, out);
+}
+
+template <typename Image>
+std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& options) {
+  ByteBuffer& png = threadPng();
+  std::vector<std::uint8_t> bytes;
+  if (encodeInto(image, options, png))
+    bytes.assign(png.data(), png.data() + png.size());
+  releaseHugeBuffers();
+  return bytes;
+}
+
 template <typename Image>
 Result encodeAndSave(const Image& image, const std::string& path) {
   const std::string where = "cannot write " + path + ": ";
   if (image.empty())
     return Result::failure(ErrorKind::WriteFailed, where + "the picture is empty");
-  std::vector<std::uint8_t> png;
+  ByteBuffer& png = threadPng();
+  Result result;
   try {
-    png = encodePng(image);
+    result = encodeInto(image, PngOptions(), png)
+                 ? writeFileAtomically(path, png.data(), png.size())
+                 : Result::failure(ErrorKind::WriteFailed, where + "cannot encode as PNG");
   } catch (const std::bad_alloc&) {
-    return Result::failure(ErrorKind::WriteFailed, where + "out of memory");
+    result = Result::failure(ErrorKind::WriteFailed, where + "out of memory");
   }
-  if (png.empty())
-    return Result::failure(ErrorKind::WriteFailed, where + "cannot encode as PNG");
-  return writeFileAtomically(path, png.data(), png.size());
+  releaseHugeBuffers();
+  return result;
 }
 
 }  // namespace
@@ -197,12 +256,7 @@ std::vector<std::uint8_t> encodePng(const RgbaImage& image) {
 }
 
 std::vector<std::uint8_t> encodePng(const RgbaImage& image, const PngOptions& options) {
-  if (image.empty() || image.pixels.size() < std::size_t(image.width) * image.height * 4) {
-    return {};
-  }
-  if (const auto indexed = indexColours(image))
-    return encodePng(*indexed, options);
-  return encodeTruecolour(image, !isFullyOpaque(image), options);
+  return encodeToVector(image, options);
 }
 
 std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
@@ -210,12 +264,7 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
 }
 
 std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options) {
-  const auto plan = planPngPalette(image);
-  if (!plan)
-    return {};
-  return encodePalette(image.width, image.height, image.indices.data(),
-                       plan->keepsIndices ? nullptr : &plan->newIndex, plan->palette.data(),
-                       plan->palette.size(), options);
+  return encodeToVector(image, options);
 }
 
 Result savePng(const RgbaImage& image, const std::string& path) {

@@ -5,7 +5,13 @@
 namespace tindrel {
 
 Result saveJobAsPng(const EncodeJob& job) {
-  return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
+  if (!job.encodedTo)
+    return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
+  *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
+  if (job.encodedTo->empty())
+    return Result::failure(ErrorKind::WriteFailed,
+                           "cannot write " + job.path + ": cannot encode as PNG");
+  return Result::success();
 }
 
 }  // namespace tindrel

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
 #include "engine/io/Result.h"
+#include "engine/split/JobImageSpares.h"
 
 namespace tindrel {
 
@@ -19,8 +20,11 @@ struct EncodeJob {
   std::size_t frameIndex = 0;
   std::size_t order = 0;  // the submitter's count of this job, handed back with the completion
   std::string path;
-  std::variant<IndexedImage, RgbaImage> image;
+  JobImage image;
   std::shared_ptr<CompletionQueue> reportTo;
+  std::shared_ptr<JobImageSpares> spares;  // where the picture goes when done, if anywhere
+  // When set, the PNG file is put here instead of being saved at `path`.
+  std::shared_ptr<std::vector<std::uint8_t>> encodedTo;
 };
 
 struct EncodeCompletion {
@@ -30,7 +34,7 @@ struct EncodeCompletion {
   Result result;
 };
 
-// savePng of the job's picture.
+// savePng of the job's picture, or encodePng into job.encodedTo.
 Result saveJobAsPng(const EncodeJob& job);
 
 }  // namespace tindrel

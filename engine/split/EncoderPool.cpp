@@ -65,6 +65,8 @@ void EncoderPool::work() {
     }
     EncodeCompletion completion{job.frameIndex, job.order, job.path, encodeSafely(job)};
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
+    if (job.spares)
+      job.spares->giveBack(std::move(job.image));
     job = EncodeJob();  // free the pixels before a new job may come in
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -3,19 +3,43 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/split/CompletionQueue.h"
 #include "engine/split/EncoderPool.h"
+#include "engine/split/JobImageSpares.h"
 
 namespace tindrel {
+namespace {
+
+bool framesDescend(const std::vector<FrameTarget>& targets) {
+  if (targets.size() < 2)
+    return false;
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    if (targets[i].frameIndex >= targets[i - 1].frameIndex)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                          std::vector<FrameTarget> targets,
-                         EncoderPool& pool)
+                         EncoderPool& pool,
+                         std::size_t heldPngBytes)
     : cursor_(std::move(file)),
       targets_(std::move(targets)),
       pool_(pool),
-      completions_(std::make_shared<CompletionQueue>()) {
+      completions_(std::make_shared<CompletionQueue>()),
+      spares_(std::make_shared<JobImageSpares>(pool.capacity())),
+      backward_(framesDescend(targets_)) {
   summary_.total = targets_.size();
+  if (backward_) {
+    settled_.assign(targets_.size(), false);
+    held_.emplace(targets_.size(), heldPngBytes);
+    passEnd_ = walk_ = targets_.size();
+    held_->startPass(passEnd_);
+  }
 }
 
 FrameWriter::~FrameWriter() {
@@ -24,22 +48,21 @@ FrameWriter::~FrameWriter() {
 }
 
 bool FrameWriter::done() const {
+  if (backward_)
+    return cancelRequested_ || written_ == targets_.size();
   return cancelRequested_ || next_ == targets_.size();
 }
 
-// True when the first target is reached (or needs no approach), false when the slice of this
-// step is used up. Composing forward costs what a jump to the first target would.
-bool FrameWriter::approachFirstTarget() {
-  if (next_ != 0)
+// True when `frame` is reached (or needs no approach), false when the slice of this step is used
+// up. Composing forward costs what a jump to the frame would.
+bool FrameWriter::approach(std::size_t frame) {
+  if (frame >= cursor_.frameCount())
     return true;
-  const std::size_t first = targets_.front().frameIndex;
-  if (first >= cursor_.frameCount())
-    return true;
-  approached_ = std::max(approached_, cursor_.firstFrameComposedFor(first));
+  approached_ = std::max(approached_, cursor_.firstFrameComposedFor(frame));
   const std::size_t canvasPixels =
       std::max<std::size_t>(1, std::size_t(cursor_.width()) * cursor_.height());
   std::size_t pixels = 0;
-  while (approached_ < first) {
+  while (approached_ < frame) {
     if (pixels >= kApproachPixelsPerStep)
       return false;
     cursor_.selectActiveFrame(approached_++);
@@ -50,31 +73,94 @@ bool FrameWriter::approachFirstTarget() {
   return true;
 }
 
-void FrameWriter::step() {
-  if (done() || !approachFirstTarget())
-    return;
-  const std::size_t order = next_++;
-  FrameTarget target = std::move(targets_[order]);
+// Copies the frame of target `order` into a job for the pool; false when it has no such frame
+// (then it is recorded as failed).
+bool FrameWriter::submit(std::size_t order, bool toMemory) {
+  const FrameTarget& target = targets_[order];
   if (target.frameIndex >= cursor_.frameCount()) {
     // Activating it would leave another frame active and write that one under this name.
     record(order,
-           {target.frameIndex, std::move(target.path),
+           {target.frameIndex, target.path,
             Result::failure(ErrorKind::NotAnImage,
                             "the image has no frame " + std::to_string(target.frameIndex))},
            nullptr);
-    return;
+    return false;
   }
   cursor_.selectActiveFrame(target.frameIndex);
   EncodeJob job;
   job.frameIndex = target.frameIndex;
   job.order = order;
-  job.path = std::move(target.path);
+  job.path = target.path;
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
-    job.image = *indexed;
+    job.image = spares_->copyOf(*indexed);
   else
-    job.image = cursor_.activeFrame();
+    job.image = spares_->copyOf(cursor_.activeFrame());
   job.reportTo = completions_;
+  job.spares = spares_;
+  if (toMemory) {
+    job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
+    encoding_[order] = job.encodedTo;
+  }
   pool_.submit(std::move(job));
+  return true;
+}
+
+void FrameWriter::step() {
+  if (done())
+    return;
+  if (backward_) {
+    stepBackward();
+    return;
+  }
+  if (next_ == 0 && !approach(targets_.front().frameIndex))
+    return;
+  submit(next_++, false);
+}
+
+// Walks the pass forward, then writes its files in the targets' order; then plans the next pass
+// from the first position not written.
+void FrameWriter::stepBackward() {
+  collect(nullptr);
+  if (walk_ > passBegin_) {
+    if (walk_ == passEnd_ && !approach(targets_[walk_ - 1].frameIndex))
+      return;
+    --walk_;
+    if (!settled_[walk_] && !submit(walk_, true))
+      settled_[walk_] = true;
+    return;
+  }
+  if (written_ < held_->keptBelow()) {
+    writeHeld();
+    return;
+  }
+  // The rest of this pass did not fit: encode it again.
+  passBegin_ = written_;
+  passEnd_ = walk_ = held_->passEnd(passBegin_);
+  held_->startPass(passEnd_);
+  approached_ = 0;
+}
+
+void FrameWriter::writeHeld() {
+  const std::size_t order = written_;
+  while (!settled_[order] && encoding_.count(order) != 0) {
+    completions_->waitForAny();
+    collect(nullptr);
+  }
+  if (order >= held_->keptBelow())
+    return;  // dropped meanwhile: the next pass encodes it again
+  ++written_;
+  if (settled_[order])
+    return;  // failed, and recorded so
+  settled_[order] = true;
+  const std::vector<std::uint8_t> png = held_->take(order);
+  const FrameTarget& target = targets_[order];
+  Result result = writeFileAtomically(target.path, png.data(), png.size());
+  if (result) {
+    ++finished_;
+    ++summary_.written;
+  } else {
+    record(order, {target.frameIndex, target.path, std::move(result)}, nullptr);
+  }
 }
 
 void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress* progress) {
@@ -94,14 +180,25 @@ void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress*
 
 void FrameWriter::collect(WriteProgress* progress) {
   for (EncodeCompletion& completion : completions_->takeAll()) {
-    if (completion.result) {
+    const auto encoded = encoding_.find(completion.order);
+    if (encoded != encoding_.end()) {
+      std::shared_ptr<std::vector<std::uint8_t>> png = std::move(encoded->second);
+      encoding_.erase(encoded);
+      if (completion.result) {
+        held_->hold(completion.order, std::move(*png));
+        continue;
+      }
+      if (settled_[completion.order])
+        continue;  // failed in an earlier pass too
+      settled_[completion.order] = true;
+    } else if (completion.result) {
       ++finished_;
       ++summary_.written;
-    } else {
-      record(completion.order,
-             {completion.frameIndex, std::move(completion.path), std::move(completion.result)},
-             progress);
+      continue;
     }
+    record(completion.order,
+           {completion.frameIndex, std::move(completion.path), std::move(completion.result)},
+           progress);
   }
 }
 
@@ -121,7 +218,7 @@ void FrameWriter::cancel() {
 WriteSummary FrameWriter::finish() {
   completions_->waitUntilNoneOutstanding();
   collect(nullptr);
-  summary_.cancelled = next_ < targets_.size();
+  summary_.cancelled = backward_ ? written_ < targets_.size() : next_ < targets_.size();
   return summary_;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,11 +10,13 @@
 
 #include "engine/compose/FrameImage.h"
 #include "engine/io/Result.h"
+#include "engine/split/HeldPngs.h"
 
 namespace tindrel {
 
 class CompletionQueue;
 class EncoderPool;
+class JobImageSpares;
 
 struct FrameTarget {
   std::size_t frameIndex = 0;
@@ -42,17 +46,26 @@ struct WriteSummary {
   bool complete() const { return written == total; }
 };
 
-// Writes frames of one image as PNG files, one frame per step(), in the order of the targets: the
-// caller's thread activates and copies each frame, the pool encodes and saves it. The caller may
-// do other work between steps (a window handles its events), take the progress, and cancel: no new
-// frame is submitted, frames in flight still finish (each save is atomic, so no torn files).
-// One thread drives a writer.
+// Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
+// targets: the caller's thread activates and copies each frame, the pool encodes and saves it.
+// The caller may do other work between steps (a window handles its events), take the progress,
+// and cancel: no new frame is submitted, frames in flight still finish (each save is atomic, so
+// no torn files). One thread drives a writer.
+//
+// Targets whose frames descend (last to first) are not composed in that order, which would
+// compose the GIF twice: the walk goes forward, the pool encodes into memory, and the files are
+// written from there in the targets' order once the walk has passed them. At most
+// kHeldPngBytes of encoded files are held; what does not fit is encoded again in later passes,
+// each starting from the canvas the cursor kept nearest before it.
 class FrameWriter {
  public:
+  static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
+
   // Walks a cursor of its own over `file`, so that nobody else moves its frame.
   FrameWriter(std::shared_ptr<const GifFile> file,
               std::vector<FrameTarget> targets,
-              EncoderPool& pool);
+              EncoderPool& pool,
+              std::size_t heldPngBytes = kHeldPngBytes);
   ~FrameWriter();  // cancels and waits for the frames in flight
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -62,10 +75,11 @@ class FrameWriter {
   // Targets handed over so far (written, failed or in flight): the caller can tell which frame a
   // step() submitted.
   std::size_t submitted() const { return next_; }
-  // Activates, copies and submits the next frame; blocks only while the pool is full. Reaching a
-  // late first frame composes every frame before it: that is done a slice per step (about
-  // kApproachPixelsPerStep canvas pixels), so no step takes long for a caller that handles its
-  // events between steps. A small image still has its first frame submitted in the first step.
+  // Activates, copies and submits the next frame, or writes one held file; blocks only while the
+  // pool is full or the next file to write is still being encoded. Reaching a late first frame
+  // composes every frame before it: that is done a slice per step (about kApproachPixelsPerStep
+  // canvas pixels), so no step takes long for a caller that handles its events between steps. A
+  // small image still has its first frame submitted in the first step.
   void step();
   static constexpr std::size_t kApproachPixelsPerStep = std::size_t(1) << 21;
   WriteProgress takeProgress();
@@ -74,7 +88,10 @@ class FrameWriter {
   WriteSummary finish();
 
  private:
-  bool approachFirstTarget();
+  bool approach(std::size_t frame);
+  bool submit(std::size_t order, bool toMemory);
+  void stepBackward();
+  void writeHeld();
   void record(std::size_t order, FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
 
@@ -82,8 +99,19 @@ class FrameWriter {
   std::vector<FrameTarget> targets_;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
+  std::shared_ptr<JobImageSpares> spares_;
   std::size_t next_ = 0;
-  std::size_t approached_ = 0;  // frames before the first target composed so far
+  std::size_t approached_ = 0;  // frames before the first frame to submit composed so far
+  // Descending targets: positions [passBegin_, passEnd_) are walked forward (walk_ counts down
+  // to passBegin_), then written from held_ in order (written_ counts up).
+  bool backward_ = false;
+  std::size_t passBegin_ = 0;
+  std::size_t passEnd_ = 0;
+  std::size_t walk_ = 0;
+  std::size_t written_ = 0;
+  std::vector<bool> settled_;  // written or failed, by position
+  std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
+  std::optional<HeldPngs> held_;
   bool cancelRequested_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& out) { fs::permissions(out / "Split-cat.gif", fs::perms(0555)); },
             true,
             RLIM_INFINITY,
-            {"out/Split-cat.gif/1.png: ", "Permission denied", "2 of 2 frames"},
+            {"out/Split-cat.gif/0.png: ", "Permission denied", "2 of 2 frames"},
             {}},
         WriteFailureCase{"FileSizeLimitReachedMidWrite",
                          [](const fs::path&) {},

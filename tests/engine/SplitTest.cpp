@@ -180,12 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorKind::WriteFailed, "file not writable", "Split-cat.gif/1.png", 2}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(SplitCancel, StopsSubmittingAndFinishesFramesInFlight) {
+// Steps until `file` exists (at most 100 steps): last to first, frames are encoded walking
+// forward and written only once the walk has passed the last one.
+template <class Split>
+void stepUntilWritten(Split& split, const std::string& file) {
+  for (int i = 0; i < 100 && !fs::exists(file); ++i)
+    split.step();
+  ASSERT_TRUE(fs::exists(file));
+}
+
+TEST(SplitCancel, StopsWritingAndKeepsTheFilesWritten) {
   test::TempDir dir;
   const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
   EncoderPool pool(2);
   GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
-  split.step();
+  stepUntilWritten(split, dir / "Split-cat.gif/2.png");
   split.cancel();
   EXPECT_TRUE(split.done());
   const GifSplitSummary summary = split.finish();
@@ -220,6 +229,48 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
   EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / " 3 .png")), "");
   expected.selectActiveFrame(0);
   EXPECT_EQ(test::compareRgba(expected.activeFrame(), test::readPngFile(dir / "first.png")), "");
+}
+
+// Twelve frames that each depend on the ones before: a patch moving over kept pixels, every
+// third frame restoring the background.
+std::vector<std::uint8_t> twelveFrameGif() {
+  test::GifBuilder gif(6, 4);
+  gif.globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+  gif.frame(test::frameFromRows(0, 0, {"111111", "122221", "133331", "111111"}));
+  for (std::uint16_t i = 1; i < 12; ++i) {
+    test::GifFrameSpec patch = test::frameFromRows(i % 5, i % 3, {i % 2 ? "23" : "32"});
+    patch.control = true;
+    patch.disposal = i % 3 == 0 ? 2 : 1;
+    gif.frame(patch);
+  }
+  return gif.build();
+}
+
+// Last to first with encoded files held in memory: however small the budget (one frame per
+// pass, a few per pass, all at once), every file is right and they appear last to first.
+TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
+  for (const std::size_t budget : {std::size_t(1), std::size_t(400), FrameWriter::kHeldPngBytes}) {
+    test::TempDir dir;
+    const std::string gif = writeFile(dir / "in.gif", twelveFrameGif());
+    const FrameImage image = FrameImage::open(gif);
+    std::vector<FrameTarget> targets;
+    for (std::size_t i = 12; i-- > 0;)
+      targets.push_back({i, dir / ("out/" + std::to_string(i) + ".png")});
+    fs::create_directories(dir / "out");
+    EncoderPool pool(2);
+    FrameWriter writer(image.file(), targets, pool, budget);
+    while (!writer.done()) {
+      writer.step();
+      const std::set<std::string> written = filesIn(dir / "out");
+      std::set<std::string> lastOnes;
+      for (std::size_t i = 12 - written.size(); i < 12; ++i)
+        lastOnes.insert(std::to_string(i) + ".png");
+      ASSERT_EQ(written, lastOnes) << "budget " << budget;
+    }
+    const WriteSummary summary = writer.finish();
+    EXPECT_TRUE(summary.complete()) << "budget " << budget;
+    expectFramesWritten(gif, dir / "out");
+  }
 }
 
 TEST(FrameWriter, ReportsTheFirstFailureInWalkOrderWhateverFinishesFirst) {
@@ -312,8 +363,7 @@ TEST(SplitRun, CancelEndsTheCurrentGifAndStartsNoOther) {
   writeFile(dir / "b.gif", threeFrameGif());
   EncoderPool pool(1);
   SplitRun run({dir / "a.gif", dir / "b.gif"}, dir.path().string(), pool);
-  run.step();  // opens a.gif
-  run.step();  // submits its first frame
+  stepUntilWritten(run, dir / "Split-a.gif/2.png");
   run.cancel();
   const SplitRunSummary summary = run.finish();
 
