@@ -176,17 +176,16 @@ bool isFullyOpaque(const RgbaImage& image) {
 
 template <typename Image>
 Result encodeAndSave(const Image& image, const std::string& path) {
-  const std::string where = "cannot write " + path + ": ";
   if (image.empty())
-    return Result::failure(ErrorKind::WriteFailed, where + "the picture is empty");
+    return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   std::vector<std::uint8_t> png;
   try {
     png = encodePng(image);
   } catch (const std::bad_alloc&) {
-    return Result::failure(ErrorKind::WriteFailed, where + "out of memory");
+    return Result::failure(ErrorKind::WriteFailed, "not enough memory");
   }
   if (png.empty())
-    return Result::failure(ErrorKind::WriteFailed, where + "cannot encode as PNG");
+    return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
   return writeFileAtomically(path, png.data(), png.size());
 }
 

@@ -1,7 +1,6 @@
 #include "engine/split/GifSplit.h"
 
-#include <filesystem>
-#include <system_error>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -9,16 +8,6 @@
 
 namespace tindrel {
 namespace {
-
-Result makeFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directory(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error))
-    return Result::success();
-  return Result::failure(ErrorKind::WriteFailed,
-                         "folder not writable (" +
-                             (error ? error.message() : "a file of that name is in the way") + ")");
-}
 
 Result notReadable(const Result& load) {
   // Both say more than "not a readable image" would.
@@ -44,33 +33,33 @@ std::vector<FrameTarget> frameTargets(const std::string& folder,
 }  // namespace
 
 GifSplit::GifSplit(const std::string& gifPath,
-                   std::string folder,
+                   const std::string& destination,
                    EncoderPool& pool,
                    SplitOrder order)
-    : gifPath_(gifPath), folder_(std::move(folder)), image_(FrameImage::open(gifPath)) {
-  prepare(pool, order);
+    : gifPath_(gifPath),
+      folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))) {
+  try {
+    image_ = FrameImage::open(gifPath);
+    prepare(destination, pool, order);
+  } catch (const std::bad_alloc&) {
+    giveUpForMemory();
+  }
 }
 
-GifSplit::GifSplit(const FrameImage& image,
-                   std::string gifPath,
-                   std::string folder,
-                   EncoderPool& pool,
-                   SplitOrder order)
-    : gifPath_(std::move(gifPath)), folder_(std::move(folder)), image_(image.independentCursor()) {
-  prepare(pool, order);
-}
-
-void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
+void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitOrder order) {
   if (image_.frameCount() == 0) {
     preparation_ = notReadable(image_.loadResult());
     preparationPath_ = gifPath_;
     return;
   }
-  preparation_ = makeFolder(folder_);
+  frameCount_ = image_.frameCount();
+  record_ = describeSplit(image_, OutputNamer::fileNameOf(gifPath_));
+  preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, claimed_);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
   }
+  folder_ = claimed_->path();
   writer_.emplace(image_.independentCursor(), frameTargets(folder_, image_.frameCount(), order),
                   pool);
 }
@@ -80,8 +69,26 @@ bool GifSplit::done() const {
 }
 
 void GifSplit::step() {
-  if (writer_)
+  if (!writer_)
+    return;
+  try {
     writer_->step();
+  } catch (const std::bad_alloc&) {
+    giveUpForMemory();
+  }
+}
+
+// Out of memory (ulimit -v, a full machine): this GIF fails, the frames in flight still finish,
+// and what it holds is let go so that the next GIF has a chance.
+void GifSplit::giveUpForMemory() {
+  outOfMemory_ = true;
+  if (writer_)
+    writer_->cancel();
+  else
+    claimed_.reset();
+  image_ = FrameImage();
+  preparation_ = Result::failure(ErrorKind::TooLarge, "not enough memory");
+  preparationPath_ = gifPath_;
 }
 
 WriteProgress GifSplit::takeProgress() {
@@ -99,22 +106,37 @@ GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
   summary.folder = folder_;
-  summary.frameCount = image_.frameCount();
+  summary.frameCount = frameCount_;
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
     return summary;
   }
   summary.frames = writer_->finish();
-  if (const auto& failure = summary.frames.firstFailure) {
+  if (outOfMemory_) {
+    summary.result = preparation_;
+    summary.failurePath = preparationPath_;
+  } else if (const auto& failure = summary.frames.firstFailure) {
     summary.result = Result::failure(failure->result.kind(),
                                      "file not writable (" + failure->result.reason() + ")");
     summary.failurePath = failure->path;
   } else if (summary.frames.cancelled) {
     summary.result = Result::failure(ErrorKind::Cancelled, "cancelled");
     summary.failurePath = gifPath_;
+  } else {
+    complete(summary);
   }
+  claimed_.reset();
   return summary;
+}
+
+void GifSplit::complete(GifSplitSummary& summary) {
+  const Result recorded = claimed_->complete(record_);
+  if (!recorded) {
+    summary.result =
+        Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
+    summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
+  }
 }
 
 }  // namespace tindrel

@@ -7,6 +7,8 @@
 #include "engine/compose/FrameImage.h"
 #include "engine/io/Result.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
+#include "engine/split/SplitFolder.h"
 
 namespace tindrel {
 
@@ -25,20 +27,21 @@ struct GifSplitSummary {
 };
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
-// "not a readable image"), the folder made (one level), then every frame written as
-// folder/<i>.png through a FrameWriter. The window and the command both split through this.
+// "not a readable image"), its folder under `destination` claimed (see SplitFolder), then every
+// frame written as folder/<i>.png through a FrameWriter and, when all were written, the folder's
+// record (frames.json) last. The window and the command both split through this.
 class GifSplit {
  public:
-  GifSplit(const std::string& gifPath, std::string folder, EncoderPool& pool, SplitOrder order);
-  // Splits an image the caller has already opened from gifPath; the split walks its own cursor.
-  GifSplit(const FrameImage& image,
-           std::string gifPath,
-           std::string folder,
+  GifSplit(const std::string& gifPath,
+           const std::string& destination,
            EncoderPool& pool,
            SplitOrder order);
 
   const FrameImage& image() const { return image_; }
   std::size_t frameCount() const { return image_.frameCount(); }
+  // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
+  // folder it would have gone to.
+  const std::string& folder() const { return folder_; }
   // Failure to open the GIF or to make its folder: then there is nothing to step through.
   const Result& preparation() const { return preparation_; }
 
@@ -50,14 +53,21 @@ class GifSplit {
   GifSplitSummary finish();
 
  private:
-  void prepare(EncoderPool& pool, SplitOrder order);
+  void prepare(const std::string& destination, EncoderPool& pool, SplitOrder order);
+  void complete(GifSplitSummary& summary);
+  void giveUpForMemory();
 
   std::string gifPath_;
   std::string folder_;
   FrameImage image_;
+  std::size_t frameCount_ = 0;
+  FramesRecord record_;
   Result preparation_;
+  bool outOfMemory_ = false;
   std::string preparationPath_;
-  std::optional<FrameWriter> writer_;
+  std::optional<SplitFolder> claimed_;
+  std::optional<FrameWriter>
+      writer_;  // after claimed_: it finishes its writes before the folder goes
 };
 
 }  // namespace tindrel

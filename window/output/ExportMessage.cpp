@@ -11,12 +11,6 @@ QString displayPath(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// The writer's reasons start with "cannot write <path>: "; the message names the path once.
-std::string reasonWithoutPath(const std::string& reason, const std::string& path) {
-  const std::string prefix = "cannot write " + path + ": ";
-  return reason.compare(0, prefix.size(), prefix) == 0 ? reason.substr(prefix.size()) : reason;
-}
-
 }  // namespace
 
 QString exportMessage(const WriteSummary& summary) {
@@ -26,9 +20,8 @@ QString exportMessage(const WriteSummary& summary) {
                      .arg(summary.failed)
                      .arg(summary.total);
   if (const auto& first = summary.firstFailure) {
-    text += QStringLiteral(" %1: %2").arg(
-        displayPath(first->path),
-        displayPath(reasonWithoutPath(first->result.reason(), first->path)));
+    text += QStringLiteral(" %1: %2").arg(displayPath(first->path),
+                                          displayPath(first->result.reason()));
   }
   return text;
 }
