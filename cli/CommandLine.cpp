@@ -76,9 +76,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string helpText() {
   return "Usage: tindrel-split [-o DIR] [-j N] [-q] [--] GIF...\n"
-         "Writes every frame of each GIF as DIR/Split-<file name>/<i>.png (i from 0).\n"
-         "A second, different GIF with the same file name goes to \"Split-<file name> (2)\",\n"
-         "a third to \"(3)\"; PNG files already in a folder are replaced.\n"
+         "Writes every frame of each GIF as DIR/Split-<file name>/<i>.png (i from 0), then\n"
+         "frames.json, the record of the split. A split is complete when its folder holds\n"
+         "frames.json: a split that was stopped or failed leaves none.\n"
+         "A folder already holding a split of the same GIF is split again in place; a folder\n"
+         "holding anything else is left alone and the GIF goes to \"Split-<file name> (2)\",\n"
+         "\"(3)\", ...\n"
          "\n"
          "  -o DIR     folder for the Split- folders (default: the current folder;\n"
          "             made when missing)\n"
@@ -90,8 +93,9 @@ std::string helpText() {
          "\n"
          "Prints one line per split GIF on stdout, each failure with its reason on stderr.\n"
          "Exit status: 0 every frame of every GIF written, 1 a GIF is missing or failed,\n"
-         "2 wrong usage, 130 stopped by Ctrl+C or SIGTERM (frames in flight are finished,\n"
-         "no temporary file is left).\n";
+         "2 wrong usage, 130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in flight are\n"
+         "finished, no temporary file is left). When the report cannot be written to stdout\n"
+         "the status is 1.\n";
 }
 
 }  // namespace tindrel::cli

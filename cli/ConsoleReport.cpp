@@ -1,6 +1,8 @@
 #include "cli/ConsoleReport.h"
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace tindrel::cli {
 
@@ -17,16 +19,27 @@ void ConsoleReport::showError(const std::string& subject, const std::string& rea
 }
 
 void ConsoleReport::onEvent(const GifMissing& event) {
+  showGifProgress(event.position, event.count, event.gifPath);
   showError(event.gifPath, "file does not exist");
 }
 
 void ConsoleReport::onEvent(const GifStarted& event) {
   if (!progress_)
     return;
-  std::fprintf(err_, "Split Progress:%zu/%zu   %s\nTotal %zu Frames", event.number, event.count,
-               event.gifPath.c_str(), event.frameCount);
+  // Counted in the list, missing GIFs too, so that a terminal's progress ends at n/n.
+  showGifProgress(event.position, event.count, event.gifPath);
+  std::fprintf(err_, "Total %zu Frames", event.frameCount);
   progressLineOpen_ = true;
   std::fflush(err_);
+}
+
+void ConsoleReport::showGifProgress(std::size_t number,
+                                    std::size_t count,
+                                    const std::string& gifPath) {
+  if (!progress_)
+    return;
+  endProgressLine();
+  std::fprintf(err_, "Split Progress:%zu/%zu   %s\n", number, count, gifPath.c_str());
 }
 
 void ConsoleReport::onEvent(const FramesFinished& event) {
@@ -44,7 +57,7 @@ void ConsoleReport::onEvent(const GifFinished& event) {
   if (summary.result) {
     std::fprintf(out_, "%s: %zu frames written to %s\n", summary.gifPath.c_str(),
                  summary.frames.written, summary.folder.c_str());
-    std::fflush(out_);
+    flushOut();
     return;
   }
   if (summary.result.kind() == ErrorKind::Cancelled) {
@@ -56,6 +69,22 @@ void ConsoleReport::onEvent(const GifFinished& event) {
   if (summary.frames.failed > 1)
     showError(summary.gifPath, std::to_string(summary.frames.failed) + " of " +
                                    std::to_string(summary.frameCount) + " frames not written");
+}
+
+void ConsoleReport::flushOut() {
+  if (std::fflush(out_) != 0 && outError_ == 0)
+    outError_ = errno != 0 ? errno : EIO;
+}
+
+bool ConsoleReport::finish() {
+  endProgressLine();
+  flushOut();
+  if (outError_ == 0 && !std::ferror(out_))
+    return true;
+  showError("standard output", "the report could not be written (" +
+                                   std::generic_category().message(outError_ ? outError_ : EIO) +
+                                   ")");
+  return false;
 }
 
 void ConsoleReport::endProgressLine() {

@@ -15,6 +15,9 @@ class ConsoleReport {
 
   void show(const SplitEvent& event);
   void showError(const std::string& subject, const std::string& reason);
+  // Flushes the report. False (after saying so on stderr) when some of it could not be written,
+  // e.g. stdout was closed or its disk full: then the run must not claim success.
+  bool finish();
 
  private:
   void onEvent(const GifMissing& event);
@@ -22,12 +25,15 @@ class ConsoleReport {
   void onEvent(const FramesFinished& event);
   void onEvent(const FrameNotWritten&) {}  // the GIF's summary names the first one
   void onEvent(const GifFinished& event);
+  void showGifProgress(std::size_t number, std::size_t count, const std::string& gifPath);
   void endProgressLine();
+  void flushOut();
 
   std::FILE* out_;
   std::FILE* err_;
   bool progress_;
   bool progressLineOpen_ = false;
+  int outError_ = 0;  // the first failure to write the report
 };
 
 }  // namespace tindrel::cli

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace tindrel::cli {
 namespace {
@@ -18,6 +19,7 @@ sigset_t stopSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   return set;
 }
 
@@ -28,8 +30,9 @@ void installStopSignalHandlers() {
   action.sa_handler = raiseStopFlag;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // SIGHUP: the terminal closed or the connection dropped; the frames in flight still finish.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &action, nullptr);
 }
 
 bool stopRequested() {
@@ -45,11 +48,23 @@ StopSignalsBlocked::~StopSignalsBlocked() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void ignoreBrokenPipes() {
+namespace {
+
+void ignore(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void ignoreBrokenPipes() {
+  ignore(SIGPIPE);
+}
+
+void ignoreFileSizeLimitSignal() {
+  ignore(SIGXFSZ);
 }
 
 }  // namespace tindrel::cli

@@ -4,8 +4,8 @@
 
 namespace tindrel::cli {
 
-// Ctrl+C and SIGTERM only raise a flag, so the split can stop between frames and let the frames
-// in flight finish: a signal that killed the process mid-save would leave a temporary file.
+// Ctrl+C, SIGTERM and SIGHUP only raise a flag, so the split can stop between frames and let the
+// frames in flight finish: a signal that killed the process mid-save would leave a temporary file.
 void installStopSignalHandlers();
 bool stopRequested();
 
@@ -24,5 +24,8 @@ class StopSignalsBlocked {
 
 // Writing to a closed pipe must fail as a write, not kill the process mid-save.
 void ignoreBrokenPipes();
+// Past a file size limit (ulimit -f) a write then fails with EFBIG, reported like a full disk,
+// instead of the process being killed with a temporary file left behind.
+void ignoreFileSizeLimitSignal();
 
 }  // namespace tindrel::cli

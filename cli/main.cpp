@@ -9,6 +9,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleReport.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopSignal.h"
 #include "engine/Engine.h"
 
@@ -54,15 +55,21 @@ int split(const CommandLine& line) {
       report.show(event);
   }
   const tindrel::SplitRunSummary summary = run.finish();
-  if (summary.cancelled || tindrel::cli::stopRequested())
-    return kStopped;
-  return summary.allWritten() ? kAllWritten : kSomethingFailed;
+  if (!report.finish())
+    return kSomethingFailed;
+  // A stop that came after the last frame was written stopped nothing: the report says
+  // "written", and so does the status.
+  if (summary.allWritten())
+    return kAllWritten;
+  return summary.cancelled || tindrel::cli::stopRequested() ? kStopped : kSomethingFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tindrel::cli::guardStandardStreams();
   tindrel::cli::ignoreBrokenPipes();
+  tindrel::cli::ignoreFileSizeLimitSignal();
   tindrel::cli::installStopSignalHandlers();
   const CommandLine line =
       tindrel::cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

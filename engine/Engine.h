@@ -9,5 +9,6 @@
 #include "engine/png/PngWriter.h"
 #include "engine/split/EncoderPool.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 #include "engine/split/SplitRun.h"

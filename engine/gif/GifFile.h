@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class GifFile {
   std::uint32_t height() const { return height_; }
   const std::vector<GifFrameRecord>& frames() const { return frames_; }
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
+  // From the looping application extension: 0 = forever; none = the file does not say.
+  std::optional<std::uint16_t> loopCount() const { return loopCount_; }
 
   // Pixels the frame's data yields before its end, a bad code or the cut, at most `limit`
   // (always the same limit for a frame): counted on first use, then known to every cursor.
@@ -55,6 +58,7 @@ class GifFile {
   std::vector<GifFrameRecord> frames_;
   CanvasPalette canvasPalette_;
   std::unique_ptr<SoundPixelCounts> soundPixels_;
+  std::optional<std::uint16_t> loopCount_;
 };
 
 }  // namespace tindrel

@@ -20,6 +20,7 @@ struct GifFrameRecord {
   std::uint16_t height = 0;
   std::uint16_t paletteEntries = 0;    // 0: neither a local nor a global colour table
   std::int16_t transparentIndex = -1;  // -1: none
+  std::uint16_t delay = 0;             // from the graphic control extension, in 1/100 s
   std::uint8_t disposal = 0;           // from the graphic control extension; 0 without one
   std::uint8_t minCodeSize = 0;        // LZW literal width; 0 when the file ends before it
   bool interlaced = false;

@@ -13,13 +13,15 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/io/FileDescriptor.h"
+
 namespace tindrel {
 namespace {
 
-Result failure(const std::string& path, int error) {
+// The path is the caller's to show: the reason is only what went wrong.
+Result failure(int error) {
   // generic_category().message is thread-safe where strerror is not.
-  return Result::failure(ErrorKind::WriteFailed,
-                         "cannot write " + path + ": " + std::generic_category().message(error));
+  return Result::failure(ErrorKind::WriteFailed, std::generic_category().message(error));
 }
 
 // The folder part of `path` with its trailing slash, "" for a bare file name.
@@ -38,55 +40,34 @@ std::string randomName() {
   return name;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports the outcome: a delayed write error can show up only here.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
   ~TemporaryFile() {
-    if (!path_.empty())
-      ::unlink(path_.c_str());
+    if (!name_.empty())
+      ::unlinkat(folder_, name_.c_str(), 0);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  const std::string& path() const { return path_; }
-  void renamed() { path_.clear(); }
+  const std::string& name() const { return name_; }
+  void renamed() { name_.clear(); }
 
  private:
-  std::string path_;
+  int folder_;
+  std::string name_;
 };
 
 // Creates a new file that did not exist before (O_EXCL), like mkstemp, but with the mode of an
 // ordinary new file: the kernel applies the umask, which a thread cannot read safely.
-int createUniqueFile(const std::string& prefix, std::string* createdPath) {
+int createUniqueFile(int folder, std::string* createdName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = prefix + randomName();
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string candidate = randomName();
+    const int fd =
+        ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      *createdPath = std::move(candidate);
+      *createdName = std::move(candidate);
       return fd;
     }
     if (errno != EEXIST && errno != EINTR)
@@ -114,37 +95,38 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool syncFolder(const std::string& prefix) {
-  FileDescriptor folder(
-      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return folder.valid() && ::fsync(folder.get()) == 0;
-}
-
 }  // namespace
 
 Result writeFileAtomically(const std::string& path,
                            const std::uint8_t* data,
                            std::size_t size,
                            FileSync sync) {
+  // Names relative to the opened folder: the temporary file's path is then never longer than
+  // the target's, however deep the folder lies.
   const std::string prefix = folderPrefix(path);
-  std::string temporaryPath;
-  FileDescriptor file(createUniqueFile(prefix, &temporaryPath));
+  const std::string name = path.substr(prefix.size());
+  const FileDescriptor folder(
+      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid())
+    return failure(errno);
+  std::string temporaryName;
+  FileDescriptor file(createUniqueFile(folder.get(), &temporaryName));
   if (!file.valid())
-    return failure(path, errno);
-  TemporaryFile temporary(std::move(temporaryPath));
+    return failure(errno);
+  TemporaryFile temporary(folder.get(), std::move(temporaryName));
 
   if (!writeAll(file.get(), data, size))
-    return failure(path, errno);
+    return failure(errno);
   if (sync == FileSync::BeforeRename && ::fsync(file.get()) != 0)
-    return failure(path, errno);
+    return failure(errno);
   if (!file.close())
-    return failure(path, errno);
+    return failure(errno);
   // rename() replaces a symbolic link itself and refuses to replace a directory.
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0)
-    return failure(path, errno);
+  if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0)
+    return failure(errno);
   temporary.renamed();
-  if (sync == FileSync::BeforeRename && !syncFolder(prefix))
-    return failure(path, errno);
+  if (sync == FileSync::BeforeRename && ::fsync(folder.get()) != 0)
+    return failure(errno);
   return Result::success();
 }
 

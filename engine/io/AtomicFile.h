@@ -21,8 +21,8 @@ enum class FileSync {
 // Writes `size` bytes to a temporary file in the target's folder, then renames it over `path`:
 // the target is either the old file or the whole new one, a symbolic link at `path` is replaced
 // rather than followed, and on failure no temporary file is left behind. The new file gets the
-// permissions of a newly created file (0666 less the umask). Failures are WriteFailed with a
-// reason naming `path` and the system's error text.
+// permissions of a newly created file (0666 less the umask). Failures are WriteFailed with the
+// system's error text as the reason; the path is the caller's to show beside it.
 Result writeFileAtomically(const std::string& path,
                            const std::uint8_t* data,
                            std::size_t size,

@@ -233,17 +233,16 @@ std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& o
 
 template <typename Image>
 Result encodeAndSave(const Image& image, const std::string& path) {
-  const std::string where = "cannot write " + path + ": ";
   if (image.empty())
-    return Result::failure(ErrorKind::WriteFailed, where + "the picture is empty");
+    return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   ByteBuffer& png = threadPng();
   Result result;
   try {
     result = encodeInto(image, PngOptions(), png)
                  ? writeFileAtomically(path, png.data(), png.size())
-                 : Result::failure(ErrorKind::WriteFailed, where + "cannot encode as PNG");
+                 : Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
   } catch (const std::bad_alloc&) {
-    result = Result::failure(ErrorKind::WriteFailed, where + "out of memory");
+    result = Result::failure(ErrorKind::WriteFailed, "not enough memory");
   }
   releaseHugeBuffers();
   return result;

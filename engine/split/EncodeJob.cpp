@@ -9,8 +9,7 @@ Result saveJobAsPng(const EncodeJob& job) {
     return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
   *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
   if (job.encodedTo->empty())
-    return Result::failure(ErrorKind::WriteFailed,
-                           "cannot write " + job.path + ": cannot encode as PNG");
+    return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
   return Result::success();
 }
 

@@ -1,7 +1,9 @@
 #include "engine/split/EncoderPool.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "engine/split/CompletionQueue.h"
@@ -18,8 +20,14 @@ EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode)
       capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)) {
   const std::size_t count = capacity_ / kJobsPerWorker;
   workers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    workers_.emplace_back([this] { work(); });
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // out of threads (ulimit -u): run with those that started, or none
+    }
+  }
+  capacity_ = kJobsPerWorker * std::max<std::size_t>(1, workers_.size());
 }
 
 EncoderPool::~EncoderPool() {
@@ -34,8 +42,17 @@ EncoderPool::~EncoderPool() {
 
 void EncoderPool::submit(EncodeJob job) {
   job.reportTo->expectOne();
+  if (workers_.empty()) {
+    // Not one worker could be started: the calling thread encodes.
+    complete(std::move(job), encodeSafely(job));
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   placeFree_.wait(lock, [this] { return inFlight_ < capacity_; });
+  enqueueLocked(std::move(job));
+}
+
+void EncoderPool::enqueueLocked(EncodeJob job) {
   ++inFlight_;
   queue_.push_back(std::move(job));
   jobReady_.notify_one();
@@ -46,7 +63,7 @@ Result EncoderPool::encodeSafely(const EncodeJob& job) const {
   try {
     return encode_(job);
   } catch (const std::bad_alloc&) {
-    return Result::failure(ErrorKind::WriteFailed, "out of memory");
+    return Result::failure(ErrorKind::WriteFailed, "not enough memory");
   } catch (const std::exception& error) {
     return Result::failure(ErrorKind::WriteFailed, error.what());
   }
@@ -63,10 +80,11 @@ void EncoderPool::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    EncodeCompletion completion{job.frameIndex, job.order, job.path, encodeSafely(job)};
+    Result result = encodeSafely(job);
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
     if (job.spares)
       job.spares->giveBack(std::move(job.image));
+    EncodeCompletion completion{job.frameIndex, job.order, std::move(job.path), std::move(result)};
     job = EncodeJob();  // free the pixels before a new job may come in
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -75,6 +93,12 @@ void EncoderPool::work() {
     placeFree_.notify_one();
     owner->push(std::move(completion));
   }
+}
+
+void EncoderPool::complete(EncodeJob job, Result result) {
+  if (job.spares)
+    job.spares->giveBack(std::move(job.image));
+  job.reportTo->push({job.frameIndex, job.order, std::move(job.path), std::move(result)});
 }
 
 }  // namespace tindrel

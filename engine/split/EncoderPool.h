@@ -15,7 +15,8 @@ namespace tindrel {
 // Worker threads that encode and save frames handed to them by one decoding thread. At most
 // `capacity()` jobs (2 per worker) are queued or being encoded at once; submit() waits for a free
 // place, so memory stays flat however many frames a GIF has. Each finished job goes to the
-// CompletionQueue named in it.
+// CompletionQueue named in it. When the system refuses threads, the pool runs with the workers it
+// could start; with none, submit() encodes in the calling thread.
 class EncoderPool {
  public:
   using EncodeFunction = std::function<Result(const EncodeJob&)>;
@@ -37,6 +38,8 @@ class EncoderPool {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  void enqueueLocked(EncodeJob job);
+  static void complete(EncodeJob job, Result result);
   Result encodeSafely(const EncodeJob& job) const;
   void work();
 

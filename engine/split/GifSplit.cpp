@@ -1,7 +1,6 @@
 #include "engine/split/GifSplit.h"
 
-#include <filesystem>
-#include <system_error>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -9,16 +8,6 @@
 
 namespace tindrel {
 namespace {
-
-Result makeFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directory(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error))
-    return Result::success();
-  return Result::failure(ErrorKind::WriteFailed,
-                         "folder not writable (" +
-                             (error ? error.message() : "a file of that name is in the way") + ")");
-}
 
 Result notReadable(const Result& load) {
   // Both say more than "not a readable image" would.
@@ -44,21 +33,34 @@ std::vector<FrameTarget> frameTargets(const std::string& folder,
 }  // namespace
 
 GifSplit::GifSplit(const std::string& gifPath,
-                   std::string folder,
+                   const std::string& destination,
                    EncoderPool& pool,
                    SplitOrder order)
-    : gifPath_(gifPath), folder_(std::move(folder)), opened_(GifFile::open(gifPath, file_)) {
+    : gifPath_(gifPath),
+      folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))) {
+  try {
+    opened_ = GifFile::open(gifPath, file_);
+    prepare(destination, pool, order);
+  } catch (const std::bad_alloc&) {
+    giveUpForMemory();
+  }
+}
+
+void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitOrder order) {
   if (frameCount() == 0) {
     preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
     return;
   }
-  preparation_ = makeFolder(folder_);
+  frameCount_ = frameCount();
+  record_ = describeSplit(*file_, OutputNamer::fileNameOf(gifPath_));
+  preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, claimed_);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
   }
-  writer_.emplace(file_, frameTargets(folder_, frameCount(), order), pool);
+  folder_ = claimed_->path();
+  writer_.emplace(file_, frameTargets(folder_, frameCount_, order), pool);
 }
 
 bool GifSplit::done() const {
@@ -66,8 +68,26 @@ bool GifSplit::done() const {
 }
 
 void GifSplit::step() {
-  if (writer_)
+  if (!writer_)
+    return;
+  try {
     writer_->step();
+  } catch (const std::bad_alloc&) {
+    giveUpForMemory();
+  }
+}
+
+// Out of memory (ulimit -v, a full machine): this GIF fails, the frames in flight still finish,
+// and what it holds is let go so that the next GIF has a chance.
+void GifSplit::giveUpForMemory() {
+  outOfMemory_ = true;
+  if (writer_)
+    writer_->cancel();
+  else
+    claimed_.reset();
+  file_.reset();
+  preparation_ = Result::failure(ErrorKind::TooLarge, "not enough memory");
+  preparationPath_ = gifPath_;
 }
 
 WriteProgress GifSplit::takeProgress() {
@@ -85,22 +105,37 @@ GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
   summary.folder = folder_;
-  summary.frameCount = frameCount();
+  summary.frameCount = frameCount_;
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
     return summary;
   }
   summary.frames = writer_->finish();
-  if (const auto& failure = summary.frames.firstFailure) {
+  if (outOfMemory_) {
+    summary.result = preparation_;
+    summary.failurePath = preparationPath_;
+  } else if (const auto& failure = summary.frames.firstFailure) {
     summary.result = Result::failure(failure->result.kind(),
                                      "file not writable (" + failure->result.reason() + ")");
     summary.failurePath = failure->path;
   } else if (summary.frames.cancelled) {
     summary.result = Result::failure(ErrorKind::Cancelled, "cancelled");
     summary.failurePath = gifPath_;
+  } else {
+    complete(summary);
   }
+  claimed_.reset();
   return summary;
+}
+
+void GifSplit::complete(GifSplitSummary& summary) {
+  const Result recorded = claimed_->complete(record_);
+  if (!recorded) {
+    summary.result =
+        Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
+    summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
+  }
 }
 
 }  // namespace tindrel

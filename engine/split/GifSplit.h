@@ -8,6 +8,8 @@
 #include "engine/gif/GifFile.h"
 #include "engine/io/Result.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
+#include "engine/split/SplitFolder.h"
 
 namespace tindrel {
 
@@ -27,15 +29,22 @@ struct GifSplitSummary {
 };
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
-// "not a readable image"), the folder made (one level), then every frame written as
-// folder/<i>.png through a FrameWriter. The window and the command both split through this.
+// "not a readable image"), its folder under `destination` claimed (see SplitFolder), then every
+// frame written as folder/<i>.png through a FrameWriter and, when all were written, the folder's
+// record (frames.json) last. The window and the command both split through this.
 class GifSplit {
  public:
-  GifSplit(const std::string& gifPath, std::string folder, EncoderPool& pool, SplitOrder order);
+  GifSplit(const std::string& gifPath,
+           const std::string& destination,
+           EncoderPool& pool,
+           SplitOrder order);
 
   // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
   const std::shared_ptr<const GifFile>& file() const { return file_; }
   std::size_t frameCount() const { return file_ ? file_->frames().size() : 0; }
+  // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
+  // folder it would have gone to.
+  const std::string& folder() const { return folder_; }
   // Failure to open the GIF or to make its folder: then there is nothing to step through.
   const Result& preparation() const { return preparation_; }
 
@@ -47,12 +56,21 @@ class GifSplit {
   GifSplitSummary finish();
 
  private:
+  void prepare(const std::string& destination, EncoderPool& pool, SplitOrder order);
+  void complete(GifSplitSummary& summary);
+  void giveUpForMemory();
+
   std::string gifPath_;
   std::string folder_;
   std::shared_ptr<const GifFile> file_;
   Result opened_;
+  std::size_t frameCount_ = 0;
+  FramesRecord record_;
   Result preparation_;
+  bool outOfMemory_ = false;
   std::string preparationPath_;
+  std::optional<SplitFolder> claimed_;
+  // After claimed_: it finishes its writes before the folder goes.
   std::optional<FrameWriter> writer_;
 };
 

@@ -10,7 +10,10 @@ SplitRun::SplitRun(std::vector<std::string> gifPaths,
                    std::string destination,
                    EncoderPool& pool,
                    SplitOrder order)
-    : gifPaths_(std::move(gifPaths)), namer_(std::move(destination)), pool_(pool), order_(order) {
+    : gifPaths_(std::move(gifPaths)),
+      destination_(std::move(destination)),
+      pool_(pool),
+      order_(order) {
   summary_.gifCount = gifPaths_.size();
 }
 
@@ -35,15 +38,17 @@ void SplitRun::step() {
 void SplitRun::startNext() {
   const std::string& path = gifPaths_[next_++];
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  // Only "no such file" is missing; a folder that may not be entered or a loop of links is
+  // reported by the split with that reason.
+  if (!std::filesystem::exists(path, error) && !error) {
     ++summary_.missing;
-    events_.push_back(GifMissing{path});
+    events_.push_back(GifMissing{path, next_, gifPaths_.size()});
     return;
   }
-  const std::string folder = namer_.folderFor(path);
-  current_.emplace(path, folder, pool_, order_);
+  current_.emplace(path, destination_, pool_, order_);
   reportedFinished_ = 0;
-  events_.push_back(GifStarted{path, ++started_, gifPaths_.size(), current_->frameCount(), folder});
+  events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
+                               current_->folder()});
 }
 
 void SplitRun::reportProgress() {

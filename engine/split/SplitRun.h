@@ -9,7 +9,6 @@
 
 #include "engine/split/FrameWriter.h"
 #include "engine/split/GifSplit.h"
-#include "engine/split/OutputNamer.h"
 
 namespace tindrel {
 
@@ -18,11 +17,14 @@ class EncoderPool;
 // What a run reports, in order, to the thread that drives it.
 struct GifMissing {  // no file at the path (links followed); skipped, not numbered
   std::string gifPath;
+  std::size_t position = 0;  // 1-based in the run's list
+  std::size_t count = 0;     // all GIFs of the run
 };
 struct GifStarted {  // opened; frameCount 0 means it is not a readable image
   std::string gifPath;
-  std::size_t number = 0;  // 1-based among the GIFs that exist
-  std::size_t count = 0;   // all GIFs of the run, missing ones included
+  std::size_t number = 0;    // 1-based among the GIFs that exist
+  std::size_t position = 0;  // 1-based in the run's list, missing ones counted
+  std::size_t count = 0;     // all GIFs of the run, missing ones included
   std::size_t frameCount = 0;
   std::string folder;
 };
@@ -52,7 +54,7 @@ struct SplitRunSummary {
   bool allWritten() const { return complete == gifCount; }
 };
 
-// A batch split: every GIF of the list into destination/Split-<file name> (see OutputNamer), one
+// A batch split: every GIF of the list into destination/Split-<file name> (see SplitFolder), one
 // after another, a small piece of work per step(). The window steps it between its events, the
 // command in a loop; both take the events to show progress. cancel() ends the current GIF after
 // the frames in flight and starts no other.
@@ -81,7 +83,7 @@ class SplitRun {
   void reportProgress();
 
   std::vector<std::string> gifPaths_;
-  OutputNamer namer_;
+  std::string destination_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;

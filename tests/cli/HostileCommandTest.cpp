@@ -11,9 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "engine/png/PngWriter.h"
+#include "engine/Engine.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
@@ -84,7 +85,7 @@ void expectOnlyWholeFrames(const fs::path& folder) {
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory())
+    if (entry.is_directory() || name == FramesRecord::kFileName)
       continue;
     ASSERT_TRUE(name == "0.png" || name == "1.png") << "left behind: " << name;
     std::string error;
@@ -102,14 +103,17 @@ class HostileCommand : public testing::Test {
     writeBytes(dir_ / "cat.gif", smallAndBigFrames());
   }
   void TearDown() override {
+    std::error_code ignored;  // a link loop is not a folder
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
-      if (entry.is_directory())
+      if (entry.is_directory(ignored))
         fs::permissions(entry.path(), fs::perms(0777));
   }
 
   test::ProgramOutcome split(const std::vector<std::string>& args,
                              const std::function<bool()>& beforeExec = {}) {
-    return test::runProgram(TINDREL_SPLIT_EXE, args, dir_.path().string(), beforeExec);
+    // Some cases run as nobody, who may not reach the build folder.
+    return test::runProgram(test::programForAnyUser(TINDREL_SPLIT_EXE), args, dir_.path().string(),
+                            beforeExec);
   }
 
   test::TempDir dir_;
@@ -129,13 +133,18 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
   fs::create_directory(dir_ / "folder.gif");
   writeBytes(dir_ / "locked.gif", smallAndBigFrames());
   fs::permissions(dir_ / "locked.gif", fs::perms::none);
+  fs::create_symlink("loop2.gif", dir_ / "loop.gif");
+  fs::create_symlink("loop.gif", dir_ / "loop2.gif");
+  fs::create_directory(dir_ / "shut");
+  writeBytes(dir_ / "shut/in.gif", smallAndBigFrames());
+  fs::permissions(dir_ / "shut", fs::perms::none);
   fs::create_directory(dir_ / "out");
   fs::permissions(dir_ / "out", fs::perms(0777));
 
   // As an ordinary user, so that the file without read permission stays unreadable.
   const test::ProgramOutcome outcome =
       split({"-o", "out", "empty.gif", "picture.gif", "cat.gif", "photo.gif", "bomb.gif",
-             "folder.gif", "locked.gif", "gone.gif"},
+             "folder.gif", "locked.gif", "loop.gif", "shut/in.gif", "gone.gif"},
             test::dropRoot);
 
   EXPECT_EQ(outcome.status, 1) << outcome.err;
@@ -146,18 +155,23 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
     const char* gif;
     const char* text;
   };
-  for (const Reason& r : {Reason{"empty.gif", "not a readable image (empty file)"},
-                          Reason{"picture.gif", "not a readable image (not a GIF file)"},
-                          Reason{"photo.gif", "not a readable image (not a GIF file)"},
-                          Reason{"bomb.gif", "image too large"},
-                          Reason{"folder.gif", "not a readable image (is a folder, not a file)"},
-                          Reason{"locked.gif", "not a readable image (permission denied)"},
-                          Reason{"gone.gif", "file does not exist"}}) {
+  for (const Reason& r :
+       {Reason{"empty.gif", "not a readable image (empty file)"},
+        Reason{"picture.gif", "not a readable image (not a GIF file)"},
+        Reason{"photo.gif", "not a readable image (not a GIF file)"},
+        Reason{"bomb.gif",
+               "image too large: 65535 \u00d7 65535 pixels, the limit is 100 "
+               "million"},
+        Reason{"folder.gif", "not a readable image (is a folder, not a file)"},
+        Reason{"locked.gif", "not a readable image (permission denied)"},
+        Reason{"loop.gif", "not a readable image (too many levels of symbolic links)"},
+        Reason{"shut/in.gif", "not a readable image (permission denied)"},
+        Reason{"gone.gif", "file does not exist"}}) {
     EXPECT_TRUE(
         contains(outcome.err, std::string("tindrel-split: ") + r.gif + ": " + r.text + "\n"))
         << r.gif << " should be reported as " << r.text << ", stderr:\n"
         << outcome.err;
-    EXPECT_FALSE(fs::exists(dir_.path() / "out" / (std::string("Split-") + r.gif)))
+    EXPECT_FALSE(fs::exists(dir_.path() / "out" / ("Split-" + fs::path(r.gif).filename().string())))
         << "no folder for " << r.gif;
   }
 }
@@ -187,9 +201,8 @@ TEST_P(WriteFailure, IsReportedAndLeavesOnlyWholeFrames) {
 
   const test::ProgramOutcome outcome = split({"-o", "out", "cat.gif"}, [&] {
     if (c.fileSizeLimit != RLIM_INFINITY) {
-      // A full disk fails write() with ENOSPC; past the limit it fails with EFBIG once SIGXFSZ
-      // is ignored. Either way the writer sees a short write in the middle of a file.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // A full disk fails write() with ENOSPC; past the limit it fails with EFBIG, as the
+      // program ignores SIGXFSZ itself. Either way the writer sees a short write mid-file.
       const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return false;
@@ -211,37 +224,43 @@ TEST_P(WriteFailure, IsReportedAndLeavesOnlyWholeFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     WriteFailure,
-    testing::Values(
-        WriteFailureCase{"DestinationNotWritable",
-                         [](const fs::path& out) {
-                           fs::remove(out / "Split-cat.gif");
-                           fs::permissions(out, fs::perms(0555));
-                         },
-                         true,
-                         RLIM_INFINITY,
-                         {"out/Split-cat.gif: folder not writable (Permission denied)"},
-                         {}},
-        WriteFailureCase{
-            "FolderNotWritable",
-            [](const fs::path& out) { fs::permissions(out / "Split-cat.gif", fs::perms(0555)); },
-            true,
-            RLIM_INFINITY,
-            {"out/Split-cat.gif/0.png: ", "Permission denied", "2 of 2 frames"},
-            {}},
-        WriteFailureCase{"FileSizeLimitReachedMidWrite",
-                         [](const fs::path&) {},
-                         false,
-                         2048,
-                         {"out/Split-cat.gif/1.png: ", "File too large"},
-                         {"0.png"}},
-        WriteFailureCase{"FrameNameTakenByAFolder",
-                         [](const fs::path& out) {
-                           fs::create_directories(out / "Split-cat.gif/1.png/in-the-way");
-                         },
-                         false,
-                         RLIM_INFINITY,
-                         {"out/Split-cat.gif/1.png: ", "Is a directory"},
-                         {"0.png"}}),
+    testing::Values(WriteFailureCase{"DestinationNotWritable",
+                                     [](const fs::path& out) {
+                                       fs::remove(out / "Split-cat.gif");
+                                       fs::permissions(out, fs::perms(0555));
+                                     },
+                                     true,
+                                     RLIM_INFINITY,
+                                     {"out/Split-cat.gif: folder not writable (Permission denied)"},
+                                     {}},
+                    WriteFailureCase{"FolderNotWritable",
+                                     [](const fs::path& out) {
+                                       fs::permissions(out / "Split-cat.gif", fs::perms(0555));
+                                     },
+                                     true,
+                                     RLIM_INFINITY,
+                                     {"out/Split-cat.gif: folder not writable (Permission denied)"},
+                                     {}},
+                    WriteFailureCase{"FileSizeLimitReachedMidWrite",
+                                     [](const fs::path&) {},
+                                     false,
+                                     2048,
+                                     {"out/Split-cat.gif/1.png: ", "File too large"},
+                                     {"0.png"}},
+                    WriteFailureCase{"FrameNameTakenByAFolder",
+                                     [](const fs::path& out) {
+                                       // In an earlier complete split of this GIF, so that it is
+                                       // re-split.
+                                       fs::create_directories(out /
+                                                              "Split-cat.gif/1.png/in-the-way");
+                                       const FrameImage cat = FrameImage::open(out / "../cat.gif");
+                                       ASSERT_TRUE(writeFramesRecord(
+                                           out / "Split-cat.gif", describeSplit(cat, "cat.gif")));
+                                     },
+                                     false,
+                                     RLIM_INFINITY,
+                                     {"out/Split-cat.gif/1.png: ", "Is a directory"},
+                                     {"0.png"}}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) {
       return std::string(info.param.name);
     });

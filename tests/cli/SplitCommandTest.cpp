@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 
@@ -114,9 +115,13 @@ void expectCorpusFrames(const std::string& corpusName, const std::string& folder
   for (const auto& entry : fs::directory_iterator(expected))
     if (entry.path().extension() == ".png")
       want.insert(entry.path().filename().string());
+  const std::optional<FramesRecord> record = readFramesRecord(folder);
+  ASSERT_TRUE(record) << folder << " has no record of a complete split";
+  EXPECT_EQ(record->frames.size(), want.size());
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
   for (const auto& entry : fs::directory_iterator(folder))
     got.insert(entry.path().filename().string());
+  got.erase(FramesRecord::kFileName);
   EXPECT_EQ(got, want) << folder;
   for (const std::string& name : want) {
     std::string error;
@@ -234,26 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "ok.gif: folder not writable"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
-TEST(SplitCommand, UnwritableFolderOrFrameFileFailsTheGif) {
+TEST(SplitCommand, AFrameFileNotWritableFailsTheGifAndLeavesNoRecord) {
   test::TempDir dir;
   const std::string gif = copyGif(kRedBlue, dir / "cat.gif");
-  fs::create_directories(dir / "out2/Split-cat.gif/1.png/in-the-way");
-  fs::create_directories(dir / "out1");
-  std::ofstream(dir / "out1/Split-cat.gif") << "a file where the folder goes";
+  ASSERT_EQ(runSplit(dir, {"-o", "out", gif}).status, 0);
+  fs::remove(dir / "out/Split-cat.gif/1.png");
+  fs::create_directories(dir / "out/Split-cat.gif/1.png/in-the-way");
 
-  const Outcome noFolder = runSplit(dir, {"-o", "out1", gif});
-  EXPECT_EQ(noFolder.status, 1);
-  EXPECT_NE(noFolder.err.find("out1/Split-cat.gif: folder not writable"), std::string::npos)
-      << noFolder.err;
-  EXPECT_EQ(noFolder.out, "");
-
-  const Outcome noFile = runSplit(dir, {"-o", "out2", gif});
+  const Outcome noFile = runSplit(dir, {"-o", "out", gif});
   EXPECT_EQ(noFile.status, 1);
-  EXPECT_NE(noFile.err.find("out2/Split-cat.gif/1.png: file not writable"), std::string::npos)
+  EXPECT_NE(noFile.err.find("out/Split-cat.gif/1.png: file not writable (Is a directory)"),
+            std::string::npos)
       << noFile.err;
   EXPECT_EQ(noFile.out, "") << "a GIF with a frame not written is not reported as split";
   for (const char* written : {"0.png", "2.png", "3.png"})
-    EXPECT_TRUE(fs::is_regular_file(dir.path() / "out2/Split-cat.gif" / written)) << written;
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "out/Split-cat.gif" / written)) << written;
+  EXPECT_FALSE(fs::exists(dir / "out/Split-cat.gif/frames.json")) << "not complete";
 }
 
 class SplitCommandStop : public testing::TestWithParam<int> {};
@@ -268,6 +269,7 @@ TEST_P(SplitCommandStop, FinishesFramesInFlightLeavesNoTemporaryFileAndExits130)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   process.signal(GetParam());
   EXPECT_EQ(process.wait(), 130) << process.err;
+  EXPECT_EQ(process.out, "") << "nothing reported as written";
 
   std::size_t frames = 0;
   const std::regex frameName("[0-9]+\\.png");
@@ -282,9 +284,11 @@ TEST_P(SplitCommandStop, FinishesFramesInFlightLeavesNoTemporaryFileAndExits130)
 
 INSTANTIATE_TEST_SUITE_P(Signals,
                          SplitCommandStop,
-                         testing::Values(SIGINT, SIGTERM),
+                         testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                           return std::string(info.param == SIGINT    ? "Interrupt"
+                                              : info.param == SIGTERM ? "Terminate"
+                                                                      : "HangUp");
                          });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,14 +46,13 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
+// The reason is the system's text alone: the caller shows the path beside it, once.
 bool failsWithReason(const Result& result, const std::string& path, int error) {
   const std::string text = std::generic_category().message(error);
-  if (result.kind() == ErrorKind::WriteFailed && result.reason().find(path) != std::string::npos &&
-      result.reason().find(text) != std::string::npos) {
+  if (result.kind() == ErrorKind::WriteFailed && result.reason() == text)
     return true;
-  }
-  std::fprintf(stderr, "expected a failure naming %s and \"%s\", got \"%s\"\n", path.c_str(),
-               text.c_str(), result.reason().c_str());
+  std::fprintf(stderr, "expected a failure of %s with the reason \"%s\", got \"%s\"\n",
+               path.c_str(), text.c_str(), result.reason().c_str());
   return false;
 }
 
@@ -96,6 +96,25 @@ TEST_F(AtomicFile, WritesAnEmptyFileAndRelativePaths) {
   fs::current_path(before);
   ASSERT_TRUE(bare.ok()) << bare.reason();
   EXPECT_EQ(readText(folder_ / "bare.png"), "x");
+}
+
+// A frame path that the system accepts must be writable, though the temporary file's name is
+// longer than the frame's.
+TEST_F(AtomicFile, WritesAPathJustUnderTheSystemLimit) {
+  fs::path folder = folder_;
+  const std::size_t limit = PATH_MAX - 1;  // bytes, without the terminating zero
+  while (folder.string().size() + 201 + std::string("/0.png").size() <= limit)
+    folder /= std::string(200, 'd');
+  const std::size_t rest = limit - folder.string().size() - std::string("/0.png").size() - 1;
+  if (rest > 0)
+    folder /= std::string(rest, 'e');
+  fs::create_directories(folder);
+  const std::string path = (folder / "0.png").string();
+  ASSERT_EQ(path.size(), limit);
+
+  const Result saved = saveText(path, "frame");
+  EXPECT_TRUE(saved.ok()) << saved.reason();
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"0.png"});
 }
 
 TEST_F(AtomicFile, NewFileGetsTheModeOfAnOrdinaryNewFile) {

@@ -284,5 +284,56 @@ TEST(HostileFile, MissingUnreadableOrAFolderOpensEmptyWithItsKind) {
   EXPECT_EQ(status, 0) << "a file without read permission opens empty as Unreadable";
 }
 
+// Bytes this process has read so far, as the kernel counts them.
+std::uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return 0;
+}
+
+TEST(HostileFile, ANonGifIsRefusedFromItsFirstBytes) {
+  test::TempDir dir;
+  const std::string zeros = dir / "zeros.gif";
+  std::ofstream(zeros).close();
+  fs::resize_file(zeros, std::uint64_t(1) << 30);  // sparse: no disk space taken
+  const int status = test::runInChild([&] {
+    const std::uint64_t before = bytesRead();
+    const FrameImage image = FrameImage::open(zeros);
+    const std::uint64_t read = bytesRead() - before;
+    std::fprintf(stderr, "read %llu bytes, \"%s\"\n", static_cast<unsigned long long>(read),
+                 image.loadResult().reason().c_str());
+    return image.loadResult().reason() == "not a GIF file" && read < (1u << 20);
+  });
+  EXPECT_EQ(status, 0) << "a GiB of zeros should be refused after a few bytes";
+}
+
+TEST(HostileFile, ALinkLoopAndAFolderNotToBeEnteredSayWhy) {
+  test::TempDir dir;
+  fs::create_symlink(dir / "b.gif", dir / "a.gif");
+  fs::create_symlink(dir / "a.gif", dir / "b.gif");
+  const FrameImage loop = FrameImage::open(dir / "a.gif");
+  EXPECT_EQ(loop.loadResult().kind(), ErrorKind::Unreadable);
+  EXPECT_EQ(loop.loadResult().reason(), "too many levels of symbolic links");
+
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::create_directory(dir / "shut");
+  std::ofstream(dir / "shut/in.gif") << "GIF89a";
+  fs::permissions(dir / "shut", fs::perms::none);
+  const int status = test::runInChild([&] {
+    if (!test::dropRoot())
+      return false;
+    const FrameImage image = FrameImage::open(dir / "shut/in.gif");
+    std::fprintf(stderr, "\"%s\"\n", image.loadResult().reason().c_str());
+    return image.loadResult().kind() == ErrorKind::Unreadable &&
+           image.loadResult().reason() == "permission denied";
+  });
+  fs::permissions(dir / "shut", fs::perms(0755));
+  EXPECT_EQ(status, 0) << "a file in a folder that may not be entered is not \"missing\"";
+}
+
 }  // namespace
 }  // namespace tindrel

@@ -356,7 +356,7 @@ TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
 
   const Result empty = savePng(RgbaImage(), path);
   EXPECT_EQ(empty.kind(), ErrorKind::WriteFailed);
-  EXPECT_NE(empty.reason().find(path), std::string::npos) << empty.reason();
+  EXPECT_EQ(empty.reason(), "the picture is empty") << "the path travels beside the reason";
 
   const Result missingFolder = savePng(image, (folder / "no" / "0.png").string());
   EXPECT_EQ(missingFolder.kind(), ErrorKind::WriteFailed);

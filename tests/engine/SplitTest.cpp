@@ -13,6 +13,7 @@
 #include "engine/compose/FrameImage.h"
 #include "engine/split/EncoderPool.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitRun.h"
 #include "support/GifBuilder.h"
@@ -68,7 +69,10 @@ void expectFramesWritten(const std::string& gif, const std::string& folder) {
     ASSERT_TRUE(error.empty()) << "frame " << i << ": " << error;
     EXPECT_EQ(test::compareRgba(image.activeFrame(), png), "") << "frame " << i;
   }
-  EXPECT_EQ(filesIn(folder), expectedNames) << "exactly one file per frame, no temporary file";
+  expectedNames.insert(FramesRecord::kFileName);
+  EXPECT_EQ(filesIn(folder), expectedNames)
+      << "one file per frame and the record, no temporary file, no marker";
+  EXPECT_EQ(readFramesRecord(folder), describeSplit(image, fs::path(gif).filename().string()));
 }
 
 GifSplitSummary splitToEnd(GifSplit& split) {
@@ -93,7 +97,7 @@ TEST_P(SplitOfOneGif, WritesEveryFrameUnderItsIndex) {
   test::TempDir dir;
   const std::string gif = writeFile(dir / "in/cat.gif", threeFrameGif());
   EncoderPool pool(GetParam().workers);
-  GifSplit split(gif, dir / "Split-cat.gif", pool, GetParam().order);
+  GifSplit split(gif, dir.path().string(), pool, GetParam().order);
   ASSERT_TRUE(split.preparation().ok()) << split.preparation().reason();
   EXPECT_EQ(split.frameCount(), 3u);
 
@@ -116,17 +120,55 @@ INSTANTIATE_TEST_SUITE_P(OrdersAndWorkers,
                                   "With" + std::to_string(info.param.workers) + "Workers";
                          });
 
-TEST(SplitOfOneGif, ReplacesEarlierFilesOneByOne) {
+// A complete split of the same GIF is re-split in place; what a split of it must not inherit goes.
+TEST(SplitOfOneGif, ResplitsItsOwnFolderInPlace) {
   test::TempDir dir;
   const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
+  EncoderPool pool(2);
+  GifSplit first(gif, dir.path().string(), pool, SplitOrder::LastToFirst);
+  ASSERT_TRUE(splitToEnd(first).result.ok());
   writeFile(dir / "Split-cat.gif/0.png", {'o', 'l', 'd'});
   writeFile(dir / "Split-cat.gif/7.png", {'o', 'l', 'd'});
-  EncoderPool pool(2);
-  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
-  EXPECT_TRUE(splitToEnd(split).result.ok());
+  writeFile(dir / "Split-cat.gif/.tindrel-0123456789abcdef.tmp", {'o', 'l', 'd'});
+  writeFile(dir / "Split-cat.gif/notes.txt", {'m', 'i', 'n', 'e'});
 
-  EXPECT_EQ(test::readPngFile(dir / "Split-cat.gif/0.png").width, 4u) << "0.png replaced";
-  EXPECT_EQ(fs::file_size(dir / "Split-cat.gif/7.png"), 3u) << "a file of a higher index stays";
+  GifSplit again(gif, dir.path().string(), pool, SplitOrder::LastToFirst);
+  EXPECT_EQ(again.folder(), dir / "Split-cat.gif");
+  EXPECT_TRUE(splitToEnd(again).result.ok());
+  fs::remove(dir / "Split-cat.gif/notes.txt");  // the user's own file stays
+  expectFramesWritten(gif, dir / "Split-cat.gif");
+}
+
+// Frames of another GIF, or frames nobody vouches for, are never written over.
+TEST(SplitOfOneGif, TakesTheNextFreeNameBesideAFolderItMayNotUse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // in Split-cat.gif before the split
+  };
+  const std::vector<Case> cases = {
+      {"frames_without_a_record", {"0.png"}},
+      {"another_gifs_split", {"0.png", FramesRecord::kFileName}},
+      {"a_file_of_the_user", {"notes.txt"}},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
+    for (const std::string& name : c.files)
+      writeFile(dir / ("Split-cat.gif/" + name), {'x'});
+    if (fs::exists(dir / "Split-cat.gif/frames.json")) {
+      FramesRecord other = describeSplit(FrameImage::open(gif), "cat.gif");
+      other.sourceSha256[0] ^= 1;
+      ASSERT_TRUE(writeFramesRecord(dir / "Split-cat.gif", other));
+    }
+    writeFile(dir / "Split-cat.gif (2)", {'a', ' ', 'f', 'i', 'l', 'e'});
+    EncoderPool pool(2);
+    GifSplit split(gif, dir.path().string(), pool, SplitOrder::LastToFirst);
+    EXPECT_TRUE(splitToEnd(split).result.ok()) << c.name;
+    EXPECT_EQ(split.folder(), dir / "Split-cat.gif (3)") << c.name;
+    expectFramesWritten(gif, dir / "Split-cat.gif (3)");
+    std::set<std::string> before(c.files.begin(), c.files.end());
+    EXPECT_EQ(filesIn(dir / "Split-cat.gif"), before) << c.name << ": left as it was";
+  }
 }
 
 // What goes wrong, where it is reported, and how much still gets written.
@@ -151,7 +193,7 @@ TEST_P(SplitFailure, IsReportedWithPathAndReasonNeverAsSuccess) {
   const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
   c.arrange(dir);
   EncoderPool pool(2);
-  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
+  GifSplit split(gif, dir / "out", pool, SplitOrder::LastToFirst);
   const GifSplitSummary summary = splitToEnd(split);
 
   EXPECT_FALSE(summary.result.ok());
@@ -164,20 +206,24 @@ TEST_P(SplitFailure, IsReportedWithPathAndReasonNeverAsSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     SplitFailure,
-    testing::Values(
-        FailureCase{"NotAGif",
-                    [](const test::TempDir& dir) {
-                      writeFile(dir / "cat.gif", {'G', 'I', 'F'});
-                    },
-                    ErrorKind::NotAnImage, "not a readable image", "cat.gif", 0},
-        FailureCase{"FileWhereTheFolderGoes",
-                    [](const test::TempDir& dir) { writeFile(dir / "Split-cat.gif", {'x'}); },
-                    ErrorKind::WriteFailed, "folder not writable", "Split-cat.gif", 0},
-        FailureCase{"FolderInTheWayOfOneFrame",
-                    [](const test::TempDir& dir) {
-                      fs::create_directories(dir / "Split-cat.gif/1.png/keep");
-                    },
-                    ErrorKind::WriteFailed, "file not writable", "Split-cat.gif/1.png", 2}),
+    testing::Values(FailureCase{"NotAGif",
+                                [](const test::TempDir& dir) {
+                                  writeFile(dir / "cat.gif", {'G', 'I', 'F'});
+                                },
+                                ErrorKind::NotAnImage, "not a readable image", "cat.gif", 0},
+                    FailureCase{"FileWhereTheDestinationGoes",
+                                [](const test::TempDir& dir) { writeFile(dir / "out", {'x'}); },
+                                ErrorKind::WriteFailed, "folder not writable", "out/Split-cat.gif",
+                                0},
+                    FailureCase{"FolderInTheWayOfOneFrameOfAnEarlierSplit",
+                                [](const test::TempDir& dir) {
+                                  const FrameImage image = FrameImage::open(dir / "cat.gif");
+                                  fs::create_directories(dir / "out/Split-cat.gif/1.png/keep");
+                                  ASSERT_TRUE(writeFramesRecord(dir / "out/Split-cat.gif",
+                                                                describeSplit(image, "cat.gif")));
+                                },
+                                ErrorKind::WriteFailed, "file not writable",
+                                "out/Split-cat.gif/1.png", 2}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Steps until `file` exists (at most 100 steps): last to first, frames are encoded walking
@@ -193,7 +239,7 @@ TEST(SplitCancel, StopsWritingAndKeepsTheFilesWritten) {
   test::TempDir dir;
   const std::string gif = writeFile(dir / "cat.gif", threeFrameGif());
   EncoderPool pool(2);
-  GifSplit split(gif, dir / "Split-cat.gif", pool, SplitOrder::LastToFirst);
+  GifSplit split(gif, dir.path().string(), pool, SplitOrder::LastToFirst);
   stepUntilWritten(split, dir / "Split-cat.gif/2.png");
   split.cancel();
   EXPECT_TRUE(split.done());
@@ -305,11 +351,12 @@ std::vector<std::string> transcript(SplitRun& run, const std::string& root) {
     run.step();
     for (const SplitEvent& event : run.takeEvents()) {
       if (auto* e = std::get_if<GifMissing>(&event)) {
-        lines.push_back("missing " + local(e->gifPath));
+        lines.push_back("missing " + std::to_string(e->position) + "/" + std::to_string(e->count) +
+                        " " + local(e->gifPath));
       } else if (auto* e = std::get_if<GifStarted>(&event)) {
-        lines.push_back("started " + std::to_string(e->number) + "/" + std::to_string(e->count) +
-                        " " + local(e->gifPath) + " -> " + local(e->folder) + ", " +
-                        std::to_string(e->frameCount) + " frames");
+        lines.push_back("started " + std::to_string(e->number) + "(" + std::to_string(e->position) +
+                        ")/" + std::to_string(e->count) + " " + local(e->gifPath) + " -> " +
+                        local(e->folder) + ", " + std::to_string(e->frameCount) + " frames");
       } else if (auto* e = std::get_if<GifFinished>(&event)) {
         const GifSplitSummary& s = e->summary;
         lines.push_back(s.result ? "written " + std::to_string(s.frames.written)
@@ -326,11 +373,14 @@ std::vector<std::string> transcript(SplitRun& run, const std::string& root) {
   return lines;
 }
 
-TEST(SplitRun, NumbersExistingGifsAndKeepsSameNamesApart) {
+TEST(SplitRun, NumbersGifsAndKeepsSameNamesApart) {
   test::TempDir dir;
   const std::string root = dir.path().string();
   writeFile(dir / "a/cat.gif", threeFrameGif());
-  writeFile(dir / "b/cat.gif", threeFrameGif());
+  writeFile(dir / "b/cat.gif", test::GifBuilder(1, 1)
+                                   .globalPalette({{0, 0, 0}})
+                                   .frame(test::frameFromRows(0, 0, {"0"}))
+                                   .build());
   writeFile(dir / "c/dog.gif", {'n', 'o'});
   fs::create_directory(dir / "out");
   EncoderPool pool(2);
@@ -341,10 +391,10 @@ TEST(SplitRun, NumbersExistingGifsAndKeepsSameNamesApart) {
   EXPECT_EQ(
       transcript(run, root),
       (std::vector<std::string>{
-          "started 1/5 a/cat.gif -> out/Split-cat.gif, 3 frames", "frames 3/3Frame", "written 3",
-          "missing missing.gif", "started 2/5 b/cat.gif -> out/Split-cat.gif (2), 3 frames",
-          "frames 3/3Frame", "written 3", "started 3/5 c/dog.gif -> out/Split-dog.gif, 0 frames",
-          "failed: not a readable image", "started 4/5 a/cat.gif -> out/Split-cat.gif, 3 frames",
+          "started 1(1)/5 a/cat.gif -> out/Split-cat.gif, 3 frames", "frames 3/3Frame", "written 3",
+          "missing 2/5 missing.gif", "started 2(3)/5 b/cat.gif -> out/Split-cat.gif (2), 1 frames",
+          "frames 1/1Frame", "written 1", "started 3(4)/5 c/dog.gif -> out/Split-dog.gif, 0 frames",
+          "failed: not a readable image", "started 4(5)/5 a/cat.gif -> out/Split-cat.gif, 3 frames",
           "frames 3/3Frame", "written 3"}));
   const SplitRunSummary summary = run.finish();
   EXPECT_EQ(summary.complete, 3u);

@@ -1,6 +1,7 @@
 // "Split Selected" and "Cancel Split" through the real window: label texts, messages and the PNG
 // files written, also when the user acts during the split's pauses.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "WindowFixture.h"
+#include "engine/Engine.h"
 #include "engine/split/EncoderPool.h"
 #include "engine/split/FrameWriter.h"
 #include "support/PngRead.h"
@@ -109,14 +111,16 @@ class SplitSelected : public WindowTest {
 
   QString folder(const QString& name) const { return out + QStringLiteral("/") + name; }
 
-  // File names in a folder, sorted by frame number; "missing" when there is no such folder.
+  // File names in a folder but the record, sorted by frame number; "missing" when there is no
+  // such folder.
   static std::vector<std::string> filesIn(const QString& folder) {
     if (!QDir(folder).exists())
       return {"missing"};
     std::vector<std::string> names;
     for (const QString& name :
          QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-      names.push_back(name.toStdString());
+      if (name != QLatin1String(tindrel::FramesRecord::kFileName))
+        names.push_back(name.toStdString());
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return std::atoi(a.c_str()) < std::atoi(b.c_str());
     });
@@ -184,6 +188,9 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
 
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 3));
   expectFrames(folder(QStringLiteral("Split-a.gif")), upTo(3));
+  for (const char* name : {"Split-a.gif", "Split-c.gif"})
+    EXPECT_TRUE(tindrel::readFramesRecord(folder(QString::fromUtf8(name)).toStdString()))
+        << name << " has the record of a complete split";
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-b.gif"))), std::vector<std::string>{"missing"});
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-c.gif"))), pngNames(0, 4));
   expectFrames(folder(QStringLiteral("Split-c.gif")), upTo(4), 10);
@@ -396,34 +403,39 @@ TEST_P(SplitSelectedFailure, IsReportedWhenItHappensAndAtTheEndNeverAsSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     SplitSelectedFailure,
-    ::testing::Values(FailureCase{"NotAnImage",
-                                  [](const QString& gif, const QString&) {
-                                    QFile file(gif);
-                                    EXPECT_TRUE(
-                                        file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                                    file.write("this is not a picture");
-                                    return gif;
-                                  },
-                                  "not a readable image",
-                                  {"missing"}},
-                      FailureCase{"FolderCannotBeMade",
-                                  [](const QString&, const QString& out) {
-                                    const QString inTheWay = out + QStringLiteral("/Split-bad.gif");
-                                    QFile file(inTheWay);
-                                    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-                                    return inTheWay;
-                                  },
-                                  "folder not writable",
-                                  {"missing"}},
-                      FailureCase{"FrameCannotBeWritten",
-                                  [](const QString&, const QString& out) {
-                                    const QString inTheWay =
-                                        out + QStringLiteral("/Split-bad.gif/1.png");
-                                    EXPECT_TRUE(QDir().mkpath(inTheWay));
-                                    return inTheWay;
-                                  },
-                                  "file not writable",
-                                  {"0.png", "1.png", "2.png"}}),
+    ::testing::Values(
+        FailureCase{"NotAnImage",
+                    [](const QString& gif, const QString&) {
+                      QFile file(gif);
+                      EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                      file.write("this is not a picture");
+                      return gif;
+                    },
+                    "not a readable image",
+                    {"missing"}},
+        FailureCase{"FolderCannotBeMade",
+                    [](const QString&, const QString& out) {
+                      // A link to nowhere: neither a folder nor a free name.
+                      const QString inTheWay = out + QStringLiteral("/Split-bad.gif");
+                      EXPECT_TRUE(QFile::link(QStringLiteral("/nonexistent/folder"), inTheWay));
+                      return inTheWay;
+                    },
+                    "folder not writable",
+                    {"missing"}},
+        FailureCase{"FrameCannotBeWritten",
+                    [](const QString& gif, const QString& out) {
+                      // In an earlier complete split of it, so that it is redone.
+                      const QString inTheWay = out + QStringLiteral("/Split-bad.gif/1.png");
+                      EXPECT_TRUE(QDir().mkpath(inTheWay));
+                      const tindrel::FrameImage image =
+                          tindrel::FrameImage::open(gif.toStdString());
+                      EXPECT_TRUE(tindrel::writeFramesRecord(
+                          (out + QStringLiteral("/Split-bad.gif")).toStdString(),
+                          tindrel::describeSplit(image, "bad.gif")));
+                      return inTheWay;
+                    },
+                    "file not writable",
+                    {"0.png", "1.png", "2.png"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace tindrel::test {
 namespace {
@@ -50,17 +52,16 @@ int runInChild(const std::function<bool()>& body) {
   return exitStatus(status);
 }
 
-ProgramOutcome runProgram(const std::string& program,
-                          const std::vector<std::string>& args,
-                          const std::string& folder,
-                          const std::function<bool()>& beforeExec) {
-  const int out = anonymousFile();
-  const int err = anonymousFile();
+RunningProgram::RunningProgram(const std::string& program,
+                               const std::vector<std::string>& args,
+                               const std::string& folder,
+                               const std::function<bool()>& beforeExec)
+    : out_(anonymousFile()), err_(anonymousFile()) {
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(err, STDERR_FILENO) < 0 || (beforeExec && !beforeExec()))
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (::chdir(folder.c_str()) != 0 || ::dup2(out_, STDOUT_FILENO) < 0 ||
+        ::dup2(err_, STDERR_FILENO) < 0 || (beforeExec && !beforeExec()))
       ::_exit(127);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
@@ -69,15 +70,69 @@ ProgramOutcome runProgram(const std::string& program,
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0)
+    wait();
+}
+
+void RunningProgram::signal(int number) {
+  if (pid_ > 0)
+    ::kill(pid_, number);
+}
+
+ProgramOutcome RunningProgram::wait() {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
   ProgramOutcome outcome;
   outcome.status = exitStatus(status);
-  outcome.out = readAll(out);
-  outcome.err = readAll(err);
-  ::close(out);
-  ::close(err);
+  outcome.out = readAll(out_);
+  outcome.err = readAll(err_);
+  ::close(out_);
+  ::close(err_);
   return outcome;
+}
+
+ProgramOutcome runProgram(const std::string& program,
+                          const std::vector<std::string>& args,
+                          const std::string& folder,
+                          const std::function<bool()>& beforeExec) {
+  return RunningProgram(program, args, folder, beforeExec).wait();
+}
+
+namespace {
+
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& program) {
+    char folder[] = "/tmp/tindrel-program-XXXXXX";
+    if (!::mkdtemp(folder))
+      return;
+    folder_ = folder;
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    path_ = folder_ + "/" + std::filesystem::path(program).filename().string();
+    std::filesystem::copy_file(program, path_);
+    std::filesystem::permissions(path_, std::filesystem::perms(0755));
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    if (!folder_.empty())
+      std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& programForAnyUser(const std::string& program) {
+  static const ProgramCopy copy(program);
+  return copy.path();
 }
 
 bool dropRoot() {

@@ -18,13 +18,38 @@ struct ProgramOutcome {
   std::string err;
 };
 
-// Runs `program` with `args` in `folder` and waits for it, capturing stdout and stderr.
-// `beforeExec` runs in the child just before exec (limits, signal dispositions, identity);
-// returning false ends the child with status 127.
+// `program` started with `args` in `folder`, stdout and stderr captured. `beforeExec` runs in the
+// child just before exec (limits, signal dispositions, identity, other stdout); returning false
+// ends the child with status 127. Waits for the child when dropped unwaited.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program,
+                 const std::vector<std::string>& args,
+                 const std::string& folder,
+                 const std::function<bool()>& beforeExec = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void signal(int number);
+  ProgramOutcome wait();
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+// Starts `program` and waits for it.
 ProgramOutcome runProgram(const std::string& program,
                           const std::vector<std::string>& args,
                           const std::string& folder,
                           const std::function<bool()>& beforeExec = {});
+
+// A copy of the executable at `program` that any user may run: a child that drops to nobody
+// cannot start a program inside a checkout under /root. Made once per test process, in a
+// temporary folder removed at its end.
+const std::string& programForAnyUser(const std::string& program);
 
 // Makes the calling process an ordinary user (nobody) when it runs as root, so that permission
 // checks apply; does nothing otherwise.

@@ -3,15 +3,6 @@
 #include "window/common/NativePath.h"
 
 namespace tindrel {
-namespace {
-
-// The writer's reasons start with "cannot write <path>: "; a message names the path once.
-std::string reasonWithoutPath(const std::string& reason, const std::string& path) {
-  const std::string prefix = "cannot write " + path + ": ";
-  return reason.compare(0, prefix.size(), prefix) == 0 ? reason.substr(prefix.size()) : reason;
-}
-
-}  // namespace
 
 QString gifProgressText(const GifStarted& gif) {
   return QStringLiteral("Split Progress:%1/%2   ").arg(gif.number).arg(gif.count) +
@@ -23,7 +14,7 @@ QString frameProgressText(std::size_t finished, std::size_t frameCount) {
 }
 
 QString failureText(const std::string& path, const std::string& reason) {
-  return shownPath(path) + QStringLiteral(": ") + shownPath(reasonWithoutPath(reason, path));
+  return shownPath(path) + QStringLiteral(": ") + shownPath(reason);
 }
 
 QString incompleteRunText(const QStringList& failures, std::size_t rowCount) {

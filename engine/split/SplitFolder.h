@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/io/FileDescriptor.h"
+#include "engine/io/Result.h"
+#include "engine/split/FramesRecord.h"
+
+namespace tindrel {
+
+// The folder one GIF is split into, held by this process while the split runs.
+//
+// claim() takes destination/Split-<file name>, else "Split-<file name> (2)", "(3)", …: the first
+// that is missing, empty, or holds a split of the same source: a complete one (frames.json), or
+// one whose process was killed (its marker still names the source). Anything else — another GIF's
+// frames, frames nobody vouches for — is left alone. The marker, a file in the folder locked with
+// flock() for as long as the claim lives, keeps two processes out of one folder; it names the
+// source, so a second process splitting the same GIF waits for the first and then re-splits its
+// folder in place instead of making a copy. Once held, the folder is cleared of what this split
+// must not inherit: the old record (so an interrupted re-split is never taken for a complete one),
+// numbered PNGs past the last frame, and temporary files of a killed run (only a holder writes
+// into the folder, so none of them belongs to a running split).
+class SplitFolder {
+ public:
+  static Result claim(const std::string& destination,
+                      const std::string& gifFileName,
+                      const FramesRecord& source,
+                      std::optional<SplitFolder>& out);
+
+  SplitFolder(SplitFolder&&) noexcept = default;
+  SplitFolder& operator=(SplitFolder&&) = delete;
+  SplitFolder(const SplitFolder&) = delete;
+  SplitFolder& operator=(const SplitFolder&) = delete;
+  ~SplitFolder();  // lets the folder go: removes the marker and releases the lock
+
+  const std::string& path() const { return path_; }
+  // Every frame is written: the record goes in, as the folder's last file.
+  Result complete(const FramesRecord& record);
+
+  static constexpr const char* kMarkerName = ".tindrel-split";
+
+ private:
+  SplitFolder(std::string path, FileDescriptor marker);
+
+  std::string path_;
+  FileDescriptor marker_;
+};
+
+}  // namespace tindrel
