@@ -18,6 +18,8 @@ class CompletionQueue {
   void push(EncodeCompletion completion);  // worker, when the job is done
 
   std::vector<EncodeCompletion> takeAll();
+  // Blocks until a completion is there to take or no job is outstanding.
+  void waitForAny();
   void waitUntilNoneOutstanding();
 
  private:
