@@ -56,8 +56,12 @@ std::set<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-// Every file folder/<i>.png equals frame i of the GIF, as an independent open of it composes it.
-void expectFramesWritten(const std::string& gif, const std::string& folder) {
+// Every file folder/<i>.png equals frame i of the GIF, as an independent open of it composes it;
+// a split's folder also holds its record, a bare FrameWriter's does not.
+enum class Record { Expected, None };
+void expectFramesWritten(const std::string& gif,
+                         const std::string& folder,
+                         Record record = Record::Expected) {
   FrameImage image = FrameImage::open(gif);
   ASSERT_GT(image.frameCount(), 0u) << image.loadResult().reason();
   std::set<std::string> expectedNames;
@@ -68,6 +72,10 @@ void expectFramesWritten(const std::string& gif, const std::string& folder) {
     const RgbaImage png = test::readPngFile(folder + "/" + std::to_string(i) + ".png", &error);
     ASSERT_TRUE(error.empty()) << "frame " << i << ": " << error;
     EXPECT_EQ(test::compareRgba(image.activeFrame(), png), "") << "frame " << i;
+  }
+  if (record == Record::None) {
+    EXPECT_EQ(filesIn(folder), expectedNames) << "one file per frame, no temporary file";
+    return;
   }
   expectedNames.insert(FramesRecord::kFileName);
   EXPECT_EQ(filesIn(folder), expectedNames)
@@ -315,7 +323,7 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
     }
     const WriteSummary summary = writer.finish();
     EXPECT_TRUE(summary.complete()) << "budget " << budget;
-    expectFramesWritten(gif, dir / "out");
+    expectFramesWritten(gif, dir / "out", Record::None);
   }
 }
 
