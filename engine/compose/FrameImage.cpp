@@ -66,6 +66,13 @@ std::uint32_t FrameImage::height() const {
   return file_ ? file_->height() : 0;
 }
 
+std::uint16_t FrameImage::frameDelayCentiseconds(std::size_t index) const {
+  return file_ && index < file_->frames().size() ? file_->frames()[index].delayCentiseconds : 0;
+}
+std::optional<std::uint16_t> FrameImage::loopCount() const {
+  return file_ ? file_->loopCount() : std::nullopt;
+}
+
 void FrameImage::selectActiveFrame(std::size_t index) {
   if (cursor_)
     cursor_->select(index);

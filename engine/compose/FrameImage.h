@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class FrameImage {
   std::size_t frameCount() const;
   std::uint32_t width() const;
   std::uint32_t height() const;
+  // Frame `index`'s delay as the file gives it (0 out of range), and the file's loop count
+  // (see GifFile::loopCount).
+  std::uint16_t frameDelayCentiseconds(std::size_t index) const;
+  std::optional<std::uint16_t> loopCount() const;
 
   // Makes frame `index` (0-based) the active one; an index out of range changes nothing.
   void selectActiveFrame(std::size_t index);

@@ -22,7 +22,16 @@ std::uint16_t read16(const std::uint8_t* p) {
 struct PendingControl {
   std::uint8_t disposal = 0;
   std::int16_t transparentIndex = -1;
+  std::uint16_t delayCentiseconds = 0;
 };
+
+// The application extension that says how often to loop: "NETSCAPE2.0" (or its older twin
+// "ANIMEXTS1.0") with a sub-block 1, count.
+bool isLoopingExtension(const GifByteType* block) {
+  return block && block[0] == 11 &&
+         (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+          std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+}
 
 // Fills the record from the raw descriptor; the file holds at least its 10 bytes.
 GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
@@ -39,6 +48,7 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
   const std::uint8_t flags = d[9];
   frame.interlaced = (flags & 0x40) != 0;
   frame.disposal = control.disposal;
+  frame.delayCentiseconds = control.delayCentiseconds;
   frame.transparentIndex = control.transparentIndex;
 
   std::size_t next = at + kImageDescriptorSize;
@@ -134,10 +144,15 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
         // Of several control extensions before one image the last counts.
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
           control.disposal = std::uint8_t((block[1] >> 2) & 7);
+          control.delayCentiseconds = read16(block + 2);
           control.transparentIndex = (block[1] & 1) ? std::int16_t(block[4]) : std::int16_t(-1);
         }
-        while (block && more)
+        const bool looping = code == APPLICATION_EXT_FUNC_CODE && isLoopingExtension(block);
+        while (block && more) {
           more = DGifGetExtensionNext(gif.get(), &block) != GIF_ERROR;
+          if (looping && more && block && block[0] >= 3 && block[1] == 1 && !file->loopCount_)
+            file->loopCount_ = read16(block + 2);
+        }
         break;
       }
       case TERMINATE_RECORD_TYPE:

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/compose/CanvasPalette.h"
@@ -28,6 +29,9 @@ class GifFile {
   std::uint32_t height() const { return height_; }
   const std::vector<GifFrameRecord>& frames() const { return frames_; }
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
+  // The looping extension's count: 0 repeats forever, n repeats n times after the first pass;
+  // none when the file has no such extension (it plays once).
+  std::optional<std::uint16_t> loopCount() const { return loopCount_; }
 
   // The frame's colours: entry i is palette[3 * i] (paletteEntries of them), or nullptr.
   const std::uint8_t* paletteOf(const GifFrameRecord& frame) const {
@@ -43,6 +47,7 @@ class GifFile {
   std::uint32_t height_ = 0;
   std::vector<GifFrameRecord> frames_;
   CanvasPalette canvasPalette_;
+  std::optional<std::uint16_t> loopCount_;
 };
 
 }  // namespace tindrel

@@ -12,10 +12,11 @@ struct GifFrameRecord {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool interlaced = false;
-  std::uint8_t disposal = 0;           // from the graphic control extension; 0 without one
-  std::int16_t transparentIndex = -1;  // -1: none
-  std::uint8_t minCodeSize = 0;        // LZW literal width; 0 when the file ends before it
-  std::uint16_t paletteEntries = 0;    // 0: neither a local nor a global colour table
+  std::uint8_t disposal = 0;            // from the graphic control extension; 0 without one
+  std::uint16_t delayCentiseconds = 0;  // the same extension's delay; 0 without one
+  std::int16_t transparentIndex = -1;   // -1: none
+  std::uint8_t minCodeSize = 0;         // LZW literal width; 0 when the file ends before it
+  std::uint16_t paletteEntries = 0;     // 0: neither a local nor a global colour table
   bool localPalette = false;
   std::size_t paletteOffset = 0;     // paletteEntries RGB triples start here
   std::size_t descriptorOffset = 0;  // the 0x2C byte
