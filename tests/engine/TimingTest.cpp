@@ -11,13 +11,6 @@
 namespace tindrel::test {
 namespace {
 
-std::vector<std::uint8_t> loopingExtension(const char* name, std::uint16_t count) {
-  std::vector<std::uint8_t> bytes = {0x21, 0xFF, 11};
-  bytes.insert(bytes.end(), name, name + 11);
-  bytes.insert(bytes.end(), {3, 1, std::uint8_t(count & 0xFF), std::uint8_t(count >> 8), 0});
-  return bytes;
-}
-
 GifFrameSpec pixelWithDelay(std::optional<std::uint16_t> delay) {
   GifFrameSpec frame = frameFromRows(0, 0, {"1"});
   frame.control = delay.has_value();
@@ -43,21 +36,23 @@ TEST(Timing, DelaysComeFromEachFramesControlExtension) {
 TEST(Timing, LoopCountComesFromTheLoopingExtension) {
   struct Case {
     const char* what;
-    std::vector<std::uint8_t> extension;
+    std::optional<std::uint16_t> written;
+    std::string application;
     std::optional<std::uint16_t> expected;
   };
   const Case cases[] = {
-      {"none: plays once", {}, std::nullopt},
-      {"zero: forever", loopingExtension("NETSCAPE2.0", 0), 0},
-      {"three repeats", loopingExtension("NETSCAPE2.0", 3), 3},
-      {"the older name", loopingExtension("ANIMEXTS1.0", 700), 700},
-      {"another application", loopingExtension("XMP DataXMP", 5), std::nullopt},
+      {"none: plays once", std::nullopt, "", std::nullopt},
+      {"zero: forever", 0, "NETSCAPE2.0", 0},
+      {"three repeats", 3, "NETSCAPE2.0", 3},
+      {"the older name", 700, "ANIMEXTS1.0", 700},
+      {"another application", 5, "XMP DataXMP", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GifBuilder gif(1, 1);
     gif.globalPalette({{0, 0, 0}, {255, 255, 255}});
-    gif.raw(c.extension);
+    if (c.written)
+      gif.looping(*c.written, c.application);
     gif.frame(pixelWithDelay(10)).frame(pixelWithDelay(10));
     const FrameImage image = FrameImage::fromBytes(gif.build());
     ASSERT_TRUE(image.loadResult()) << image.loadResult().reason();

@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "WindowFixture.h"
 #include "support/GifBuilder.h"
 #include "window/about/ClickableLabel.h"
 #include "window/app/Theme.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewCanvas.h"
 
 namespace tindrel::test {
 namespace {
@@ -57,7 +60,6 @@ const Placement kPlacements[] = {
     {"ListView1", [](QSize c) { return QRect(0, 0, c.width(), 163); }},
     {"Panel3", [](QSize c) { return QRect(0, 163, c.width(), 92); }},
     {"ListBox1", [](QSize c) { return QRect(0, 255, 89, c.height() - 295); }},
-    {"Panel2", [](QSize c) { return QRect(89, 255, c.width() - 89, c.height() - 295); }},
     {"Panel1", [](QSize c) { return QRect(0, c.height() - 40, c.width(), 40); }},
     {"Label1", [](QSize c) { return QRect(c.width() - 3 - 215, 3, 215, 34); }},
     {"lblSplitProgressGIFTips", [](QSize c) { return QRect(3, 92 - 3 - 14, c.width() - 6, 14); }},
@@ -77,6 +79,14 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
       ASSERT_NE(control, nullptr);
       EXPECT_EQ(control->geometry(), p.expected(client));
     }
+    // The preview and the strip under it share the band between the frame list and the bar.
+    const QRect area = form.PreviewArea->geometry();
+    const QRect strip = form.PreviewBar1->geometry();
+    EXPECT_EQ(area.topLeft(), QPoint(89, 255));
+    EXPECT_EQ(area.right(), client.width() - 1);
+    EXPECT_EQ(strip.top(), area.bottom() + 1);
+    EXPECT_EQ(strip.bottom(), client.height() - 41);
+    EXPECT_EQ(form.Panel2->size(), area.size()) << "fitted: the preview fills its area";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -21,6 +22,9 @@
 #include "window/about/ClickableLabel.h"
 #include "window/about/UnitAbout.h"
 #include "window/app/Dialogs.h"
+#include "window/frames/FramePlayer.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewCanvas.h"
 
 namespace {
 
@@ -143,11 +147,17 @@ void TForm1::createControls() {
   ListBox1->setUniformItemSizes(true);
   ListBox1->setItemDelegate(new FixedRowHeightDelegate(kFrameItemHeight, ListBox1));
 
-  Panel2 = new QWidget(this);
+  PreviewArea = new QScrollArea(this);
+  PreviewArea->setObjectName(QStringLiteral("PreviewArea"));
+  PreviewArea->setFrameShape(QFrame::NoFrame);
+  PreviewArea->setWidgetResizable(true);
+  Panel2 = new PreviewCanvas;
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAttribute(Qt::WA_StyledBackground);
   Panel2->setAutoFillBackground(true);
-  Panel2->installEventFilter(this);
+  PreviewArea->setWidget(Panel2);
+  PreviewBar1 = new PreviewBar(*Panel2, this);
+  Player1 = new FramePlayer(this);
 
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
@@ -179,7 +189,12 @@ void TForm1::createControls() {
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(ListBox1);
-  middle->addWidget(Panel2, 1);
+  auto* preview = new QVBoxLayout;
+  preview->setContentsMargins(0, 0, 0, 0);
+  preview->setSpacing(0);
+  preview->addWidget(PreviewArea, 1);
+  preview->addWidget(PreviewBar1);
+  middle->addLayout(preview, 1);
   auto* form = new QVBoxLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
@@ -206,6 +221,8 @@ void TForm1::connectCommands() {
   connect(OnlineHelp1, &QAction::triggered, this, &TForm1::OnlineHelp1Click);
   connect(CheckForUpdate1, &QAction::triggered, this, &TForm1::CheckForUpdate1Click);
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+
+  connectPreview();
 
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
   connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
@@ -246,14 +263,6 @@ void TForm1::showEvent(QShowEvent* event) {
   }
   FormShow();
   QWidget::showEvent(event);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel2 && event->type() == QEvent::Paint) {
-    FormPaint();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::OpenClick() {
@@ -332,4 +341,5 @@ QString TForm1::frameItemText(int row) const {
 
 void TForm1::repaintPreview() {
   Panel2->update();
+  showTimingOf(CurrentImage);
 }

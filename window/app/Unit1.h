@@ -17,6 +17,10 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
+class FramePlayer;
+class PreviewBar;
+class PreviewCanvas;
+class QScrollArea;
 class TfrmAbout;
 
 namespace tindrel {
@@ -51,8 +55,12 @@ class TForm1 : public QWidget {
   QLabel* lblSplitProgressGIFTips;
   // Frame list: item i stands for frame i.
   QListWidget* ListBox1;
-  // Preview area; FormPaint draws into it.
-  QWidget* Panel2;
+  // Preview area: draws the active frame; scrolls in PreviewArea when zoomed in.
+  PreviewCanvas* Panel2;
+  QScrollArea* PreviewArea;
+  // Play/Pause, zoom and the active frame's timing, under the preview.
+  PreviewBar* PreviewBar1;
+  FramePlayer* Player1;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -96,7 +104,7 @@ class TForm1 : public QWidget {
   // A regular file (links followed) is at `path`.
   static bool fileExists(const QString& path);
 
-  // Schedules a repaint of the preview area.
+  // Schedules a repaint of the preview area and shows the active frame's timing.
   void repaintPreview();
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
@@ -106,8 +114,6 @@ class TForm1 : public QWidget {
   // Shows the GIF `run` has just started and steps the run through its frames, with pauses for
   // the window's events, until the GIF is finished.
   void SplitGif(tindrel::SplitRun& run, const tindrel::GifStarted& gif);
-  // Draws the active frame into Panel2; called for each paint of Panel2.
-  void FormPaint();
 
  public slots:
   void FormCreate();
@@ -119,6 +125,8 @@ class TForm1 : public QWidget {
   void ImgListClick();
   void ListView1Click();
   void ListBox1Click();
+  // Play/Pause of the preview (frames/).
+  void PlayPauseClick();
   // Split and export commands (output/window/).
   void Button5Click();
   void Button8Click();
@@ -132,11 +140,16 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // during a split: cancel it, close at its end
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();
   void connectCommands();
+  // The preview's playback and timing (frames/PreviewCommands.cpp).
+  void connectPreview();
+  // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
+  void preparePreview();
+  void showTimingOf(const tindrel::FrameImage& image);
+  void showPlayedFrame(std::size_t frame);
 
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;

@@ -7,6 +7,7 @@
 
 #include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/frames/FramePlayer.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
   return QStringLiteral(" %1 ").arg(frameIndex + 1);
@@ -53,6 +54,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   ListBox1->clear();
   ListBox1->addItems(captions);
   ListBox1->setUpdatesEnabled(true);
+  preparePreview();
   repaintPreview();
 }
 
@@ -60,6 +62,7 @@ void TForm1::ListBox1Click() {
   const int row = ListBox1->currentRow();
   if (row < 0)  // the list was just cleared
     return;
+  Player1->stop();  // a step of the user's ends playback
   CurrentFrameIndex = std::size_t(row);
   CurrentImage.selectActiveFrame(CurrentFrameIndex);
   repaintPreview();

@@ -14,6 +14,7 @@
 #include "window/app/Dialogs.h"
 #include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/frames/PreviewCanvas.h"
 #include "window/output/ExportMessage.h"
 
 namespace {
