@@ -20,36 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/GuiBenchArgs.h"
-#include "window/app/Dialogs.h"
+#include "bench/GuiBench.h"
 #include "window/app/Resources.h"
-#include "window/app/Unit1.h"
 
 namespace {
-
-// Answers every question with Yes and the folder picker with `folder`.
-class AnsweringDialogs final : public tindrel::Dialogs {
- public:
-  QStringList openGifFiles() override { return {}; }
-  QString savePngFile() override { return {}; }
-  QString pickFolder() override { return folder; }
-  void information(const QString& text) override { lastMessage = text; }
-  bool confirm(const QString&) override { return true; }
-
-  QString folder;
-  QString lastMessage;
-};
 
 double cpuMs(int who) {
   rusage usage{};
   getrusage(who, &usage);
   const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Wall and CPU milliseconds of repeated work; `who` (RUSAGE_SELF or RUSAGE_CHILDREN) says whose
@@ -68,18 +48,6 @@ struct Timing {
     cpu.push_back(cpuMs(who) - cpuBefore);
   }
 };
-
-int pngCount(const QString& folder) {
-  int count = 0;
-  for (const QFileInfo& sub : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-    count += int(QDir(sub.filePath()).entryList({QStringLiteral("*.png")}, QDir::Files).size());
-  return count;
-}
-
-void emptyFolder(const QString& folder) {
-  QDir(folder).removeRecursively();
-  QDir().mkpath(folder);
-}
 
 }  // namespace
 
@@ -101,40 +69,35 @@ int main(int argc, char** argv) {
   form.show();
   form.appendFileRows({gif});
 
-  // A timer that fires at every pause of the split measures the gaps between pauses.
-  QElapsedTimer sincePause;
-  double longestGapMs = 0;
-  QTimer pauseProbe;
-  QObject::connect(&pauseProbe, &QTimer::timeout, [&] {
-    longestGapMs = std::max(longestGapMs, double(sincePause.nsecsElapsed()) / 1e6);
-    sincePause.restart();
-  });
+  EventGapProbe gaps;
 
   Timing window;
   Timing command;
   int windowPngs = 0;
   int commandPngs = 0;
   for (int run = 0; run < runs; ++run) {
-    emptyFolder(out);
+    freshFolder(out);
     form.ListView1->selectAll();
-    pauseProbe.start(0);
-    sincePause.start();
-    window.measure(RUSAGE_SELF, [&] { form.Button5Click(); });
-    pauseProbe.stop();
-    windowPngs = pngCount(out);
+    gaps.start();
+    window.measure(RUSAGE_SELF, [&] {
+      form.Button5Click();
+      runWorkToItsEnd(form);
+    });
+    gaps.stop();
+    windowPngs = pngsBelow(out);
     if (dialogs.lastMessage != QStringLiteral("Split Successfully")) {
       std::fprintf(stderr, "window split: %s\n", qPrintable(dialogs.lastMessage));
       return 1;
     }
 
-    emptyFolder(out);
+    freshFolder(out);
     QProcess split;
     split.setStandardOutputFile(QProcess::nullDevice());
     command.measure(RUSAGE_CHILDREN, [&] {
       split.start(splitProgram, {QStringLiteral("-q"), QStringLiteral("-o"), out, gif});
       split.waitForFinished(-1);
     });
-    commandPngs = pngCount(out);
+    commandPngs = pngsBelow(out);
     if (split.exitStatus() != QProcess::NormalExit || split.exitCode() != 0) {
       std::fprintf(stderr, "%s failed: %s\n", qPrintable(splitProgram),
                    split.readAllStandardError().constData());
@@ -151,6 +114,6 @@ int main(int argc, char** argv) {
               median(command.cpu), commandPngs);
   std::printf("window / command       %9.2fx   %9.2fx   (target <= 1.3)\n",
               median(window.wall) / median(command.wall), median(window.cpu) / median(command.cpu));
-  std::printf("longest time without handling window events: %.1f ms\n", longestGapMs);
+  std::printf("longest time without handling window events: %.1f ms\n", gaps.longestMs);
   return windowPngs == commandPngs ? 0 : 1;
 }

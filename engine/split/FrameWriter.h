@@ -57,6 +57,9 @@ class FrameWriter {
 
   // True when no frame is left to submit (all submitted, or cancelled).
   bool done() const;
+  // Targets handed over so far (written, failed or in flight): the caller can tell which frame a
+  // step() submitted.
+  std::size_t submitted() const { return next_; }
   // Activates, copies and submits the next frame; blocks only while the pool is full. Reaching a
   // late first frame composes every frame before it: that is done a slice per step (about
   // kApproachPixelsPerStep canvas pixels), so no step takes long for a caller that handles its

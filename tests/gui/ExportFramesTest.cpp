@@ -69,6 +69,16 @@ class ExportFrames : public WindowTest {
       form.ListBox1->item(row)->setSelected(true);
   }
 
+  // The two commands, waiting for the save they start.
+  void saveSelected() {
+    form.Button2Click();
+    finishWork();
+  }
+  void saveAll() {
+    form.Button3Click();
+    finishWork();
+  }
+
   QString out() const { return dir.filePath(QStringLiteral("out")); }
   QString outPath(const QString& name) const { return out() + QLatin1Char('/') + name; }
 
@@ -102,7 +112,7 @@ TEST_F(ExportFrames, SelectedFramesAreSavedUnderTheirItemTextsAndShownInTurn) {
   PaintRecorder paints(form.Panel2, form.CurrentImage);
   dialogs.folderAnswers.push_back(out());
 
-  form.Button2Click();
+  saveSelected();
 
   EXPECT_EQ(dialogs.calls,
             callsEndingWith({"openGifFiles", "pickFolder"}, QStringLiteral("Save Successful")));
@@ -123,11 +133,14 @@ TEST_F(ExportFrames, AllFramesGoToOneBasedNamesReplacingOldFilesWithoutRepaintin
   QApplication::processEvents();
   PaintRecorder paints(form.Panel2, form.CurrentImage);
   dialogs.folderAnswers.push_back(out());
+  dialogs.confirmAnswers.push_back(true);
 
-  form.Button3Click();
+  saveAll();
 
-  EXPECT_EQ(dialogs.calls,
-            callsEndingWith({"openGifFiles", "pickFolder"}, QStringLiteral("Save Successful")));
+  EXPECT_EQ(dialogs.calls, callsEndingWith({"openGifFiles", "pickFolder",
+                                            "confirm: 1 file in " + out().toStdString() +
+                                                " will be replaced. Replace it?"},
+                                           QStringLiteral("Save Successful")));
   EXPECT_EQ(entries(out()), (QStringList{QStringLiteral("1.png"), QStringLiteral("2.png"),
                                          QStringLiteral("3.png")}));
   for (std::uint8_t k = 1; k <= 3; ++k)
@@ -153,7 +166,7 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
     SCOPED_TRACE(c.typed.toStdString());
     dialogs.calls.clear();
     dialogs.pngFileAnswers.push_back(outPath(c.typed));
-    form.Button2Click();
+    saveSelected();
     EXPECT_EQ(dialogs.calls, callsEndingWith({"savePngFile"}, QStringLiteral("Save Successful")));
     expectFrameFile(outPath(c.written), 2);
   }
@@ -162,17 +175,17 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
 }
 
 TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {
-  form.Button2Click();
-  form.Button3Click();  // the folder dialog is cancelled: nothing more
+  saveSelected();
   dialogs.folderAnswers.push_back(out());
-  form.Button3Click();
+  saveAll();  // says so plainly, asks for no folder
   EXPECT_EQ(dialogs.calls,
-            (std::vector<std::string>{"information: please select one frame", "pickFolder",
-                                      "pickFolder", "information: Save Successful"}));
+            (std::vector<std::string>{"information: please select one frame",
+                                      "information: There are no frames to save: no GIF is "
+                                      "loaded."}));
 
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1}));
   dialogs.calls.clear();
-  form.Button2Click();
+  saveSelected();
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"information: please select one frame"}));
   EXPECT_TRUE(entries(out()).isEmpty());
 }
@@ -196,6 +209,7 @@ TEST_F(ExportFrames, CancelledDialogsWriteAndShowNothing) {
     selectFrameItems(c.selected);
     dialogs.calls.clear();
     (form.*c.command)();
+    finishWork();
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{c.dialog}));
     EXPECT_EQ(entries(dir.path()), before);
     EXPECT_TRUE(entries(out()).isEmpty());
@@ -264,9 +278,9 @@ TEST_F(ExportFrames, FilesThatCannotBeWrittenAreReportedWithTheFirstReason) {
     dialogs.folderAnswers.push_back(folder);
 
     if (c.selected.empty())
-      form.Button3Click();
+      saveAll();
     else
-      form.Button2Click();
+      saveSelected();
 
     const QString message = QStringLiteral("Save failed: ") +
                             QString::fromUtf8(c.message).replace(QStringLiteral("<D>"), folder);
@@ -281,7 +295,7 @@ TEST_F(ExportFrames, FilesThatCannotBeWrittenAreReportedWithTheFirstReason) {
   const QString gone = dir.filePath(QStringLiteral("gone/frame.png"));
   dialogs.calls.clear();
   dialogs.pngFileAnswers.push_back(gone);
-  form.Button2Click();
+  saveSelected();
   EXPECT_EQ(dialogs.calls,
             callsEndingWith({"savePngFile"},
                             QStringLiteral("Save failed: 1 of 1 frames could not be written. "

@@ -49,6 +49,7 @@ TEST_P(PathsWindow, SplitAndExportWriteUnderTheNamesGiven) {
   dialogs.confirmAnswers.push_back(true);
   dialogs.folderAnswers.push_back(folder);
   form.Button5Click();
+  finishWork();
   EXPECT_EQ(dialogs.calls.back(), "information: Split Successfully");
   EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QStringLiteral("Split Progress:1/1   ") + gif);
   const QString split = folder + QStringLiteral("/Split-") + c.gif;
@@ -62,6 +63,7 @@ TEST_P(PathsWindow, SplitAndExportWriteUnderTheNamesGiven) {
   ASSERT_TRUE(QDir().mkpath(all));
   dialogs.folderAnswers.push_back(all);
   form.Button3Click();
+  finishWork();
   EXPECT_EQ(dialogs.calls.back(), "information: Save Successful");
   expectFrameFile(all + QStringLiteral("/1.png"), 0);
   expectFrameFile(all + QStringLiteral("/2.png"), 1);
@@ -70,6 +72,7 @@ TEST_P(PathsWindow, SplitAndExportWriteUnderTheNamesGiven) {
   const QString one = folder + QLatin1Char('/') + c.gif + QStringLiteral(".png");
   dialogs.pngFileAnswers.push_back(one);
   form.Button2Click();
+  finishWork();
   EXPECT_EQ(dialogs.calls.back(), "information: Save Successful");
   expectFrameFile(one, 1);
 }

@@ -14,6 +14,8 @@ namespace tindrel::test {
 class ScriptedDialogs final : public Dialogs {
  public:
   std::vector<std::string> calls;
+  // The detailed text of each report(), whose main text is recorded as "information: text".
+  std::vector<std::string> details;
 
   std::deque<QStringList> gifFilesAnswers;
   std::deque<QString> pngFileAnswers;
@@ -34,6 +36,10 @@ class ScriptedDialogs final : public Dialogs {
   }
   void information(const QString& text) override {
     calls.push_back("information: " + text.toStdString());
+  }
+  void report(const QString& text, const QString& detailedText) override {
+    information(text);
+    details.push_back(detailedText.toStdString());
   }
   bool confirm(const QString& text) override {
     calls.push_back("confirm: " + text.toStdString());

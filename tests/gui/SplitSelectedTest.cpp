@@ -24,9 +24,10 @@ Rgb frameColour(int number) {
   return {std::uint8_t(number), std::uint8_t(255 - number), std::uint8_t(number * 7)};
 }
 
-// A 2 x 2 GIF of `count` frames numbered from `first`, each with its own local palette.
-std::vector<std::uint8_t> numberedGif(int count, int first = 0) {
-  GifBuilder gif(2, 2);
+// A GIF of `count` frames numbered from `first`, each a 2 x 2 rectangle at the top left of a
+// `side` x `side` screen with its own local palette.
+std::vector<std::uint8_t> numberedGif(int count, int first = 0, std::uint16_t side = 2) {
+  GifBuilder gif(side, side);
   gif.globalPalette({{0, 0, 0}});
   for (int i = 0; i < count; ++i) {
     GifFrameSpec frame = frameFromRows(0, 0, {"00", "00"});
@@ -85,11 +86,20 @@ class SplitSelected : public WindowTest {
     return writeFile(name, numberedGif(frames, first));
   }
 
+  // A GIF whose split takes many passes of the event loop, so that a cancel after its first
+  // finished frame surely leaves frames unwritten however many the pool holds in flight.
+  QString longGif(const QString& name) {
+    return writeFile(name, numberedGif(longGifFrames(), 0, kLongGifSide));
+  }
+  int longGifFrames() { return int(form.encoderPool().capacity()) * 4 + 16; }
+  static constexpr std::uint16_t kLongGifSide = 1024;
+
   // Confirms, picks `out` and runs "Split Selected" on the rows selected now.
   void split() {
     dialogs.confirmAnswers.push_back(true);
     dialogs.folderAnswers.push_back(out);
     form.Button5Click();
+    finishWork();
   }
 
   QString folder(const QString& name) const { return out + QStringLiteral("/") + name; }
@@ -116,13 +126,16 @@ class SplitSelected : public WindowTest {
   }
 
   // `frames` of a GIF numbered from `first` are in `folder` as <i>.png, each with its colour.
-  static void expectFrames(const QString& folder, const std::vector<int>& frames, int first = 0) {
+  static void expectFrames(const QString& folder,
+                           const std::vector<int>& frames,
+                           int first = 0,
+                           std::uint32_t side = 2) {
     for (int i : frames) {
       const std::string path = (folder + QStringLiteral("/%1.png").arg(i)).toStdString();
       std::string error;
       const RgbaImage png = readPngFile(path, &error);
       ASSERT_EQ(error, "") << path;
-      ASSERT_EQ(png.width, 2u) << path;
+      ASSERT_EQ(png.width, side) << path;
       const Rgb expected = frameColour(first + i);
       EXPECT_EQ(Rgb({png.pixels[0], png.pixels[1], png.pixels[2]}), expected) << path;
     }
@@ -141,10 +154,6 @@ class SplitSelected : public WindowTest {
     return text.endsWith(QStringLiteral("Frame")) ? text.section(QLatin1Char('/'), 0, 0).toInt()
                                                   : 0;
   }
-
-  // A GIF long enough that a cancel after its first finished frame surely leaves frames unwritten
-  // however many frames the pool holds in flight.
-  int longGifFrames() { return int(form.encoderPool().capacity()) * 2 + 4; }
 
   QString out = dir.filePath(QStringLiteral("out"));
 };
@@ -185,7 +194,7 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
   EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(first[0], first[1], first[2]));
 }
 
-TEST_F(SplitSelected, MissingFileIsReportedSkippedAndStillCountedInTheTotal) {
+TEST_F(SplitSelected, MissingFileIsReportedSkippedCountedAndAFailureOfTheRun) {
   const QString a = gif(QStringLiteral("a.gif"), 2);
   const QString gone = dir.filePath(QStringLiteral("gone.gif"));
   const QString c = gif(QStringLiteral("c.gif"), 1);
@@ -198,7 +207,11 @@ TEST_F(SplitSelected, MissingFileIsReportedSkippedAndStillCountedInTheTotal) {
   EXPECT_EQ(gifTips.texts, (QStringList{QStringLiteral("Split Progress:1/3   ") + a,
                                         gone + QStringLiteral(" does not exist"),
                                         QStringLiteral("Split Progress:2/3   ") + c}));
-  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+  EXPECT_EQ(dialogs.calls.back(),
+            "information: Split finished: 1 of 3 GIFs could not be split completely. " +
+                gone.toStdString() + " does not exist")
+      << "a missing file is a failure of its row";
+  EXPECT_EQ(dialogs.details.back(), gone.toStdString() + " does not exist");
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 2));
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-c.gif"))), pngNames(0, 1));
 }
@@ -271,7 +284,7 @@ TEST_F(SplitSelected, CancelSplitWhileIdleChangesNothingAndTheNextSplitRunsInFul
 
 TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
   const int n = longGifFrames();
-  openFiles({gif(QStringLiteral("long.gif"), n), gif(QStringLiteral("next.gif"), 2)});
+  openFiles({longGif(QStringLiteral("long.gif")), gif(QStringLiteral("next.gif"), 2)});
   selectFileRows({0, 1});
   DuringPause cancel([this] { return framesFinished() >= 1; },
                      [this] {
@@ -289,7 +302,7 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
   EXPECT_EQ(written, pngNames(n - kept, n));
   std::vector<int> frames = upTo(n);
   expectFrames(folder(QStringLiteral("Split-long.gif")),
-               std::vector<int>(frames.begin() + (n - kept), frames.end()));
+               std::vector<int>(frames.begin() + (n - kept), frames.end()), 0, kLongGifSide);
   EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("%1/%2Frame").arg(kept).arg(n));
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-next.gif"))), std::vector<std::string>{"missing"});
   EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
@@ -442,25 +455,77 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
   EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 3 Frames")) << "b was split last";
 }
 
-TEST_F(SplitSelected, ClosingTheWindowDuringASplitCancelsItAndClosesAfterTheFramesInFlight) {
+struct CloseCase {
+  const char* name;
+  bool saveAll;  // else "Split Selected"
+  bool stop;     // the answer to the question
+  const char* question;
+  const char* ending;  // the last dialog call
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ClosingWhileWorking : public SplitSelected,
+                            public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn) {
+  const CloseCase& c = GetParam();
   QGuiApplication::setQuitOnLastWindowClosed(false);
   const int n = longGifFrames();
-  openFiles({gif(QStringLiteral("long.gif"), n)});
+  openFiles({longGif(QStringLiteral("long.gif"))});
   selectFileRows({0});
   form.show();
+  const QString written = c.saveAll ? out : folder(QStringLiteral("Split-long.gif"));
+  const auto filesWritten = [&] { return int(QDir(written).entryList(QDir::Files).size()); };
   bool closedAtOnce = true;
-  DuringPause closing([this] { return framesFinished() >= 1; },
-                      [&] { closedAtOnce = form.close(); });
-  split();
+  DuringPause closing([&] { return filesWritten() >= 1; },
+                      [&] {
+                        dialogs.confirmAnswers.push_back(c.stop);
+                        closedAtOnce = form.close();
+                      });
+  if (c.saveAll) {
+    form.ListView1Click();
+    dialogs.folderAnswers.push_back(out);
+    form.Button3Click();
+    finishWork();
+  } else {
+    split();
+  }
   ASSERT_TRUE(closing.ran);
 
-  EXPECT_FALSE(closedAtOnce) << "the window waits for the split";
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(dialogs.calls.back(), "pickFolder") << "no message after the window closed";
-  const std::vector<std::string> written = filesIn(folder(QStringLiteral("Split-long.gif")));
-  ASSERT_LT(int(written.size()), n);
-  EXPECT_EQ(written, pngNames(n - int(written.size()), n));
+  EXPECT_FALSE(closedAtOnce) << "the window waits for the work";
+  EXPECT_NE(
+      std::find(dialogs.calls.begin(), dialogs.calls.end(), std::string("confirm: ") + c.question),
+      dialogs.calls.end());
+  EXPECT_EQ(dialogs.calls.back(), c.ending);
+  EXPECT_EQ(form.isVisible(), !c.stop);
+  if (c.stop) {
+    EXPECT_LT(filesWritten(), n);
+  } else {
+    EXPECT_EQ(filesWritten(), n);
+  }
+  if (!c.saveAll) {
+    const std::vector<std::string> names = filesIn(written);
+    EXPECT_EQ(names, pngNames(n - int(names.size()), n)) << "from the last frame down";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    ClosingWhileWorking,
+    ::testing::Values(CloseCase{"SplitStopped", false, true,
+                                "A split is running. Stop it and quit?",
+                                "confirm: A split is running. Stop it and quit?"},
+                      CloseCase{"SplitGoesOn", false, false,
+                                "A split is running. Stop it and quit?",
+                                "information: Split Successfully"},
+                      CloseCase{"SaveStopped", true, true, "A save is running. Stop it and quit?",
+                                "confirm: A save is running. Stop it and quit?"},
+                      CloseCase{"SaveGoesOn", true, false, "A save is running. Stop it and quit?",
+                                "information: Save Successful"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tindrel::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <cstdint>
 #include <ostream>
@@ -98,6 +100,21 @@ class WindowTest : public ::testing::Test {
     for (int row = 0; row < form.ListBox1->count(); ++row)
       items.append(form.ListBox1->item(row)->text());
     return items;
+  }
+
+  // Lets the window's event loop run until the split or save under way has ended and its
+  // message was shown.
+  void finishWork() {
+    if (!form.work().busy())
+      return;
+    QEventLoop loop;
+    QObject::connect(&form.work(), &WorkDriver::splitFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&form.work(), &WorkDriver::exportFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120'000, &loop, [&loop] {
+      ADD_FAILURE() << "the work did not end";
+      loop.quit();
+    });
+    loop.exec();
   }
 
   // What the preview area shows right now.

@@ -19,6 +19,8 @@ class Dialogs {
   virtual QString pickFolder() = 0;
   // A plain message with an OK button.
   virtual void information(const QString& text) = 0;
+  // The same with a longer text the user can unfold (one line per item, e.g. per failure).
+  virtual void report(const QString& text, const QString& details) = 0;
   // A Yes/No question; true only for Yes.
   virtual bool confirm(const QString& text) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <string>
@@ -9,6 +10,11 @@ namespace tindrel {
 // A path from the window as the engine's file calls take it (the file system's own encoding).
 inline std::string nativePath(const QString& path) {
   return QFile::encodeName(path).toStdString();
+}
+
+// A path from the engine as the window shows it.
+inline QString shownPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace tindrel

@@ -18,8 +18,7 @@ QString QtDialogs::savePngFile() {
   QFileDialog dialog(parent_, QStringLiteral("Save As"), QString(), QStringLiteral("PNG (*.png)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("png"));
-  // The export replaces files of the same name by design.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // Qt asks before an existing file is replaced.
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
   return dialog.selectedFiles().front();
@@ -33,6 +32,13 @@ QString QtDialogs::pickFolder() {
 
 void QtDialogs::information(const QString& text) {
   QMessageBox::information(parent_, QStringLiteral("Tindrel"), text);
+}
+
+void QtDialogs::report(const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Tindrel"), text, QMessageBox::Ok,
+                  parent_);
+  box.setDetailedText(details);
+  box.exec();
 }
 
 bool QtDialogs::confirm(const QString& text) {

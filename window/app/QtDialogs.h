@@ -17,6 +17,7 @@ class QtDialogs final : public Dialogs {
   QString savePngFile() override;
   QString pickFolder() override;
   void information(const QString& text) override;
+  void report(const QString& text, const QString& details) override;
   bool confirm(const QString& text) override;
 
  private:

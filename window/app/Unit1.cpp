@@ -95,6 +95,7 @@ TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), di
   resize(kClientWidth, kClientHeight);
   createControls();
   connectCommands();
+  connectWork();
   FormCreate();
 }
 
@@ -240,7 +241,6 @@ void TForm1::setAboutWindow(TfrmAbout* about) {
 }
 
 void TForm1::FormCreate() {
-  PngEncoderClsid = "image/png";
   CurrentImage = tindrel::FrameImage();
 }
 
@@ -312,10 +312,6 @@ int TForm1::fileRowCount() const {
 QString TForm1::filePathAt(int row) const {
   const QTableWidgetItem* cell = ListView1->item(row, 1);
   return cell ? cell->text() : QString();
-}
-
-bool TForm1::isFileRowSelected(int row) const {
-  return ListView1->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 std::vector<int> TForm1::selectedFileRows() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "window/work/WorkDriver.h"
 
 class QAction;
 class QLabel;
@@ -74,22 +76,25 @@ class TForm1 : public QWidget {
 
   TfrmAbout* frmAbout = nullptr;
 
-  // Shared state of all commands.
+  // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
+  // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
+  // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
+  // in the frame list (or saved by "Save Selected Frames"); after "Save All Frames" the active
+  // frame is the last one while CurrentFrameIndex keeps the user's choice.
   tindrel::FrameImage CurrentImage;
   std::size_t FrameCount = 0;
   std::size_t CurrentFrameIndex = 0;
-  bool CancelRequested = false;
-  // MIME type of the PNG encoder found at creation; empty when there is none. Ours is built in.
-  std::string PngEncoderClsid;
+  bool CancelRequested = false;  // set by "Cancel Split", cleared when a split starts
 
   tindrel::Dialogs& dialogs() { return dialogs_; }
   // Workers that encode and save PNGs for the split and the export; started on first use.
   tindrel::EncoderPool& encoderPool();
+  // Runs the split and the exports between the window's events.
+  tindrel::WorkDriver& work() { return work_; }
 
   // GIF file list helpers, rows 0-based in list order.
   int fileRowCount() const;
   QString filePathAt(int row) const;
-  bool isFileRowSelected(int row) const;
   std::vector<int> selectedFileRows() const;  // ascending
   void appendFileRows(const QStringList& paths);
 
@@ -111,9 +116,8 @@ class TForm1 : public QWidget {
   void ShowGifFrames(const QString& path);
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
-  // Shows the GIF `run` has just started and steps the run through its frames, with pauses for
-  // the window's events, until the GIF is finished.
-  void SplitGif(tindrel::SplitRun& run, const tindrel::GifStarted& gif);
+  // Shows the GIF the split has just started, on a cursor of its own.
+  void SplitGif(const tindrel::GifStarted& gif, const tindrel::FrameImage& image);
 
  public slots:
   void FormCreate();
@@ -139,7 +143,8 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;  // during a split: cancel it, close at its end
+  // During a split or save: asks, then cancels it and closes at its end.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void createControls();
@@ -150,11 +155,28 @@ class TForm1 : public QWidget {
   void preparePreview();
   void showTimingOf(const tindrel::FrameImage& image);
   void showPlayedFrame(std::size_t frame);
+  void connectWork();
+  // The user is told and true is given back when a split or save runs already.
+  bool refusedWhileBusy();
+  // Asks before replacing any of the targets' files; true when none exists or the user agrees.
+  bool mayReplace(const std::vector<tindrel::FrameTarget>& targets, const QString& folder);
+  void startExport(std::vector<tindrel::FrameTarget> targets);
+  // Handlers of the work driver's reports.
+  void gifMissing(const QString& path);
+  void gifFinished(const tindrel::GifSplitSummary& summary);
+  void splitFinished(const tindrel::SplitRunSummary& summary);
+  void frameSaved(std::size_t frameIndex);
+  void exportFinished(const tindrel::WriteSummary& summary);
+  // True when the window closed at the end of the work; then no message follows.
+  bool closedAfterWork();
 
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;
   std::unique_ptr<tindrel::EncoderPool> encoderPool_;
-  // While "Split Selected" runs; destroyed before the pool it feeds.
-  std::unique_ptr<tindrel::SplitRun> runningSplit_;
-  bool closeWhenSplitEnds_ = false;
+  // Destroyed before the pool it feeds.
+  tindrel::WorkDriver work_;
+  bool closeWhenWorkEnds_ = false;
+  QStringList splitFailures_;     // "path: reason" of each failed row of the running split
+  bool showSavedFrames_ = false;  // "Save Selected Frames" shows each frame it saves
+  bool restoreCursor_ = false;    // "Save All Frames" shows the wait cursor while it saves
 };

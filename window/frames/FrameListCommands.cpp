@@ -42,6 +42,7 @@ void TForm1::ShowGifFrames(const QString& path) {
 
 void TForm1::showImage(tindrel::FrameImage image) {
   CurrentImage = std::move(image);
+  showSavedFrames_ = false;  // a save running on the previous image no longer moves the preview
   FrameCount = CurrentImage.frameCount();
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));

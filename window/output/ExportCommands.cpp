@@ -1,11 +1,10 @@
 // "Save Selected Frames" and "Save All Frames": frames of CurrentImage as PNG files. Every file
-// goes through the engine's FrameWriter and the window's encoder pool, so each save is atomic and
-// large exports encode on all cores.
+// goes through the engine's FrameWriter, stepped by the window's work driver, and the window's
+// encoder pool, so each save is atomic, large exports encode on all cores and the window keeps
+// taking its events.
 #include <QApplication>
 #include <QFileInfo>
-#include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,18 +14,9 @@
 #include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
 #include "window/frames/PreviewCanvas.h"
-#include "window/output/ExportMessage.h"
+#include "window/output/OutputMessages.h"
 
 namespace {
-
-// The wait cursor for as long as it lives, so every way out of a command restores the cursor.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The save dialog adds ".png" to a name typed without extension; any Dialogs gets the same rule.
 QString withPngSuffix(const QString& path) {
@@ -34,40 +24,29 @@ QString withPngSuffix(const QString& path) {
                                                                : path + QStringLiteral(".png");
 }
 
-// Writes the targets in order and waits for the last file. `beforeEach` runs on this thread just
-// before each frame is handed over, with that frame's index.
-tindrel::WriteSummary writeFrames(const tindrel::FrameImage& image,
-                                  std::vector<tindrel::FrameTarget> targets,
-                                  tindrel::EncoderPool& pool,
-                                  const std::function<void(std::size_t)>& beforeEach = {}) {
-  std::vector<std::size_t> frames;
-  frames.reserve(targets.size());
-  for (const tindrel::FrameTarget& target : targets)
-    frames.push_back(target.frameIndex);
-  tindrel::FrameWriter writer(image.independentCursor(), std::move(targets), pool);
-  for (std::size_t frame : frames) {
-    if (beforeEach)
-      beforeEach(frame);
-    writer.step();
-  }
-  // A step may spend itself composing the frames before a late first target; finish the rest.
-  while (!writer.done())
-    writer.step();
-  tindrel::WriteSummary summary = writer.finish();
-  // The writer's first failure is the first to finish, which varies with the workers; the user
-  // is told about the first in the order written. Both commands write frames in ascending order.
-  std::vector<tindrel::FrameFailure> failures = writer.takeProgress().newFailures;
-  const auto first =
-      std::min_element(failures.begin(), failures.end(),
-                       [](const auto& a, const auto& b) { return a.frameIndex < b.frameIndex; });
-  if (first != failures.end())
-    summary.firstFailure = std::move(*first);
-  return summary;
+QString replaceQuestion(std::size_t existing, const QString& folder) {
+  return existing == 1 ? QStringLiteral("1 file in %1 will be replaced. Replace it?").arg(folder)
+                       : QStringLiteral("%1 files in %2 will be replaced. Replace them?")
+                             .arg(existing)
+                             .arg(folder);
 }
 
 }  // namespace
 
+bool TForm1::mayReplace(const std::vector<tindrel::FrameTarget>& targets, const QString& folder) {
+  std::size_t existing = 0;
+  for (const tindrel::FrameTarget& target : targets)
+    existing += QFileInfo(tindrel::shownPath(target.path)).isFile() ? 1 : 0;
+  return existing == 0 || dialogs_.confirm(replaceQuestion(existing, folder));
+}
+
+void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
+  work_.startExport(CurrentImage, std::move(targets), encoderPool());
+}
+
 void TForm1::Button2Click() {
+  if (refusedWhileBusy())
+    return;
   const std::vector<int> rows = selectedFrameRows();
   if (rows.empty()) {
     dialogs_.information(QStringLiteral("please select one frame"));
@@ -75,13 +54,11 @@ void TForm1::Button2Click() {
   }
 
   if (rows.size() == 1) {
+    // The save dialog has asked before replacing a file.
     const QString path = dialogs_.savePngFile();
     if (path.isEmpty())
       return;
-    const tindrel::WriteSummary summary = writeFrames(
-        CurrentImage, {{CurrentImage.activeFrameIndex(), tindrel::nativePath(withPngSuffix(path))}},
-        encoderPool());
-    dialogs_.information(tindrel::exportMessage(summary));
+    startExport({{CurrentImage.activeFrameIndex(), tindrel::nativePath(withPngSuffix(path))}});
     return;
   }
 
@@ -96,17 +73,27 @@ void TForm1::Button2Click() {
     const std::string name = tindrel::nativePath(frameItemText(row) + QStringLiteral(".png"));
     targets.push_back({std::size_t(row), tindrel::OutputNamer::join(destination, name)});
   }
-  // Each chosen frame is shown while it is saved.
-  const tindrel::WriteSummary summary =
-      writeFrames(CurrentImage, std::move(targets), encoderPool(), [this](std::size_t frame) {
-        CurrentFrameIndex = frame;
-        CurrentImage.selectActiveFrame(frame);
-        Panel2->repaint();
-      });
-  dialogs_.information(tindrel::exportMessage(summary));
+  if (!mayReplace(targets, folder))
+    return;
+  showSavedFrames_ = true;  // each chosen frame is shown while it is saved
+  startExport(std::move(targets));
+}
+
+void TForm1::frameSaved(std::size_t frameIndex) {
+  if (!showSavedFrames_)
+    return;
+  CurrentFrameIndex = frameIndex;
+  CurrentImage.selectActiveFrame(frameIndex);
+  Panel2->repaint();
 }
 
 void TForm1::Button3Click() {
+  if (refusedWhileBusy())
+    return;
+  if (FrameCount == 0) {
+    dialogs_.information(QStringLiteral("There are no frames to save: no GIF is loaded."));
+    return;
+  }
   const QString folder = dialogs_.pickFolder();
   if (folder.isEmpty())
     return;
@@ -115,15 +102,21 @@ void TForm1::Button3Click() {
   targets.reserve(FrameCount);
   for (std::size_t k = 1; k <= FrameCount; ++k)
     targets.push_back({k - 1, tindrel::OutputNamer::join(destination, std::to_string(k) + ".png")});
-
-  tindrel::WriteSummary summary;
-  {
-    const BusyCursor busy;
-    summary = writeFrames(CurrentImage, std::move(targets), encoderPool());
-  }
-  // No repaint here: the preview shows the last frame at its next repaint, as after activating
+  if (!mayReplace(targets, folder))
+    return;
+  // Not repainted: the preview shows the last frame at its next repaint, as after activating
   // every frame in turn.
-  if (FrameCount > 0)
-    CurrentImage.selectActiveFrame(FrameCount - 1);
+  CurrentImage.selectActiveFrame(FrameCount - 1);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  restoreCursor_ = true;
+  startExport(std::move(targets));
+}
+
+void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
+  if (std::exchange(restoreCursor_, false))
+    QApplication::restoreOverrideCursor();
+  showSavedFrames_ = false;
+  if (closedAfterWork())
+    return;
   dialogs_.information(tindrel::exportMessage(summary));
 }

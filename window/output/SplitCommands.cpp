@@ -1,66 +1,46 @@
-// "Split Selected" and "Cancel Split": the engine's SplitRun driven one step at a time on the
-// window's thread, with pauses for the window's events between steps.
+// "Split Selected" and "Cancel Split": the engine's SplitRun, stepped by the window's work driver
+// between the window's events; the driver's reports update the labels and end the run.
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
-#include <QPointer>
-#include <QStringList>
-#include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "window/app/Dialogs.h"
 #include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/output/OutputMessages.h"
 
-namespace {
-
-QString shownPath(const std::string& nativePath) {
-  return QFile::decodeName(QByteArray::fromStdString(nativePath));
+void TForm1::connectWork() {
+  using tindrel::WorkDriver;
+  connect(&work_, &WorkDriver::gifMissing, this, &TForm1::gifMissing);
+  connect(&work_, &WorkDriver::gifStarted, this, &TForm1::SplitGif);
+  connect(&work_, &WorkDriver::gifFinished, this, &TForm1::gifFinished);
+  connect(&work_, &WorkDriver::splitFinished, this, &TForm1::splitFinished);
+  connect(&work_, &WorkDriver::frameSubmitted, this, &TForm1::frameSaved);
+  connect(&work_, &WorkDriver::exportFinished, this, &TForm1::exportFinished);
+  connect(&work_, &WorkDriver::progress, this, [this](std::size_t finished, std::size_t total) {
+    if (work_.splitting())
+      lblSplitProgressFrameTips->setText(tindrel::frameProgressText(finished, total));
+  });
+  connect(&work_, &WorkDriver::frameFailed, this, [this](const tindrel::FrameFailure& failure) {
+    if (work_.splitting())
+      lblSplitProgressGIFTips->setText(tindrel::failureText(failure.path, failure.result.reason()));
+  });
 }
 
-QString failureText(const std::string& path, const std::string& reason) {
-  return shownPath(path) + QStringLiteral(": ") + QString::fromStdString(reason);
+bool TForm1::refusedWhileBusy() {
+  if (!work_.busy())
+    return false;
+  dialogs_.information(work_.splitting() ? QStringLiteral("A split is already running.")
+                                         : QStringLiteral("A save is already running."));
+  return true;
 }
-
-QString gifProgressText(const tindrel::GifStarted& gif) {
-  return QStringLiteral("Split Progress:%1/%2   ").arg(gif.number).arg(gif.count) +
-         shownPath(gif.gifPath);
-}
-
-QString frameProgressText(const tindrel::FramesFinished& frames) {
-  return QStringLiteral("%1/%2Frame").arg(frames.finished).arg(frames.frameCount);
-}
-
-// The message that ends a run that was neither wholly written nor cancelled.
-QString incompleteRunText(const tindrel::SplitRunSummary& summary) {
-  QString text = QStringLiteral("Split finished: %1 of %2 GIFs could not be split completely.")
-                     .arg(summary.failed)
-                     .arg(summary.gifCount - summary.missing);
-  if (const auto& first = summary.firstFailure)
-    text += QLatin1Char(' ') + failureText(first->failurePath, first->result.reason());
-  return text;
-}
-
-// Lets the window repaint, update its labels and take "Cancel Split". False when the window was
-// destroyed meanwhile: then the caller must not touch it again.
-bool letWindowEventsRun(TForm1* window) {
-  const QPointer<TForm1> alive(window);
-  QCoreApplication::processEvents();
-  return !alive.isNull();
-}
-
-}  // namespace
 
 void TForm1::Button5Click() {
-  if (runningSplit_) {
-    dialogs_.information(QStringLiteral("A split is already running."));
+  if (refusedWhileBusy())
     return;
-  }
   const std::vector<int> rows = selectedFileRows();
   if (rows.empty()) {
     dialogs_.information(QStringLiteral("please select item!"));
@@ -68,7 +48,7 @@ void TForm1::Button5Click() {
   }
   if (!dialogs_.confirm(QStringLiteral("Split selected item?")))
     return;
-  // The rows selected now are the run; list edits during its pauses do not change it.
+  // The rows selected now are the run; list edits while it runs do not change it.
   std::vector<std::string> gifPaths;
   for (int row : selectedFileRows())
     gifPaths.push_back(tindrel::nativePath(filePathAt(row)));
@@ -77,89 +57,71 @@ void TForm1::Button5Click() {
     return;
 
   CancelRequested = false;
-  runningSplit_ =
-      std::make_unique<tindrel::SplitRun>(std::move(gifPaths), tindrel::nativePath(destination),
-                                          encoderPool(), tindrel::SplitOrder::LastToFirst);
-  tindrel::SplitRun& run = *runningSplit_;
-  while (!run.done()) {
-    if (CancelRequested) {
-      run.cancel();
-      break;
-    }
-    if (!letWindowEventsRun(this))
-      return;
-    if (CancelRequested)
-      continue;
-    run.step();  // the next GIF: missing, or opened
-    for (tindrel::SplitEvent& event : run.takeEvents()) {
-      if (const auto* missing = std::get_if<tindrel::GifMissing>(&event)) {
-        lblSplitProgressGIFTips->setText(doesNotExistText(shownPath(missing->gifPath)));
-      } else if (const auto* started = std::get_if<tindrel::GifStarted>(&event)) {
-        lblSplitProgressGIFTips->setText(gifProgressText(*started));
-        const QPointer<TForm1> alive(this);
-        SplitGif(run, *started);
-        if (!alive)
-          return;
-      }
-    }
-  }
-  const tindrel::SplitRunSummary summary = run.finish();
-  runningSplit_.reset();
-
-  if (closeWhenSplitEnds_) {
-    closeWhenSplitEnds_ = false;
-    close();
-    return;
-  }
-  if (summary.complete + summary.missing == summary.gifCount)
-    dialogs_.information(QStringLiteral("Split Successfully"));
-  else if (summary.cancelled)
-    dialogs_.information(QStringLiteral("Split Cancel"));
-  else
-    dialogs_.information(incompleteRunText(summary));
+  splitFailures_.clear();
+  work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
 }
 
-void TForm1::SplitGif(tindrel::SplitRun& run, const tindrel::GifStarted& gif) {
-  // The window shows the GIF being split, on a cursor of its own: a frame chosen in the preview
+void TForm1::gifMissing(const QString& path) {
+  lblSplitProgressGIFTips->setText(doesNotExistText(path));
+  splitFailures_.append(doesNotExistText(path));
+}
+
+void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::FrameImage& image) {
+  lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
+  // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
-  showImage(run.currentImage()->independentCursor());
+  showImage(image.independentCursor());
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
-  for (;;) {
-    if (CancelRequested)
-      run.cancel();  // before the next frame; the frames in flight still finish
-    run.step();
-    bool finished = false;
-    for (tindrel::SplitEvent& event : run.takeEvents()) {
-      if (const auto* frames = std::get_if<tindrel::FramesFinished>(&event)) {
-        lblSplitProgressFrameTips->setText(frameProgressText(*frames));
-      } else if (const auto* notWritten = std::get_if<tindrel::FrameNotWritten>(&event)) {
-        lblSplitProgressGIFTips->setText(
-            failureText(notWritten->failure.path, notWritten->failure.result.reason()));
-      } else if (const auto* end = std::get_if<tindrel::GifFinished>(&event)) {
-        const tindrel::GifSplitSummary& summary = end->summary;
-        if (!summary.result && summary.result.kind() != tindrel::ErrorKind::Cancelled)
-          lblSplitProgressGIFTips->setText(
-              failureText(summary.failurePath, summary.result.reason()));
-        finished = true;
-      }
-    }
-    if (finished || !letWindowEventsRun(this))
-      return;
-  }
+}
+
+void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
+  if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
+    return;
+  const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());
+  lblSplitProgressGIFTips->setText(failure);
+  splitFailures_.append(failure);
+}
+
+void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
+  if (closedAfterWork())
+    return;
+  const QStringList failures = std::exchange(splitFailures_, {});
+  if (summary.cancelled)
+    dialogs_.report(QStringLiteral("Split Cancel"), failures.join(QLatin1Char('\n')));
+  else if (failures.isEmpty())
+    dialogs_.information(QStringLiteral("Split Successfully"));
+  else
+    dialogs_.report(tindrel::incompleteRunText(failures, summary.gifCount),
+                    failures.join(QLatin1Char('\n')));
+}
+
+bool TForm1::closedAfterWork() {
+  if (!std::exchange(closeWhenWorkEnds_, false))
+    return false;
+  close();
+  return true;
 }
 
 void TForm1::Button8Click() {
-  if (dialogs_.confirm(QStringLiteral("Cancel Split?")))
-    CancelRequested = true;
+  if (!dialogs_.confirm(QStringLiteral("Cancel Split?")))
+    return;
+  CancelRequested = true;
+  work_.cancel();  // the frames in flight still finish
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!runningSplit_) {
+  if (!work_.busy()) {
     QWidget::closeEvent(event);
     return;
   }
-  // The split stops before its next frame, waits for the frames being written, then closes.
-  CancelRequested = true;
-  closeWhenSplitEnds_ = true;
   event->ignore();
+  const QString question = work_.splitting()
+                               ? QStringLiteral("A split is running. Stop it and quit?")
+                               : QStringLiteral("A save is running. Stop it and quit?");
+  if (!dialogs_.confirm(question))
+    return;
+  // The work stops before its next frame, the frames being written finish, then the window closes.
+  CancelRequested = true;
+  closeWhenWorkEnds_ = true;
+  work_.cancel();
 }

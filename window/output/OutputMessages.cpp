@@ -1,0 +1,51 @@
+#include "window/output/OutputMessages.h"
+
+#include "window/app/NativePath.h"
+
+namespace tindrel {
+namespace {
+
+// The writer's reasons start with "cannot write <path>: "; a message names the path once.
+std::string reasonWithoutPath(const std::string& reason, const std::string& path) {
+  const std::string prefix = "cannot write " + path + ": ";
+  return reason.compare(0, prefix.size(), prefix) == 0 ? reason.substr(prefix.size()) : reason;
+}
+
+}  // namespace
+
+QString gifProgressText(const GifStarted& gif) {
+  return QStringLiteral("Split Progress:%1/%2   ").arg(gif.number).arg(gif.count) +
+         shownPath(gif.gifPath);
+}
+
+QString frameProgressText(std::size_t finished, std::size_t frameCount) {
+  return QStringLiteral("%1/%2Frame").arg(finished).arg(frameCount);
+}
+
+QString failureText(const std::string& path, const std::string& reason) {
+  return shownPath(path) + QStringLiteral(": ") + shownPath(reasonWithoutPath(reason, path));
+}
+
+QString incompleteRunText(const QStringList& failures, std::size_t rowCount) {
+  return QStringLiteral("Split finished: %1 of %2 GIFs could not be split completely. ")
+             .arg(failures.size())
+             .arg(rowCount) +
+         failures.front();
+}
+
+QString exportMessage(const WriteSummary& summary) {
+  if (summary.failed == 0 && !summary.cancelled)
+    return QStringLiteral("Save Successful");
+  if (summary.failed == 0)
+    return QStringLiteral("Save cancelled: %1 of %2 frames written.")
+        .arg(summary.written)
+        .arg(summary.total);
+  QString text = QStringLiteral("Save failed: %1 of %2 frames could not be written.")
+                     .arg(summary.failed)
+                     .arg(summary.total);
+  if (const auto& first = summary.firstFailure)
+    text += QLatin1Char(' ') + failureText(first->path, first->result.reason());
+  return text;
+}
+
+}  // namespace tindrel

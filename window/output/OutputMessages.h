@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace tindrel {
+
+// The texts the split and export commands show, built in one place.
+
+// "Split Progress:2/3   <path>": the k-th GIF of the run, three blanks before its path.
+QString gifProgressText(const GifStarted& gif);
+// "5/12Frame".
+QString frameProgressText(std::size_t finished, std::size_t frameCount);
+// "<path>: <reason>", naming the path once even when the engine's reason repeats it.
+QString failureText(const std::string& path, const std::string& reason);
+// The message that ends a split with failed rows ("<path>: <reason>" each, at least one): how many
+// of how many rows, and the first of them; the caller lists them all in the details.
+QString incompleteRunText(const QStringList& failures, std::size_t rowCount);
+
+// The message an export ends with: "Save Successful" when every file was written, otherwise how
+// many of how many failed and the first failure's path and reason, so a failure is never
+// reported as success.
+QString exportMessage(const WriteSummary& summary);
+
+}  // namespace tindrel
