@@ -22,6 +22,7 @@
 #include "window/about/ClickableLabel.h"
 #include "window/about/UnitAbout.h"
 #include "window/app/Dialogs.h"
+#include "window/app/FileListView.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), di
   setWindowIcon(QIcon(QStringLiteral(":/tindrel.svg")));
   setBackgroundRole(QPalette::Button);
   resize(kClientWidth, kClientHeight);
+  setAcceptDrops(true);
   createControls();
   connectCommands();
   connectWork();
@@ -104,7 +106,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-  ListView1 = new QTableWidget(0, 2, this);
+  ListView1 = new FileListView(0, 2, this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
   ListView1->setFixedHeight(kFileListHeight);
   ListView1->setHorizontalHeaderLabels({QString(), QStringLiteral("Path")});
@@ -168,6 +170,7 @@ void TForm1::createControls() {
   ImgList->setGeometry(251, 9, kMenuPictureSize, kMenuPictureSize);
   ImgList->setPixmap(QIcon(QStringLiteral(":/menu.svg")).pixmap(kMenuPictureSize));
   ImgList->setToolTip(QStringLiteral("Menu"));
+  ImgList->setHoverHighlight(true);
   ImgList->setContextMenuPolicy(Qt::CustomContextMenu);
   Label1 = centredLabel(Panel1, "Label1");
   Label1->setFixedWidth(215);
@@ -216,7 +219,9 @@ void TForm1::connectCommands() {
   connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
   // Mouse and keyboard both move the current item; the row itself is read in the handler.
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
+  connect(ListView1, &FileListView::currentRowMovedByKey, this, &TForm1::ListView1Click);
   connect(ImgList, &ClickableLabel::clicked, this, &TForm1::ImgListClick);
+  connect(ImgList, &ClickableLabel::activatedByKey, this, &TForm1::ImgListKeyPress);
   connect(ImgList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ImgList->mapToGlobal(at)); });
   connect(OnlineHelp1, &QAction::triggered, this, &TForm1::OnlineHelp1Click);
@@ -225,6 +230,9 @@ void TForm1::connectCommands() {
 
   connectPreview();
 
+  connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
+  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+          &TForm1::OnlineHelp1Click);
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
   connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
           &QShortcut::activated, this, &TForm1::Button4Click);
@@ -303,6 +311,10 @@ void TForm1::Button4Click() {
 
 void TForm1::ImgListClick() {
   PopupMenu1->popup(QCursor::pos());
+}
+
+void TForm1::ImgListKeyPress() {
+  PopupMenu1->popup(ImgList->mapToGlobal(QPoint(0, ImgList->height())));
 }
 
 int TForm1::fileRowCount() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "window/app/FileListView.h"
 #include "window/work/WorkDriver.h"
 
 class QAction;
@@ -44,7 +45,7 @@ class TForm1 : public QWidget {
   void setAboutWindow(TfrmAbout* about);
 
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
-  QTableWidget* ListView1;
+  FileListView* ListView1;
   // Batch panel.
   QWidget* Panel3;
   QLabel* Label2;
@@ -127,6 +128,8 @@ class TForm1 : public QWidget {
   void Button7Click();
   void Button4Click();
   void ImgListClick();
+  // The menu from the keyboard (Menu key, Space or Enter on the icon): at the icon.
+  void ImgListKeyPress();
   void ListView1Click();
   void ListBox1Click();
   // Play/Pause of the preview (frames/).
@@ -145,6 +148,9 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
   // During a split or save: asks, then cancels it and closes at its end.
   void closeEvent(QCloseEvent* event) override;
+  // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createControls();
