@@ -3,6 +3,7 @@
 // a command to its end, a probe of how long the window went without handling its events, and
 // small helpers for folders and figures.
 
+#include <time.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,14 +11,15 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
-#include "window/app/Dialogs.h"
 #include "window/app/Unit1.h"
+#include "window/common/Dialogs.h"
 
 struct GuiBenchArgs {
   QString gif;  // absolute path
@@ -71,26 +73,45 @@ inline void runWorkToItsEnd(TForm1& form) {
   loop.exec();
 }
 
-// The longest time between two passes of the event loop while it runs: a zero-interval timer
-// fires once per pass.
+// CPU time of the calling thread.
+inline double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest time between two passes of the event loop while it runs (a zero-interval timer
+// fires once per pass), and the window thread's own CPU time in the longest such gap: on a busy
+// machine the wall time also counts the time the thread waited for a core.
 class EventGapProbe {
  public:
   EventGapProbe() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs = std::max(longestMs, double(sincePass_.nsecsElapsed()) / 1e6);
+      const double wallMs = double(sincePass_.nsecsElapsed()) / 1e6;
+      const double cpuMs = threadCpuMs();
+      if (wallMs > longestMs) {
+        longestMs = wallMs;
+        cpuInLongestMs = cpuMs - cpuAtPass_;
+      }
+      longestCpuMs = std::max(longestCpuMs, cpuMs - cpuAtPass_);
       sincePass_.restart();
+      cpuAtPass_ = cpuMs;
     });
   }
   void start() {
     sincePass_.start();
+    cpuAtPass_ = threadCpuMs();
     timer_.start(0);
   }
   void stop() { timer_.stop(); }
-  double longestMs = 0;
+  double longestMs = 0;       // wall
+  double cpuInLongestMs = 0;  // the thread's CPU time during that gap
+  double longestCpuMs = 0;    // the most CPU time the thread spent between two passes
 
  private:
   QTimer timer_;
   QElapsedTimer sincePass_;
+  double cpuAtPass_ = 0;
 };
 
 inline double median(std::vector<double> values) {

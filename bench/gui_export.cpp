@@ -99,11 +99,15 @@ int main(int argc, char** argv) {
   const double frames = double(std::max(1, windowPngs));
   const double command = median(splitMs);
   std::printf("%s: %d frames; median of %d runs\n", qPrintable(gif), windowPngs, args->runs);
-  std::printf("                          wall   per frame  window / command  longest gap\n");
-  std::printf("Save All Frames      %9.1f ms %7.3f ms  %9.2fx  %12.1f ms\n", median(allMs),
-              median(allMs) / frames, median(allMs) / command, allGaps.longestMs);
-  std::printf("Save Selected Frames %9.1f ms %7.3f ms  %9.2fx  %12.1f ms\n", median(selectedMs),
-              median(selectedMs) / frames, median(selectedMs) / command, selectedGaps.longestMs);
+  std::printf(
+      "                          wall   per frame  window / command  longest gap (its CPU, most "
+      "CPU)\n");
+  std::printf("Save All Frames      %9.1f ms %7.3f ms  %9.2fx  %9.1f ms (%.1f, %.1f ms)\n",
+              median(allMs), median(allMs) / frames, median(allMs) / command, allGaps.longestMs,
+              allGaps.cpuInLongestMs, allGaps.longestCpuMs);
+  std::printf("Save Selected Frames %9.1f ms %7.3f ms  %9.2fx  %9.1f ms (%.1f, %.1f ms)\n",
+              median(selectedMs), median(selectedMs) / frames, median(selectedMs) / command,
+              selectedGaps.longestMs, selectedGaps.cpuInLongestMs, selectedGaps.longestCpuMs);
   std::printf("tindrel-split        %9.1f ms %7.3f ms  (%d PNGs)\n", command,
               command / double(std::max(1, splitPngs)), splitPngs);
   return windowPngs == splitPngs ? 0 : 1;

@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
               median(command.cpu), commandPngs);
   std::printf("window / command       %9.2fx   %9.2fx   (target <= 1.3)\n",
               median(window.wall) / median(command.wall), median(window.cpu) / median(command.cpu));
-  std::printf("longest time without handling window events: %.1f ms\n", gaps.longestMs);
+  std::printf(
+      "longest time without handling window events: %.1f ms wall (%.1f ms of window "
+      "thread CPU in it); most window thread CPU between two passes: %.1f ms\n",
+      gaps.longestMs, gaps.cpuInLongestMs, gaps.longestCpuMs);
   return windowPngs == commandPngs ? 0 : 1;
 }

@@ -21,19 +21,9 @@ std::vector<EncodeCompletion> CompletionQueue::takeAll() {
   return std::exchange(finished_, {});
 }
 
-void CompletionQueue::waitForAny() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !finished_.empty() || outstanding_ == 0; });
-}
-
 void CompletionQueue::waitUntilNoneOutstanding() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return outstanding_ == 0; });
-}
-
-std::size_t CompletionQueue::outstanding() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return outstanding_;
 }
 
 }  // namespace tindrel

@@ -18,13 +18,10 @@ class CompletionQueue {
   void push(EncodeCompletion completion);  // worker, when the job is done
 
   std::vector<EncodeCompletion> takeAll();
-  // Blocks until a completion is there to take or no job is outstanding.
-  void waitForAny();
   void waitUntilNoneOutstanding();
-  std::size_t outstanding() const;
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t outstanding_ = 0;
   std::vector<EncodeCompletion> finished_;

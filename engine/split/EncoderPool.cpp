@@ -36,19 +36,6 @@ void EncoderPool::submit(EncodeJob job) {
   job.reportTo->expectOne();
   std::unique_lock<std::mutex> lock(mutex_);
   placeFree_.wait(lock, [this] { return inFlight_ < capacity_; });
-  enqueueLocked(std::move(job));
-}
-
-bool EncoderPool::trySubmit(EncodeJob& job) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (inFlight_ >= capacity_)
-    return false;
-  job.reportTo->expectOne();
-  enqueueLocked(std::move(job));
-  return true;
-}
-
-void EncoderPool::enqueueLocked(EncodeJob job) {
   ++inFlight_;
   queue_.push_back(std::move(job));
   jobReady_.notify_one();

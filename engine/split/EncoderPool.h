@@ -32,14 +32,11 @@ class EncoderPool {
 
   // Blocks while the pool is full. The job must name a CompletionQueue.
   void submit(EncodeJob job);
-  // Does not block: false (and the job untouched) when the pool is full.
-  bool trySubmit(EncodeJob& job);
 
   unsigned workerCount() const { return unsigned(workers_.size()); }
   std::size_t capacity() const { return capacity_; }
 
  private:
-  void enqueueLocked(EncodeJob job);
   Result encodeSafely(const EncodeJob& job) const;
   void work();
 

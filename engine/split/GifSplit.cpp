@@ -48,19 +48,6 @@ GifSplit::GifSplit(const std::string& gifPath,
                    EncoderPool& pool,
                    SplitOrder order)
     : gifPath_(gifPath), folder_(std::move(folder)), image_(FrameImage::open(gifPath)) {
-  prepare(pool, order);
-}
-
-GifSplit::GifSplit(const FrameImage& image,
-                   std::string gifPath,
-                   std::string folder,
-                   EncoderPool& pool,
-                   SplitOrder order)
-    : gifPath_(std::move(gifPath)), folder_(std::move(folder)), image_(image.independentCursor()) {
-  prepare(pool, order);
-}
-
-void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
   if (image_.frameCount() == 0) {
     preparation_ = notReadable(image_.loadResult());
     preparationPath_ = gifPath_;

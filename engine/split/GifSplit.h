@@ -12,7 +12,8 @@ namespace tindrel {
 
 class EncoderPool;
 
-// Last to first is the window's order; the command may walk either way.
+// Last to first is the order of every split; the other is there for the split benchmark, which
+// compares the two walks.
 enum class SplitOrder { LastToFirst, FirstToLast };
 
 struct GifSplitSummary {
@@ -30,12 +31,6 @@ struct GifSplitSummary {
 class GifSplit {
  public:
   GifSplit(const std::string& gifPath, std::string folder, EncoderPool& pool, SplitOrder order);
-  // Splits an image the caller has already opened from gifPath; the split walks its own cursor.
-  GifSplit(const FrameImage& image,
-           std::string gifPath,
-           std::string folder,
-           EncoderPool& pool,
-           SplitOrder order);
 
   const FrameImage& image() const { return image_; }
   std::size_t frameCount() const { return image_.frameCount(); }
@@ -50,8 +45,6 @@ class GifSplit {
   GifSplitSummary finish();
 
  private:
-  void prepare(EncoderPool& pool, SplitOrder order);
-
   std::string gifPath_;
   std::string folder_;
   FrameImage image_;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/split/CompletionQueue.h"
@@ -103,23 +105,20 @@ TEST(Pool, HoldsAtMostTwoJobsPerWorker) {
   });
   ASSERT_EQ(pool.capacity(), 6u);
   auto queue = std::make_shared<CompletionQueue>();
-
-  std::size_t accepted = 0;
-  for (std::size_t frame = 0; frame < 10; ++frame) {
-    EncodeJob job = jobFor(frame, queue);
-    if (pool.trySubmit(job))
-      ++accepted;
-  }
-  EXPECT_EQ(accepted, pool.capacity()) << "three being encoded, three queued, no more";
-
+  for (std::size_t frame = 0; frame < pool.capacity(); ++frame)
+    pool.submit(jobFor(frame, queue));  // three being encoded, three queued
   gate.waitForWaiting(3);
+
+  std::atomic<bool> extraAccepted{false};
+  std::thread extra([&] {
+    pool.submit(jobFor(6, queue));
+    extraAccepted = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(extraAccepted) << "no seventh job while six are in the pool";
   gate.open(1);
-  queue->waitForAny();  // a job reports only after freeing its place
-  EXPECT_EQ(queue->takeAll().size(), 1u);
-  EncodeJob extra = jobFor(10, queue);
-  EXPECT_TRUE(pool.trySubmit(extra));
-  EncodeJob refused = jobFor(11, queue);
-  EXPECT_FALSE(pool.trySubmit(refused));
+  extra.join();  // the finished job's place lets it in
+  EXPECT_TRUE(extraAccepted);
   gate.open(100);
 }
 
@@ -181,7 +180,6 @@ TEST(Pool, DestroyingItFinishesJobsAlreadySubmitted) {
     gate.waitForWaiting(1);
     gate.open(2);
   }
-  EXPECT_EQ(queue->outstanding(), 0u);
   EXPECT_EQ(queue->takeAll().size(), 2u);
 }
 

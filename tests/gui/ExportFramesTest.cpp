@@ -10,7 +10,7 @@
 
 #include "WindowFixture.h"
 #include "support/PngRead.h"
-#include "window/app/NativePath.h"
+#include "window/common/NativePath.h"
 
 namespace tindrel::test {
 namespace {

@@ -1,5 +1,5 @@
 // The real save dialog behind "Save Selected Frames": a name typed without extension comes back
-// with ".png", a cancelled dialog comes back empty.
+// with ".png", a cancelled dialog comes back empty, replacing a file is confirmed first.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WindowFixture.h"  // readable QString failures
-#include "window/app/QtDialogs.h"
+#include "window/common/QtDialogs.h"
 
 namespace tindrel::test {
 namespace {
@@ -50,8 +50,10 @@ TEST(ExportSaveDialog, TypedNamesGetPngAndCancelGivesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed ? c.typed : "cancel");
     QStringList filters;
+    bool asksBeforeReplacing = false;
     answerFileDialog([&](QFileDialog& dialog) {
       filters = dialog.nameFilters();
+      asksBeforeReplacing = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
       if (!c.typed) {
         dialog.reject();
         return;
@@ -65,6 +67,7 @@ TEST(ExportSaveDialog, TypedNamesGetPngAndCancelGivesNothing) {
     QtDialogs dialogs;
     EXPECT_EQ(dialogs.savePngFile(), c.expected);
     EXPECT_EQ(filters, QStringList{QStringLiteral("PNG (*.png)")});
+    EXPECT_TRUE(asksBeforeReplacing) << "an existing file is never replaced unasked";
   }
 }
 

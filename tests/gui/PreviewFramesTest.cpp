@@ -120,8 +120,13 @@ TEST_F(PreviewFrames, AFileThatIsNoImageShowsZeroFramesAndDrawsNothing) {
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
   ASSERT_EQ(previewCentre(), testColour(0));
 
-  clickRowOf(writeFile(QStringLiteral("notes.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'}));
+  form.lblSplitProgressFrameTips->setText(QStringLiteral("12/12Frame"));  // a run's old text
+  const QString notes =
+      writeFile(QStringLiteral("notes.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'});
+  clickRowOf(notes);
   EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 0 Frames"));
+  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString()) << "stale text goes";
+  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), notes + QStringLiteral(": not a GIF file"));
   EXPECT_EQ(form.FrameCount, 0u);
   EXPECT_TRUE(frameItems().isEmpty());
   const QImage shown = preview();

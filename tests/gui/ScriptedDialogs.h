@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "window/app/Dialogs.h"
+#include "window/common/Dialogs.h"
 
 namespace tindrel::test {
 

@@ -37,12 +37,17 @@ std::vector<std::uint8_t> numberedGif(int count, int first = 0, std::uint16_t si
   return gif.build();
 }
 
-// Every change of a label's text that a pause of the split (or a final sample()) can see.
+// Every text a label took, read after each report of the work driver has been handled by the
+// window (and by a final sample()).
 class LabelHistory {
  public:
-  explicit LabelHistory(const QLabel* label) : label_(label), last_(label->text()) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { sample(); });
-    timer_.start(0);
+  LabelHistory(const QLabel* label, WorkDriver& work) : label_(label), last_(label->text()) {
+    const auto sampleNow = [this] { sample(); };
+    QObject::connect(&work, &WorkDriver::gifMissing, &context_, sampleNow);
+    QObject::connect(&work, &WorkDriver::gifStarted, &context_, sampleNow);
+    QObject::connect(&work, &WorkDriver::gifFinished, &context_, sampleNow);
+    QObject::connect(&work, &WorkDriver::progress, &context_, sampleNow);
+    QObject::connect(&work, &WorkDriver::frameFailed, &context_, sampleNow);
   }
   void sample() {
     if (label_->text() != last_)
@@ -53,7 +58,7 @@ class LabelHistory {
  private:
   const QLabel* label_;
   QString last_;
-  QTimer timer_;
+  QObject context_;  // ends the connections with the history
 };
 
 // Runs `action` once, in the first pause of the event loop at which `ready` holds.
@@ -165,8 +170,8 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
   openFiles({a, b, c});
   selectFileRows({2, 0});
   dialogs.calls.clear();
-  LabelHistory gifTips(form.lblSplitProgressGIFTips);
-  LabelHistory frameTips(form.lblSplitProgressFrameTips);
+  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
+  LabelHistory frameTips(form.lblSplitProgressFrameTips, form.work());
   split();
   gifTips.sample();
   frameTips.sample();
@@ -200,7 +205,7 @@ TEST_F(SplitSelected, MissingFileIsReportedSkippedCountedAndAFailureOfTheRun) {
   const QString c = gif(QStringLiteral("c.gif"), 1);
   openFiles({a, gone, c});
   selectFileRows({0, 1, 2});
-  LabelHistory gifTips(form.lblSplitProgressGIFTips);
+  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
   split();
   gifTips.sample();
 
@@ -309,16 +314,17 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
 }
 
 TEST_F(SplitSelected, CancelIsTakenWhileTheFramesBeforeTheLastAreComposed) {
-  // A canvas so large that composing one frame uses up a step: frame 2, written first, needs
-  // frames 0 and 1 composed before it, and the window takes its events in between.
+  // A canvas so large that composing one frame uses up a step: the last frame, written first,
+  // needs every frame before it composed, and a cancel meanwhile is taken before it is written.
+  constexpr int kBigFrames = 100;
   const auto height = std::uint16_t(FrameWriter::kApproachPixelsPerStep / 2048);
   GifBuilder big(2048, height);
   big.globalPalette(kTestPalette);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kBigFrames; ++i)
     big.frame(frameFromRows(0, 0, {"12", "21"}));
   openFiles({writeFile(QStringLiteral("big.gif"), big.build())});
   selectFileRows({0});
-  DuringPause cancel([this] { return form.Label1->text() == QStringLiteral("Total 3 Frames"); },
+  DuringPause cancel([this] { return form.Label1->text() == QStringLiteral("Total 100 Frames"); },
                      [this] {
                        dialogs.confirmAnswers.push_back(true);
                        form.Button8Click();
@@ -372,7 +378,7 @@ TEST_P(SplitSelectedFailure, IsReportedWhenItHappensAndAtTheEndNeverAsSuccess) {
   const QString faultPath = c.makeFault(bad, out);
   openFiles({bad, good});
   selectFileRows({0, 1});
-  LabelHistory gifTips(form.lblSplitProgressGIFTips);
+  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
   split();
 
   const QString report = faultPath + QStringLiteral(": ") + QString::fromLatin1(c.reason);
@@ -421,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
-  const QString a = gif(QStringLiteral("a.gif"), 6);
+  const QString a = longGif(QStringLiteral("a.gif"));
   const QString b = gif(QStringLiteral("b.gif"), 3, 30);
   const QString other = gif(QStringLiteral("other.gif"), 4, 50);
   openFiles({a, b});
@@ -445,8 +451,8 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
                       "information: A split is already running."),
             dialogs.calls.end());
   EXPECT_EQ(dialogs.calls.back(), kSuccess);
-  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 6));
-  expectFrames(folder(QStringLiteral("Split-a.gif")), upTo(6));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, longGifFrames()));
+  expectFrames(folder(QStringLiteral("Split-a.gif")), upTo(longGifFrames()), 0, kLongGifSide);
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-b.gif"))), pngNames(0, 3));
   expectFrames(folder(QStringLiteral("Split-b.gif")), upTo(3), 30);
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-other.gif"))),

@@ -21,8 +21,8 @@
 #include "engine/Engine.h"
 #include "window/about/ClickableLabel.h"
 #include "window/about/UnitAbout.h"
-#include "window/app/Dialogs.h"
 #include "window/app/FileListView.h"
+#include "window/common/Dialogs.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
@@ -32,7 +32,9 @@ namespace {
 constexpr int kClientWidth = 616;
 constexpr int kClientHeight = 496;
 constexpr int kFileListHeight = 163;
-constexpr int kPathColumnWidth = 658;
+// The smallest window at which every button, label and the preview strip are whole.
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 420;
 constexpr int kBatchPanelHeight = 92;
 constexpr int kFrameListWidth = 89;
 constexpr int kFrameItemHeight = 13;
@@ -86,6 +88,15 @@ QWidget* panel(QWidget* parent, const char* name, int height) {
   return widget;
 }
 
+// Rows whose cell in `column` is selected, ascending.
+std::vector<int> sortedSelectedRows(const QAbstractItemView& view, int column) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : view.selectionModel()->selectedRows(column))
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 }  // namespace
 
 TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
@@ -93,6 +104,7 @@ TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), di
   setFont(windowFont());
   setWindowIcon(QIcon(QStringLiteral(":/tindrel.svg")));
   setBackgroundRole(QPalette::Button);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kClientWidth, kClientHeight);
   setAcceptDrops(true);
   createControls();
@@ -111,7 +123,9 @@ void TForm1::createControls() {
   ListView1->setFixedHeight(kFileListHeight);
   ListView1->setHorizontalHeaderLabels({QString(), QStringLiteral("Path")});
   ListView1->setColumnHidden(0, true);
-  ListView1->setColumnWidth(1, kPathColumnWidth);
+  // The Path column fills the list and long paths lose their middle, so file names stay seen.
+  ListView1->horizontalHeader()->setStretchLastSection(true);
+  ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->verticalHeader()->hide();
@@ -273,6 +287,16 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+int TForm1::fileListHeight(int windowHeight) {
+  // A third of every pixel above the first size goes to the file list, the rest to the preview.
+  return kFileListHeight + std::max(0, windowHeight - kClientHeight) / 3;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  ListView1->setFixedHeight(fileListHeight(height()));
+  QWidget::resizeEvent(event);
+}
+
 void TForm1::OpenClick() {
   const QStringList paths = dialogs_.openGifFiles();
   if (!paths.isEmpty())
@@ -327,19 +351,11 @@ QString TForm1::filePathAt(int row) const {
 }
 
 std::vector<int> TForm1::selectedFileRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : ListView1->selectionModel()->selectedRows(1))
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return sortedSelectedRows(*ListView1, 1);  // column 0 is hidden
 }
 
 std::vector<int> TForm1::selectedFrameRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : ListBox1->selectionModel()->selectedRows())
-    rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return sortedSelectedRows(*ListBox1, 0);
 }
 
 QString TForm1::frameItemText(int row) const {

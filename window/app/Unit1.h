@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -32,8 +34,8 @@ class EncoderPool;
 }  // namespace tindrel
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
-// every command shares. Controls are public so the commands in frames/ and output/window/ and
-// the tests can reach them.
+// every command shares. Its commands live beside it in app/ (one file per group of commands);
+// controls are public so the tests can reach them.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -110,6 +112,9 @@ class TForm1 : public QWidget {
   // A regular file (links followed) is at `path`.
   static bool fileExists(const QString& path);
 
+  // The file list's height in a window of this height: 163 at the first size, growing with it.
+  static int fileListHeight(int windowHeight);
+
   // Schedules a repaint of the preview area and shows the active frame's timing.
   void repaintPreview();
 
@@ -117,8 +122,8 @@ class TForm1 : public QWidget {
   void ShowGifFrames(const QString& path);
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
-  // Shows the GIF the split has just started, on a cursor of its own.
-  void SplitGif(const tindrel::GifStarted& gif, const tindrel::FrameImage& image);
+  // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
+  void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
 
  public slots:
   void FormCreate();
@@ -132,20 +137,21 @@ class TForm1 : public QWidget {
   void ImgListKeyPress();
   void ListView1Click();
   void ListBox1Click();
-  // Play/Pause of the preview (frames/).
+  // Play/Pause of the preview (frames/PreviewCommands.cpp).
   void PlayPauseClick();
-  // Split and export commands (output/window/).
+  // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
   void Button5Click();
   void Button8Click();
   void Button2Click();
   void Button3Click();
-  // Menu entries (about/).
+  // Menu entries (MenuCommands.cpp).
   void OnlineHelp1Click();
   void CheckForUpdate1Click();
   void About1Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // During a split or save: asks, then cancels it and closes at its end.
   void closeEvent(QCloseEvent* event) override;
   // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
@@ -164,8 +170,10 @@ class TForm1 : public QWidget {
   void connectWork();
   // The user is told and true is given back when a split or save runs already.
   bool refusedWhileBusy();
-  // Asks before replacing any of the targets' files; true when none exists or the user agrees.
-  bool mayReplace(const std::vector<tindrel::FrameTarget>& targets, const QString& folder);
+  // The folder picker, then one target per (frame, file name) in the folder chosen; asks once
+  // before replacing existing files. Nothing when the user cancels either question.
+  std::optional<std::vector<tindrel::FrameTarget>> pickFolderTargets(
+      const std::vector<std::pair<std::size_t, QString>>& namedFrames);
   void startExport(std::vector<tindrel::FrameTarget> targets);
   // Handlers of the work driver's reports.
   void gifMissing(const QString& path);
@@ -182,7 +190,8 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
-  QStringList splitFailures_;     // "path: reason" of each failed row of the running split
-  bool showSavedFrames_ = false;  // "Save Selected Frames" shows each frame it saves
-  bool restoreCursor_ = false;    // "Save All Frames" shows the wait cursor while it saves
+  QStringList splitFailures_;        // "path: reason" of each failed row of the running split
+  bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
+  bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
+  bool lastFrameWhenSaved_ = false;  // and leaves the last frame active
 };

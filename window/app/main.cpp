@@ -2,10 +2,10 @@
 #include <QMessageBox>
 
 #include "window/about/UnitAbout.h"
-#include "window/app/QtDialogs.h"
 #include "window/app/Resources.h"
 #include "window/app/Theme.h"
 #include "window/app/Unit1.h"
+#include "window/common/QtDialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #include "window/output/OutputMessages.h"
 
-#include "window/app/NativePath.h"
+#include "window/common/NativePath.h"
 
 namespace tindrel {
 namespace {

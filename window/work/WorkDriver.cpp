@@ -1,28 +1,31 @@
 #include "window/work/WorkDriver.h"
 
-#include <QElapsedTimer>
+#include <memory>
 #include <utility>
 #include <variant>
 
-#include "window/app/NativePath.h"
+#include "window/common/NativePath.h"
 
 namespace tindrel {
-namespace {
 
-// Work done per pass of the event loop: short enough that the window answers well within a
-// frame or two of the screen, long enough that the timer's own cost stays small.
-constexpr qint64 kSliceNs = 12'000'000;
-
-}  // namespace
-
-WorkDriver::WorkDriver(QObject* parent) : QObject(parent) {
-  timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, &WorkDriver::stepForAWhile);
-}
+WorkDriver::WorkDriver(QObject* parent) : QObject(parent) {}
 
 WorkDriver::~WorkDriver() {
-  // The run's and the writer's own destructors wait for the frames in flight.
+  // Reports still queued are dropped with this object; the work's own destructors wait for the
+  // frames in flight.
   cancel();
+  if (worker_.joinable())
+    worker_.join();
+}
+
+void WorkDriver::post(std::function<void()> report) {
+  QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
+}
+
+void WorkDriver::ended() {
+  worker_.join();  // its last act was to post this
+  kind_ = Kind::None;
+  cancelRequested_ = false;
 }
 
 bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
@@ -30,9 +33,39 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
                             EncoderPool& pool) {
   if (busy())
     return false;
-  split_ = std::make_unique<SplitRun>(std::move(gifPaths), std::move(destination), pool);
-  timer_.start();
+  kind_ = Kind::Split;
+  auto run = std::make_shared<SplitRun>(std::move(gifPaths), std::move(destination), pool);
+  worker_ = std::thread([this, run] { runSplit(*run); });
   return true;
+}
+
+void WorkDriver::runSplit(SplitRun& run) {
+  bool cancelled = false;
+  while (!run.done()) {
+    if (cancelRequested_ && !std::exchange(cancelled, true))
+      run.cancel();
+    run.step();
+    for (SplitEvent& event : run.takeEvents()) {
+      if (auto* missing = std::get_if<GifMissing>(&event)) {
+        post([this, path = shownPath(missing->gifPath)] { emit gifMissing(path); });
+      } else if (auto* started = std::get_if<GifStarted>(&event)) {
+        auto shown = std::make_shared<FrameImage>(run.currentImage()->independentCursor());
+        post([this, gif = std::move(*started), shown] { emit gifStarted(gif, *shown); });
+      } else if (auto* frames = std::get_if<FramesFinished>(&event)) {
+        post([this, finished = frames->finished, total = frames->frameCount] {
+          emit progress(finished, total);
+        });
+      } else if (auto* notWritten = std::get_if<FrameNotWritten>(&event)) {
+        post([this, failure = std::move(notWritten->failure)] { emit frameFailed(failure); });
+      } else if (auto* end = std::get_if<GifFinished>(&event)) {
+        post([this, summary = std::move(end->summary)] { emit gifFinished(summary); });
+      }
+    }
+  }
+  post([this, summary = run.finish()] {
+    ended();
+    emit splitFinished(summary);
+  });
 }
 
 bool WorkDriver::startExport(const FrameImage& image,
@@ -40,90 +73,45 @@ bool WorkDriver::startExport(const FrameImage& image,
                              EncoderPool& pool) {
   if (busy())
     return false;
-  exportFrames_.clear();
+  kind_ = Kind::Export;
+  std::vector<std::size_t> frames;
+  frames.reserve(targets.size());
   for (const FrameTarget& target : targets)
-    exportFrames_.push_back(target.frameIndex);
-  exportReported_ = 0;
-  export_ = std::make_unique<FrameWriter>(image.independentCursor(), std::move(targets), pool);
-  timer_.start();
+    frames.push_back(target.frameIndex);
+  auto writer = std::make_shared<FrameWriter>(image.independentCursor(), std::move(targets), pool);
+  worker_ = std::thread([this, writer, frames = std::move(frames)] { runExport(*writer, frames); });
   return true;
 }
 
-void WorkDriver::cancel() {
-  if (split_)
-    split_->cancel();
-  if (export_)
-    export_->cancel();
-}
-
-void WorkDriver::stepForAWhile() {
-  QElapsedTimer slice;
-  slice.start();
-  // A receiver of the signals may cancel, or finish the work and start the next, so the state
-  // is looked at again after every step.
-  while (busy() && slice.nsecsElapsed() < kSliceNs) {
-    if (split_) {
-      if (stepSplit())
-        break;
-    } else {
-      stepExport();
+void WorkDriver::runExport(FrameWriter& writer, const std::vector<std::size_t>& frames) {
+  std::size_t reported = 0;
+  const auto report = [&](WriteProgress progress) {
+    for (FrameFailure& failure : progress.newFailures)
+      post([this, failure = std::move(failure)] { emit frameFailed(failure); });
+    if (progress.finished != reported) {
+      reported = progress.finished;
+      post([this, finished = progress.finished, total = progress.total] {
+        emit this->progress(finished, total);
+      });
     }
-  }
-  if (!busy())
-    timer_.stop();
-}
-
-bool WorkDriver::stepSplit() {
-  if (split_->done()) {
-    const SplitRunSummary summary = split_->finish();
-    split_.reset();
-    emit splitFinished(summary);
-    return true;
-  }
-  split_->step();
-  bool gifChanged = false;
-  for (SplitEvent& event : split_->takeEvents()) {
-    if (const auto* missing = std::get_if<GifMissing>(&event)) {
-      emit gifMissing(shownPath(missing->gifPath));
-      gifChanged = true;
-    } else if (const auto* started = std::get_if<GifStarted>(&event)) {
-      emit gifStarted(*started, *split_->currentImage());
-      gifChanged = true;
-    } else if (const auto* frames = std::get_if<FramesFinished>(&event)) {
-      emit progress(frames->finished, frames->frameCount);
-    } else if (const auto* notWritten = std::get_if<FrameNotWritten>(&event)) {
-      emit frameFailed(notWritten->failure);
-    } else if (const auto* end = std::get_if<GifFinished>(&event)) {
-      emit gifFinished(end->summary);
-      gifChanged = true;
+  };
+  while (!writer.done()) {
+    if (cancelRequested_) {
+      writer.cancel();
+      break;
     }
+    const std::size_t before = writer.submitted();
+    writer.step();
+    if (writer.submitted() > before)
+      post([this, frame = frames[before]] { emit frameSubmitted(frame); });
+    report(writer.takeProgress());
   }
-  return gifChanged;
-}
-
-void WorkDriver::stepExport() {
-  if (export_->done()) {
-    const WriteSummary summary = export_->finish();
-    reportExportProgress();
-    export_.reset();
+  const WriteSummary summary = writer.finish();
+  report(writer.takeProgress());
+  post([this, summary] {
+    ended();
     emit exportFinished(summary);
-    return;
-  }
-  const std::size_t before = export_->submitted();
-  export_->step();
-  if (export_->submitted() > before)
-    emit frameSubmitted(exportFrames_[before]);
-  reportExportProgress();
-}
-
-void WorkDriver::reportExportProgress() {
-  WriteProgress progress = export_->takeProgress();
-  for (const FrameFailure& failure : progress.newFailures)
-    emit frameFailed(failure);
-  if (progress.finished != exportReported_) {
-    exportReported_ = progress.finished;
-    emit this->progress(progress.finished, progress.total);
-  }
+  });
 }
 
 }  // namespace tindrel

@@ -2,21 +2,22 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
 
 namespace tindrel {
 
-// Runs the window's long work, one piece at a time: a batch split (SplitRun) or an export of
-// frames (FrameWriter). The work is stepped from the event loop by a zero-interval timer, a few
-// milliseconds per pass, so the window repaints and takes its clicks meanwhile without any nested
-// event loop. Everything is reported through signals on the window's thread.
+// Runs the window's long work, one piece at a time, on a thread of its own: a batch split
+// (SplitRun) or an export of frames (FrameWriter). Everything it reports arrives as signals on
+// the window's thread, between the window's other events, so the window repaints and takes its
+// clicks meanwhile without any nested event loop.
 //
 // Destroy it before the EncoderPool it feeds: destruction cancels and waits for the frames in
 // flight.
@@ -27,20 +28,25 @@ class WorkDriver : public QObject {
   explicit WorkDriver(QObject* parent = nullptr);
   ~WorkDriver() override;
 
-  bool busy() const { return split_ || export_; }
-  bool splitting() const { return bool(split_); }
+  // Busy from a start until the finished signal has been delivered.
+  bool busy() const { return kind_ != Kind::None; }
+  bool splitting() const { return kind_ == Kind::Split; }
 
   // Both are refused (false) while other work runs.
   bool startSplit(std::vector<std::string> gifPaths, std::string destination, EncoderPool& pool);
+  // The frames are written from a cursor of `image` of the driver's own.
   bool startExport(const FrameImage& image, std::vector<FrameTarget> targets, EncoderPool& pool);
   // No new frame is started; frames in flight finish, then the finished signal comes.
-  void cancel();
+  void cancel() {
+    if (busy())
+      cancelRequested_ = true;
+  }
 
  signals:
   // Split only.
   void gifMissing(const QString& path);
-  // `image` is the GIF being split; the receiver may take its own cursor of it.
-  void gifStarted(const tindrel::GifStarted& gif, const tindrel::FrameImage& image);
+  // `shown` is a cursor of the GIF being split, the receiver's to take (move from).
+  void gifStarted(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
   void gifFinished(const tindrel::GifSplitSummary& summary);
   void splitFinished(const tindrel::SplitRunSummary& summary);
   // Export only: a frame was handed over for saving.
@@ -52,18 +58,18 @@ class WorkDriver : public QObject {
   void frameFailed(const tindrel::FrameFailure& failure);
 
  private:
-  void stepForAWhile();
-  // True when a GIF started, ended or was missing: the pass ends there, so the window shows
-  // every GIF's labels at least once.
-  bool stepSplit();
-  void stepExport();
-  void reportExportProgress();
+  enum class Kind { None, Split, Export };
 
-  QTimer timer_;
-  std::unique_ptr<SplitRun> split_;
-  std::unique_ptr<FrameWriter> export_;
-  std::vector<std::size_t> exportFrames_;  // frame index of each export target, in order
-  std::size_t exportReported_ = 0;         // frames finished as last reported
+  // From the work's thread: runs `report` on the window's thread.
+  void post(std::function<void()> report);
+  void runSplit(SplitRun& run);
+  void runExport(FrameWriter& writer, const std::vector<std::size_t>& frames);
+  // On the window's thread, as the last report of the work.
+  void ended();
+
+  Kind kind_ = Kind::None;
+  std::atomic<bool> cancelRequested_{false};
+  std::thread worker_;
 };
 
 }  // namespace tindrel

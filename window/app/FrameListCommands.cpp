@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <utility>
 
-#include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/common/NativePath.h"
 #include "window/frames/FramePlayer.h"
+#include "window/output/OutputMessages.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
   return QStringLiteral(" %1 ").arg(frameIndex + 1);
@@ -30,10 +31,20 @@ void TForm1::ListView1Click() {
   if (rows.empty())
     return;
   const QString path = filePathAt(rows.front());
-  if (fileExists(path))
-    ShowGifFrames(path);
-  else
+  if (!fileExists(path)) {
     lblSplitProgressGIFTips->setText(doesNotExistText(path));
+    return;
+  }
+  // A new GIF: the last run's texts no longer say anything about what is shown.
+  if (!work_.busy()) {
+    for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
+      stale->clear();
+  }
+  ShowGifFrames(path);
+  const tindrel::Result& loaded = CurrentImage.loadResult();
+  if (!loaded)
+    lblSplitProgressGIFTips->setText(
+        tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
@@ -42,7 +53,9 @@ void TForm1::ShowGifFrames(const QString& path) {
 
 void TForm1::showImage(tindrel::FrameImage image) {
   CurrentImage = std::move(image);
-  showSavedFrames_ = false;  // a save running on the previous image no longer moves the preview
+  // A save running on the previous image no longer moves the preview.
+  showSavedFrames_ = false;
+  lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));

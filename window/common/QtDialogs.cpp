@@ -1,4 +1,4 @@
-#include "window/app/QtDialogs.h"
+#include "window/common/QtDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

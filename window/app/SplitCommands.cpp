@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "window/app/Dialogs.h"
-#include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/common/Dialogs.h"
+#include "window/common/NativePath.h"
 #include "window/output/OutputMessages.h"
 
 void TForm1::connectWork() {
@@ -66,11 +66,11 @@ void TForm1::gifMissing(const QString& path) {
   splitFailures_.append(doesNotExistText(path));
 }
 
-void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::FrameImage& image) {
+void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown) {
   lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
-  showImage(image.independentCursor());
+  showImage(std::move(shown));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
 }
 

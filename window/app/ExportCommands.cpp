@@ -5,14 +5,15 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "window/app/Dialogs.h"
-#include "window/app/NativePath.h"
 #include "window/app/Unit1.h"
+#include "window/common/Dialogs.h"
+#include "window/common/NativePath.h"
 #include "window/frames/PreviewCanvas.h"
 #include "window/output/OutputMessages.h"
 
@@ -33,11 +34,22 @@ QString replaceQuestion(std::size_t existing, const QString& folder) {
 
 }  // namespace
 
-bool TForm1::mayReplace(const std::vector<tindrel::FrameTarget>& targets, const QString& folder) {
+std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
+    const std::vector<std::pair<std::size_t, QString>>& namedFrames) {
+  const QString folder = dialogs_.pickFolder();
+  if (folder.isEmpty())
+    return std::nullopt;
+  const std::string destination = tindrel::nativePath(folder);
+  std::vector<tindrel::FrameTarget> targets;
+  targets.reserve(namedFrames.size());
   std::size_t existing = 0;
-  for (const tindrel::FrameTarget& target : targets)
-    existing += QFileInfo(tindrel::shownPath(target.path)).isFile() ? 1 : 0;
-  return existing == 0 || dialogs_.confirm(replaceQuestion(existing, folder));
+  for (const auto& [frame, name] : namedFrames) {
+    targets.push_back({frame, tindrel::OutputNamer::join(destination, tindrel::nativePath(name))});
+    existing += QFileInfo(folder + QLatin1Char('/') + name).isFile() ? 1 : 0;
+  }
+  if (existing > 0 && !dialogs_.confirm(replaceQuestion(existing, folder)))
+    return std::nullopt;
+  return targets;
 }
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
@@ -62,21 +74,14 @@ void TForm1::Button2Click() {
     return;
   }
 
-  const QString folder = dialogs_.pickFolder();
-  if (folder.isEmpty())
-    return;
-  const std::string destination = tindrel::nativePath(folder);
-  std::vector<tindrel::FrameTarget> targets;
-  targets.reserve(rows.size());
-  for (int row : rows) {
-    // The item's text keeps its blanks: ' 3 ' is written as ' 3 .png'.
-    const std::string name = tindrel::nativePath(frameItemText(row) + QStringLiteral(".png"));
-    targets.push_back({std::size_t(row), tindrel::OutputNamer::join(destination, name)});
-  }
-  if (!mayReplace(targets, folder))
+  std::vector<std::pair<std::size_t, QString>> namedFrames;
+  for (int row : rows)  // the item's text keeps its blanks: ' 3 ' is written as ' 3 .png'
+    namedFrames.emplace_back(std::size_t(row), frameItemText(row) + QStringLiteral(".png"));
+  std::optional<std::vector<tindrel::FrameTarget>> targets = pickFolderTargets(namedFrames);
+  if (!targets)
     return;
   showSavedFrames_ = true;  // each chosen frame is shown while it is saved
-  startExport(std::move(targets));
+  startExport(std::move(*targets));
 }
 
 void TForm1::frameSaved(std::size_t frameIndex) {
@@ -94,27 +99,25 @@ void TForm1::Button3Click() {
     dialogs_.information(QStringLiteral("There are no frames to save: no GIF is loaded."));
     return;
   }
-  const QString folder = dialogs_.pickFolder();
-  if (folder.isEmpty())
-    return;
-  const std::string destination = tindrel::nativePath(folder);
-  std::vector<tindrel::FrameTarget> targets;
-  targets.reserve(FrameCount);
+  std::vector<std::pair<std::size_t, QString>> namedFrames;
   for (std::size_t k = 1; k <= FrameCount; ++k)
-    targets.push_back({k - 1, tindrel::OutputNamer::join(destination, std::to_string(k) + ".png")});
-  if (!mayReplace(targets, folder))
+    namedFrames.emplace_back(k - 1, QStringLiteral("%1.png").arg(k));
+  std::optional<std::vector<tindrel::FrameTarget>> targets = pickFolderTargets(namedFrames);
+  if (!targets)
     return;
-  // Not repainted: the preview shows the last frame at its next repaint, as after activating
-  // every frame in turn.
-  CurrentImage.selectActiveFrame(FrameCount - 1);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   restoreCursor_ = true;
-  startExport(std::move(targets));
+  lastFrameWhenSaved_ = true;
+  startExport(std::move(*targets));
 }
 
 void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
   if (std::exchange(restoreCursor_, false))
     QApplication::restoreOverrideCursor();
+  // Not repainted: the preview shows the last frame at its next repaint, as after activating
+  // every frame in turn. Selected only now, so no repaint during the save composes it.
+  if (std::exchange(lastFrameWhenSaved_, false))
+    CurrentImage.selectActiveFrame(FrameCount - 1);
   showSavedFrames_ = false;
   if (closedAfterWork())
     return;

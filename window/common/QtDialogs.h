@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "window/app/Dialogs.h"
+#include "window/common/Dialogs.h"
 
 namespace tindrel {
 
