@@ -53,7 +53,7 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
 }
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
-  work_.startExport(CurrentImage, std::move(targets), encoderPool());
+  work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_);
 }
 
 void TForm1::Button2Click() {

@@ -13,9 +13,30 @@ WorkDriver::WorkDriver(QObject* parent) : QObject(parent) {}
 WorkDriver::~WorkDriver() {
   // Reports still queued are dropped with this object; the work's own destructors wait for the
   // frames in flight.
-  cancel();
+  cancelRequested_ = true;
+  shown();
   if (worker_.joinable())
     worker_.join();
+}
+
+void WorkDriver::cancel() {
+  if (!busy())
+    return;
+  cancelRequested_ = true;
+  shown();  // a paced frame's wait ends too
+}
+
+void WorkDriver::waitUntilShown() {
+  std::unique_lock<std::mutex> lock(paceMutex_);
+  paceChanged_.wait(lock, [this] { return frameShown_ || cancelRequested_; });
+}
+
+void WorkDriver::shown() {
+  {
+    std::lock_guard<std::mutex> lock(paceMutex_);
+    frameShown_ = true;
+  }
+  paceChanged_.notify_all();
 }
 
 void WorkDriver::post(std::function<void()> report) {
@@ -70,20 +91,25 @@ void WorkDriver::runSplit(SplitRun& run) {
 
 bool WorkDriver::startExport(const FrameImage& image,
                              std::vector<FrameTarget> targets,
-                             EncoderPool& pool) {
+                             EncoderPool& pool,
+                             bool paced) {
   if (busy())
     return false;
   kind_ = Kind::Export;
+  frameShown_ = true;
   std::vector<std::size_t> frames;
   frames.reserve(targets.size());
   for (const FrameTarget& target : targets)
     frames.push_back(target.frameIndex);
   auto writer = std::make_shared<FrameWriter>(image.independentCursor(), std::move(targets), pool);
-  worker_ = std::thread([this, writer, frames = std::move(frames)] { runExport(*writer, frames); });
+  worker_ = std::thread(
+      [this, writer, frames = std::move(frames), paced] { runExport(*writer, frames, paced); });
   return true;
 }
 
-void WorkDriver::runExport(FrameWriter& writer, const std::vector<std::size_t>& frames) {
+void WorkDriver::runExport(FrameWriter& writer,
+                           const std::vector<std::size_t>& frames,
+                           bool paced) {
   std::size_t reported = 0;
   const auto report = [&](WriteProgress progress) {
     for (FrameFailure& failure : progress.newFailures)
@@ -102,8 +128,18 @@ void WorkDriver::runExport(FrameWriter& writer, const std::vector<std::size_t>& 
     }
     const std::size_t before = writer.submitted();
     writer.step();
-    if (writer.submitted() > before)
-      post([this, frame = frames[before]] { emit frameSubmitted(frame); });
+    if (writer.submitted() > before) {
+      if (paced) {
+        std::lock_guard<std::mutex> lock(paceMutex_);
+        frameShown_ = false;
+      }
+      post([this, frame = frames[before]] {
+        emit frameSubmitted(frame);
+        shown();
+      });
+      if (paced)
+        waitUntilShown();
+    }
     report(writer.takeProgress());
   }
   const WriteSummary summary = writer.finish();

@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,13 +36,15 @@ class WorkDriver : public QObject {
 
   // Both are refused (false) while other work runs.
   bool startSplit(std::vector<std::string> gifPaths, std::string destination, EncoderPool& pool);
-  // The frames are written from a cursor of `image` of the driver's own.
-  bool startExport(const FrameImage& image, std::vector<FrameTarget> targets, EncoderPool& pool);
+  // The frames are written from a cursor of `image` of the driver's own. With `paced`, the next
+  // frame is handed over only after the window has handled frameSubmitted for this one, so a
+  // window that shows each frame takes one frame per pass of its event loop.
+  bool startExport(const FrameImage& image,
+                   std::vector<FrameTarget> targets,
+                   EncoderPool& pool,
+                   bool paced = false);
   // No new frame is started; frames in flight finish, then the finished signal comes.
-  void cancel() {
-    if (busy())
-      cancelRequested_ = true;
-  }
+  void cancel();
 
  signals:
   // Split only.
@@ -63,12 +67,19 @@ class WorkDriver : public QObject {
   // From the work's thread: runs `report` on the window's thread.
   void post(std::function<void()> report);
   void runSplit(SplitRun& run);
-  void runExport(FrameWriter& writer, const std::vector<std::size_t>& frames);
+  void runExport(FrameWriter& writer, const std::vector<std::size_t>& frames, bool paced);
   // On the window's thread, as the last report of the work.
   void ended();
 
+  // The work's thread waits here for the window to handle a paced frame.
+  void waitUntilShown();
+  void shown();
+
   Kind kind_ = Kind::None;
   std::atomic<bool> cancelRequested_{false};
+  std::mutex paceMutex_;
+  std::condition_variable paceChanged_;
+  bool frameShown_ = true;
   std::thread worker_;
 };
 
