@@ -19,6 +19,7 @@
 #include "tests/gui/ScriptedDialogs.h"
 #include "window/app/Resources.h"
 #include "window/app/Unit1.h"
+#include "window/frames/PreviewCanvas.h"
 
 namespace {
 

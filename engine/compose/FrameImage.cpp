@@ -54,13 +54,8 @@ std::uint32_t FrameImage::height() const {
   return file_ ? file_->height() : 0;
 }
 
-const std::vector<std::uint8_t>& FrameImage::fileBytes() const {
-  static const std::vector<std::uint8_t> none;
-  return file_ ? file_->bytes() : none;
-}
-
-const GifFrameRecord* FrameImage::frameRecord(std::size_t index) const {
-  return file_ && index < file_->frames().size() ? &file_->frames()[index] : nullptr;
+std::uint16_t FrameImage::frameDelayCentiseconds(std::size_t index) const {
+  return file_ && index < file_->frames().size() ? file_->frames()[index].delay : 0;
 }
 
 std::optional<std::uint16_t> FrameImage::loopCount() const {

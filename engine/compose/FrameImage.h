@@ -43,11 +43,9 @@ class FrameImage {
   std::size_t frameCount() const;
   std::uint32_t width() const;
   std::uint32_t height() const;
-
-  // What the file says, for a record of the split: its bytes (empty without a file), frame
-  // `index`'s descriptor and control (nullptr out of range), and its loop count.
-  const std::vector<std::uint8_t>& fileBytes() const;
-  const GifFrameRecord* frameRecord(std::size_t index) const;
+  // Frame `index`'s delay as the file gives it (0 out of range), and the file's loop count
+  // (see GifFile::loopCount).
+  std::uint16_t frameDelayCentiseconds(std::size_t index) const;
   std::optional<std::uint16_t> loopCount() const;
 
   // Makes frame `index` (0-based) the active one; an index out of range changes nothing.

@@ -120,8 +120,13 @@ TEST_F(PreviewFrames, AFileThatIsNoImageShowsZeroFramesAndDrawsNothing) {
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
   ASSERT_EQ(previewCentre(), testColour(0));
 
-  clickRowOf(writeFile(QStringLiteral("notes.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'}));
+  form.lblSplitProgressFrameTips->setText(QStringLiteral("12/12Frame"));  // a run's old text
+  const QString notes =
+      writeFile(QStringLiteral("notes.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'});
+  clickRowOf(notes);
   EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 0 Frames"));
+  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString()) << "stale text goes";
+  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), notes + QStringLiteral(": not a GIF file"));
   EXPECT_EQ(form.FrameCount, 0u);
   EXPECT_TRUE(frameItems().isEmpty());
   const QImage shown = preview();
@@ -129,7 +134,7 @@ TEST_F(PreviewFrames, AFileThatIsNoImageShowsZeroFramesAndDrawsNothing) {
   EXPECT_EQ(dialogs.calls.size(), 2u) << "no message for a file that is no image";
 }
 
-TEST_F(PreviewFrames, TheFrameIsDrawnInThePreviewRectangle) {
+TEST_F(PreviewFrames, TheFrameIsDrawnUniformlyFittedInsideAnOutline) {
   form.show();
   form.resize(400, 400);
   QApplication::sendPostedEvents();
@@ -140,8 +145,8 @@ TEST_F(PreviewFrames, TheFrameIsDrawnInThePreviewRectangle) {
   };
   const Case cases[] = {
       {"smaller: own size, centred", {31, 17}},
-      {"wider: squeezed in width only", {area.width() * 2 + 6, 20}},
-      {"taller: squeezed in height only", {40, area.height() + 50}},
+      {"wider: scaled down keeping its aspect", {area.width() * 2 + 6, 20}},
+      {"taller: scaled down keeping its aspect", {40, area.height() + 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,9 +159,13 @@ TEST_F(PreviewFrames, TheFrameIsDrawnInThePreviewRectangle) {
     ASSERT_NE(background, testColour(3));
     for (QPoint corner : {drawn.topLeft(), drawn.bottomRight()})
       EXPECT_EQ(shown.pixelColor(corner), testColour(3)) << corner.x() << "," << corner.y();
-    for (QPoint outside : {drawn.topLeft() - QPoint(1, 1), drawn.bottomRight() + QPoint(1, 1)}) {
-      if (shown.rect().contains(outside)) {
-        EXPECT_EQ(shown.pixelColor(outside), background) << outside.x() << "," << outside.y();
+    const QRgb outline = form.Panel2->palette().color(QPalette::Mid).rgba();
+    for (QPoint step : {QPoint(1, 1), QPoint(2, 2)}) {
+      for (QPoint outside : {drawn.topLeft() - step, drawn.bottomRight() + step}) {
+        if (shown.rect().contains(outside)) {
+          EXPECT_EQ(shown.pixel(outside), step.x() == 1 ? outline : background.rgba())
+              << outside.x() << "," << outside.y();
+        }
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "ScriptedDialogs.h"
 #include "support/GifBuilder.h"
 #include "window/app/Unit1.h"
+#include "window/frames/PreviewCanvas.h"
 
 // Readable failure messages for Qt values (found by argument-dependent lookup).
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -78,6 +79,13 @@ class WindowTest : public ::testing::Test {
       form.ListView1->selectionModel()->select(
           form.ListView1->model()->index(row, 1),
           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  // Writes the GIF, adds it as a new last row and clicks that row.
+  void showGif(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    openFiles({writeFile(name, bytes)});
+    selectFileRows({form.fileRowCount() - 1});
+    form.ListView1Click();
   }
 
   QStringList listedPaths() const {

@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "WindowFixture.h"
 #include "support/GifBuilder.h"
 #include "window/about/ClickableLabel.h"
 #include "window/app/Theme.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewCanvas.h"
 
 namespace tindrel::test {
 namespace {
@@ -54,10 +57,14 @@ const Placement kPlacements[] = {
     {"Button2", [](QSize) { return QRect(4, 6, 127, 25); }},
     {"Button3", [](QSize) { return QRect(137, 6, 96, 25); }},
     {"ImgList", [](QSize) { return QRect(251, 9, 19, 19); }},
-    {"ListView1", [](QSize c) { return QRect(0, 0, c.width(), 163); }},
-    {"Panel3", [](QSize c) { return QRect(0, 163, c.width(), 92); }},
-    {"ListBox1", [](QSize c) { return QRect(0, 255, 89, c.height() - 295); }},
-    {"Panel2", [](QSize c) { return QRect(89, 255, c.width() - 89, c.height() - 295); }},
+    {"ListView1",
+     [](QSize c) { return QRect(0, 0, c.width(), TForm1::fileListHeight(c.height())); }},
+    {"Panel3", [](QSize c) { return QRect(0, TForm1::fileListHeight(c.height()), c.width(), 92); }},
+    {"ListBox1",
+     [](QSize c) {
+       const int top = TForm1::fileListHeight(c.height()) + 92;
+       return QRect(0, top, 89, c.height() - 40 - top);
+     }},
     {"Panel1", [](QSize c) { return QRect(0, c.height() - 40, c.width(), 40); }},
     {"Label1", [](QSize c) { return QRect(c.width() - 3 - 215, 3, 215, 34); }},
     {"lblSplitProgressGIFTips", [](QSize c) { return QRect(3, 92 - 3 - 14, c.width() - 6, 14); }},
@@ -67,7 +74,7 @@ const Placement kPlacements[] = {
 
 TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
   form.show();
-  for (QSize client : {QSize(616, 496), QSize(1000, 720), QSize(640, 400)}) {
+  for (QSize client : {QSize(616, 496), QSize(1000, 720), QSize(640, 430)}) {
     form.resize(client);
     QApplication::sendPostedEvents();
     for (const Placement& p : kPlacements) {
@@ -77,13 +84,53 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
       ASSERT_NE(control, nullptr);
       EXPECT_EQ(control->geometry(), p.expected(client));
     }
+    // The preview and the strip under it share the band between the frame list and the bar.
+    const QRect area = form.PreviewArea->geometry();
+    const QRect strip = form.PreviewBar1->geometry();
+    EXPECT_EQ(area.topLeft(), QPoint(89, TForm1::fileListHeight(client.height()) + 92));
+    EXPECT_EQ(area.right(), client.width() - 1);
+    EXPECT_EQ(strip.top(), area.bottom() + 1);
+    EXPECT_EQ(strip.bottom(), client.height() - 41);
+    EXPECT_EQ(form.Panel2->size(), area.size()) << "fitted: the preview fills its area";
+  }
+}
+
+TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {
+  form.show();
+  form.resize(100, 100);
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(form.size(), form.minimumSize());
+  // Every visible control lies inside its parent, and no two siblings overlap.
+  for (QWidget* parent : form.findChildren<QWidget*>()) {
+    if (!parent->isVisible() || parent->inherits("QAbstractScrollArea"))
+      continue;
+    std::vector<QWidget*> controls;
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isVisible() && !child->isWindow())
+        controls.push_back(child);
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const QRect place = controls[i]->geometry();
+      const std::string name = controls[i]->objectName().toStdString();
+      EXPECT_TRUE(parent->rect().contains(place)) << name << " is cut";
+      // The buttons' sizes are fixed by design; laid-out controls must keep their least width.
+      if (!controls[i]->inherits("QPushButton")) {
+        EXPECT_GE(place.width(), controls[i]->minimumSizeHint().width()) << name << " is squeezed";
+      }
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(place.intersects(controls[j]->geometry()))
+            << name << " overlaps " << controls[j]->objectName().toStdString();
+      }
+    }
   }
 }
 
 TEST_F(WindowStart, ListsAndLabelsAreSetUpAsUsersExpect) {
   QTableWidget* files = form.ListView1;
   EXPECT_TRUE(files->isColumnHidden(0));
-  EXPECT_EQ(files->columnWidth(1), 658);
+  form.show();
+  EXPECT_EQ(files->columnWidth(1), files->viewport()->width()) << "Path fills the list";
+  EXPECT_EQ(files->textElideMode(), Qt::ElideMiddle);
   EXPECT_EQ(files->horizontalHeaderItem(1)->text(), QStringLiteral("Path"));
   EXPECT_EQ(files->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(files->selectionBehavior(), QAbstractItemView::SelectRows);

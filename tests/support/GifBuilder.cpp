@@ -180,6 +180,13 @@ GifBuilder& GifBuilder::comment(const std::string& text) {
   return raw(std::move(bytes));
 }
 
+GifBuilder& GifBuilder::looping(std::uint16_t count, const std::string& application) {
+  std::vector<std::uint8_t> bytes{0x21, 0xFF, std::uint8_t(application.size())};
+  bytes.insert(bytes.end(), application.begin(), application.end());
+  bytes.insert(bytes.end(), {3, 1, std::uint8_t(count & 0xFF), std::uint8_t(count >> 8), 0});
+  return raw(std::move(bytes));
+}
+
 GifBuilder& GifBuilder::raw(std::vector<std::uint8_t> bytes) {
   blocks_.push_back(Block{std::nullopt, std::move(bytes)});
   return *this;

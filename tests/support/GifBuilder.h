@@ -44,6 +44,8 @@ class GifBuilder {
   GifBuilder& backgroundIndex(std::uint8_t index);
   GifBuilder& frame(GifFrameSpec frameLayout);
   GifBuilder& comment(const std::string& text);
+  // The application extension that says how often the animation repeats (0: forever).
+  GifBuilder& looping(std::uint16_t count, const std::string& application = "NETSCAPE2.0");
   // Bytes written as they are at this point of the stream (after the frames added so far).
   GifBuilder& raw(std::vector<std::uint8_t> bytes);
   GifBuilder& trailer(bool write);  // default true

@@ -2,9 +2,9 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
   setCursor(Qt::PointingHandCursor);
@@ -31,7 +31,10 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event) {
   if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
       (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
     event->accept();
-    emit clicked();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ClickableLabel::activatedByKey)))
+      emit activatedByKey();
+    else
+      emit clicked();
     return;
   }
   QLabel::keyPressEvent(event);
@@ -49,13 +52,30 @@ void ClickableLabel::focusOutEvent(QFocusEvent* event) {
   QLabel::focusOutEvent(event);
 }
 
+void ClickableLabel::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QLabel::enterEvent(event);
+}
+
+void ClickableLabel::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QLabel::leaveEvent(event);
+}
+
 void ClickableLabel::paintEvent(QPaintEvent* event) {
+  if (hoverHighlight_ && hovered_) {
+    QPainter fill(this);
+    QColor light = palette().color(QPalette::Highlight);
+    light.setAlpha(70);
+    fill.fillRect(rect(), light);
+  }
   QLabel::paintEvent(event);
   if (!showFocus_ || !hasFocus())
     return;
-  QStylePainter painter(this);
-  QStyleOptionFocusRect option;
-  option.initFrom(this);
-  option.rect = contentsRect().adjusted(1, 1, -1, -1);
-  painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+  // Our own dotted frame: some styles draw focus only after a Tab in the same window.
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -14,6 +14,7 @@
 #include "window/app/Unit1.h"
 #include "window/common/Dialogs.h"
 #include "window/common/NativePath.h"
+#include "window/frames/PreviewCanvas.h"
 #include "window/output/OutputMessages.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "window/app/Unit1.h"
 #include "window/common/NativePath.h"
+#include "window/frames/FramePlayer.h"
+#include "window/output/OutputMessages.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
   return QStringLiteral(" %1 ").arg(frameIndex + 1);
@@ -29,10 +31,20 @@ void TForm1::ListView1Click() {
   if (rows.empty())
     return;
   const QString path = filePathAt(rows.front());
-  if (fileExists(path))
-    ShowGifFrames(path);
-  else
+  if (!fileExists(path)) {
     lblSplitProgressGIFTips->setText(doesNotExistText(path));
+    return;
+  }
+  // A new GIF: the last run's texts no longer say anything about what is shown.
+  if (!work_.busy()) {
+    for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
+      stale->clear();
+  }
+  ShowGifFrames(path);
+  const tindrel::Result& loaded = CurrentImage.loadResult();
+  if (!loaded)
+    lblSplitProgressGIFTips->setText(
+        tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
@@ -56,6 +68,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   ListBox1->clear();
   ListBox1->addItems(captions);
   ListBox1->setUpdatesEnabled(true);
+  preparePreview();
   repaintPreview();
 }
 
@@ -63,6 +76,7 @@ void TForm1::ListBox1Click() {
   const int row = ListBox1->currentRow();
   if (row < 0)  // the list was just cleared
     return;
+  Player1->stop();  // a step of the user's ends playback
   CurrentFrameIndex = std::size_t(row);
   CurrentImage.selectActiveFrame(CurrentFrameIndex);
   repaintPreview();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -20,14 +21,20 @@
 #include "engine/Engine.h"
 #include "window/about/ClickableLabel.h"
 #include "window/about/UnitAbout.h"
+#include "window/app/FileListView.h"
 #include "window/common/Dialogs.h"
+#include "window/frames/FramePlayer.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewCanvas.h"
 
 namespace {
 
 constexpr int kClientWidth = 616;
 constexpr int kClientHeight = 496;
 constexpr int kFileListHeight = 163;
-constexpr int kPathColumnWidth = 658;
+// The smallest window at which every button, label and the preview strip are whole.
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 420;
 constexpr int kBatchPanelHeight = 92;
 constexpr int kFrameListWidth = 89;
 constexpr int kFrameItemHeight = 13;
@@ -97,7 +104,9 @@ TForm1::TForm1(tindrel::Dialogs& dialogs, QWidget* parent) : QWidget(parent), di
   setFont(windowFont());
   setWindowIcon(QIcon(QStringLiteral(":/tindrel.svg")));
   setBackgroundRole(QPalette::Button);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kClientWidth, kClientHeight);
+  setAcceptDrops(true);
   createControls();
   connectCommands();
   connectWork();
@@ -109,12 +118,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-  ListView1 = new QTableWidget(0, 2, this);
+  ListView1 = new FileListView(0, 2, this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
   ListView1->setFixedHeight(kFileListHeight);
   ListView1->setHorizontalHeaderLabels({QString(), QStringLiteral("Path")});
   ListView1->setColumnHidden(0, true);
-  ListView1->setColumnWidth(1, kPathColumnWidth);
+  // The Path column fills the list and long paths lose their middle, so file names stay seen.
+  ListView1->horizontalHeader()->setStretchLastSection(true);
+  ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ListView1->horizontalHeader()->setHighlightSections(false);
   ListView1->verticalHeader()->hide();
@@ -153,11 +164,17 @@ void TForm1::createControls() {
   ListBox1->setUniformItemSizes(true);
   ListBox1->setItemDelegate(new FixedRowHeightDelegate(kFrameItemHeight, ListBox1));
 
-  Panel2 = new QWidget(this);
+  PreviewArea = new QScrollArea(this);
+  PreviewArea->setObjectName(QStringLiteral("PreviewArea"));
+  PreviewArea->setFrameShape(QFrame::NoFrame);
+  PreviewArea->setWidgetResizable(true);
+  Panel2 = new PreviewCanvas;
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAttribute(Qt::WA_StyledBackground);
   Panel2->setAutoFillBackground(true);
-  Panel2->installEventFilter(this);
+  PreviewArea->setWidget(Panel2);
+  PreviewBar1 = new PreviewBar(*Panel2, this);
+  Player1 = new FramePlayer(this);
 
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
@@ -167,6 +184,7 @@ void TForm1::createControls() {
   ImgList->setGeometry(251, 9, kMenuPictureSize, kMenuPictureSize);
   ImgList->setPixmap(QIcon(QStringLiteral(":/menu.svg")).pixmap(kMenuPictureSize));
   ImgList->setToolTip(QStringLiteral("Menu"));
+  ImgList->setHoverHighlight(true);
   ImgList->setContextMenuPolicy(Qt::CustomContextMenu);
   Label1 = centredLabel(Panel1, "Label1");
   Label1->setFixedWidth(215);
@@ -189,7 +207,12 @@ void TForm1::createControls() {
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(ListBox1);
-  middle->addWidget(Panel2, 1);
+  auto* preview = new QVBoxLayout;
+  preview->setContentsMargins(0, 0, 0, 0);
+  preview->setSpacing(0);
+  preview->addWidget(PreviewArea, 1);
+  preview->addWidget(PreviewBar1);
+  middle->addLayout(preview, 1);
   auto* form = new QVBoxLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
@@ -210,13 +233,20 @@ void TForm1::connectCommands() {
   connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
   // Mouse and keyboard both move the current item; the row itself is read in the handler.
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
+  connect(ListView1, &FileListView::currentRowMovedByKey, this, &TForm1::ListView1Click);
   connect(ImgList, &ClickableLabel::clicked, this, &TForm1::ImgListClick);
+  connect(ImgList, &ClickableLabel::activatedByKey, this, &TForm1::ImgListKeyPress);
   connect(ImgList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ImgList->mapToGlobal(at)); });
   connect(OnlineHelp1, &QAction::triggered, this, &TForm1::OnlineHelp1Click);
   connect(CheckForUpdate1, &QAction::triggered, this, &TForm1::CheckForUpdate1Click);
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 
+  connectPreview();
+
+  connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
+  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+          &TForm1::OnlineHelp1Click);
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
   connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
           &QShortcut::activated, this, &TForm1::Button4Click);
@@ -257,12 +287,14 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel2 && event->type() == QEvent::Paint) {
-    FormPaint();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
+int TForm1::fileListHeight(int windowHeight) {
+  // A third of every pixel above the first size goes to the file list, the rest to the preview.
+  return kFileListHeight + std::max(0, windowHeight - kClientHeight) / 3;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  ListView1->setFixedHeight(fileListHeight(height()));
+  QWidget::resizeEvent(event);
 }
 
 void TForm1::OpenClick() {
@@ -305,6 +337,10 @@ void TForm1::ImgListClick() {
   PopupMenu1->popup(QCursor::pos());
 }
 
+void TForm1::ImgListKeyPress() {
+  PopupMenu1->popup(ImgList->mapToGlobal(QPoint(0, ImgList->height())));
+}
+
 int TForm1::fileRowCount() const {
   return ListView1->rowCount();
 }
@@ -329,4 +365,5 @@ QString TForm1::frameItemText(int row) const {
 
 void TForm1::repaintPreview() {
   Panel2->update();
+  showTimingOf(CurrentImage);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "window/app/FileListView.h"
 #include "window/work/WorkDriver.h"
 
 class QAction;
@@ -21,6 +22,10 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
+class FramePlayer;
+class PreviewBar;
+class PreviewCanvas;
+class QScrollArea;
 class TfrmAbout;
 
 namespace tindrel {
@@ -42,7 +47,7 @@ class TForm1 : public QWidget {
   void setAboutWindow(TfrmAbout* about);
 
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
-  QTableWidget* ListView1;
+  FileListView* ListView1;
   // Batch panel.
   QWidget* Panel3;
   QLabel* Label2;
@@ -55,8 +60,12 @@ class TForm1 : public QWidget {
   QLabel* lblSplitProgressGIFTips;
   // Frame list: item i stands for frame i.
   QListWidget* ListBox1;
-  // Preview area; FormPaint draws into it.
-  QWidget* Panel2;
+  // Preview area: draws the active frame; scrolls in PreviewArea when zoomed in.
+  PreviewCanvas* Panel2;
+  QScrollArea* PreviewArea;
+  // Play/Pause, zoom and the active frame's timing, under the preview.
+  PreviewBar* PreviewBar1;
+  FramePlayer* Player1;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -103,7 +112,10 @@ class TForm1 : public QWidget {
   // A regular file (links followed) is at `path`.
   static bool fileExists(const QString& path);
 
-  // Schedules a repaint of the preview area.
+  // The file list's height in a window of this height: 163 at the first size, growing with it.
+  static int fileListHeight(int windowHeight);
+
+  // Schedules a repaint of the preview area and shows the active frame's timing.
   void repaintPreview();
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
@@ -112,8 +124,6 @@ class TForm1 : public QWidget {
   void showImage(tindrel::FrameImage image);
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
   void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
-  // Draws the active frame into Panel2; called for each paint of Panel2.
-  void FormPaint();
 
  public slots:
   void FormCreate();
@@ -123,8 +133,12 @@ class TForm1 : public QWidget {
   void Button7Click();
   void Button4Click();
   void ImgListClick();
+  // The menu from the keyboard (Menu key, Space or Enter on the icon): at the icon.
+  void ImgListKeyPress();
   void ListView1Click();
   void ListBox1Click();
+  // Play/Pause of the preview (frames/PreviewCommands.cpp).
+  void PlayPauseClick();
   // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
   void Button5Click();
   void Button8Click();
@@ -137,13 +151,22 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // During a split or save: asks, then cancels it and closes at its end.
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createControls();
   void connectCommands();
+  // The preview's playback and timing (frames/PreviewCommands.cpp).
+  void connectPreview();
+  // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
+  void preparePreview();
+  void showTimingOf(const tindrel::FrameImage& image);
+  void showPlayedFrame(std::size_t frame);
   void connectWork();
   // The user is told and true is given back when a split or save runs already.
   bool refusedWhileBusy();

@@ -6,9 +6,11 @@
 #include "window/app/Theme.h"
 #include "window/app/Unit1.h"
 #include "window/common/QtDialogs.h"
+#include "window/common/Remembered.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tindrel"));
   QApplication::setApplicationName(QStringLiteral("Tindrel"));
   QApplication::setApplicationVersion(QStringLiteral(TINDREL_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("tindrel"));
@@ -26,5 +28,8 @@ int main(int argc, char** argv) {
   frmAbout.setAttribute(Qt::WA_QuitOnClose, false);
   Form1.setAboutWindow(&frmAbout);
   Form1.show();
-  return app.exec();
+  tindrel::restoreWindowGeometry(Form1);  // after the first show, which centres the window
+  const int status = app.exec();
+  tindrel::saveWindowGeometry(Form1);
+  return status;
 }

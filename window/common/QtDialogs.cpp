@@ -4,13 +4,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "window/common/Remembered.h"
+
 namespace tindrel {
 
 QStringList QtDialogs::openGifFiles() {
-  const QStringList paths = QFileDialog::getOpenFileNames(
-      parent_, QStringLiteral("Open"), lastGifFolder_, QStringLiteral("GIF File (*.gif)"));
+  const QString purpose = QStringLiteral("open");
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open"), rememberedFolder(purpose),
+                                    QStringLiteral("GIF File (*.gif)"));
   if (!paths.isEmpty())
-    lastGifFolder_ = QFileInfo(paths.front()).absolutePath();
+    rememberFolder(purpose, QFileInfo(paths.front()).absolutePath());
   return paths;
 }
 
@@ -25,9 +29,13 @@ QString QtDialogs::savePngFile() {
 }
 
 QString QtDialogs::pickFolder() {
-  // ReadOnly takes away the dialog's new-folder button.
-  return QFileDialog::getExistingDirectory(parent_, QStringLiteral("Select Directory"), QString(),
-                                           QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+  // Not read-only: users make their output folder here instead of leaving the program.
+  const QString purpose = QStringLiteral("output");
+  const QString folder =
+      QFileDialog::getExistingDirectory(parent_, QStringLiteral("Select Directory"),
+                                        rememberedFolder(purpose), QFileDialog::ShowDirsOnly);
+  rememberFolder(purpose, folder);
+  return folder;
 }
 
 void QtDialogs::information(const QString& text) {

@@ -22,7 +22,6 @@ class QtDialogs final : public Dialogs {
 
  private:
   QPointer<QWidget> parent_;
-  QString lastGifFolder_;  // this run only; nothing is stored between runs
 };
 
 }  // namespace tindrel

@@ -1,0 +1,138 @@
+// Each frame's delay and the loop count are shown; Play animates at the GIF's own timing and
+// stops at the end of its passes, on a step or on a click.
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "WindowFixture.h"
+#include "window/frames/FramePlayer.h"
+#include "window/frames/FrameTiming.h"
+#include "window/frames/PreviewBar.h"
+
+namespace tindrel::test {
+namespace {
+
+TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
+  struct Case {
+    std::uint16_t centiseconds;
+    int playedMs;
+    const char* text;
+  };
+  const Case cases[] = {{0, 100, "0 ms (played as 100 ms)"},
+                        {1, 100, "10 ms (played as 100 ms)"},
+                        {2, 20, "20 ms"},
+                        {4, 40, "40 ms"},
+                        {500, 5000, "5000 ms"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(playbackDelayMs(c.centiseconds), c.playedMs) << c.centiseconds;
+    EXPECT_EQ(delayText(c.centiseconds), QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(loopText(std::nullopt), QStringLiteral("plays once"));
+  EXPECT_EQ(loopText(0), QStringLiteral("loops forever"));
+  EXPECT_EQ(loopText(2), QStringLiteral("plays 3 times"));
+  EXPECT_EQ(timingText(3, 150, 4, 0), QString::fromUtf8("Frame 4 of 150 · 40 ms · loops forever"));
+  EXPECT_EQ(timingText(0, 0, 0, std::nullopt), QString());
+}
+
+class PreviewTiming : public WindowTest {
+ protected:
+  // Frames in red, green, blue with these delays (hundredths of a second).
+  std::vector<std::uint8_t> timedGif(const std::vector<std::uint16_t>& delays,
+                                     std::optional<std::uint16_t> loops) {
+    GifBuilder gif(4, 4);
+    gif.globalPalette(kTestPalette);
+    if (loops)
+      gif.looping(*loops);
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+      GifFrameSpec frame =
+          frameFromRows(0, 0, std::vector<std::string>(4, std::string(4, char('0' + i % 3))));
+      frame.control = true;
+      frame.delay = delays[i];
+      gif.frame(frame);
+    }
+    return gif.build();
+  }
+
+  QString timing() const { return form.PreviewBar1->timingLabel->text(); }
+};
+
+TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFrame) {
+  showGif(QStringLiteral("timed.gif"), timedGif({4, 0, 250}, 0));
+  EXPECT_EQ(frameItems(),
+            (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "), QStringLiteral(" 3 ")}))
+      << "item texts name the saved files: they stay as they were";
+  EXPECT_EQ(form.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
+  EXPECT_EQ(form.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
+  EXPECT_EQ(form.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · loops forever"));
+
+  form.ListBox1->setCurrentRow(2);
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · loops forever"));
+
+  showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · plays once"));
+}
+
+TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {
+  showActive();
+  showGif(QStringLiteral("twice.gif"), timedGif({2, 2, 2}, 1));
+  QSignalSpy shown(form.Player1, &FramePlayer::frameDue);
+  form.Panel2->setFocus();
+  QTest::keyClick(form.Panel2, Qt::Key_Space);
+  EXPECT_TRUE(form.Player1->isPlaying());
+  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Pause"));
+
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Player1->isPlaying(); }, 5000));
+  std::vector<std::size_t> frames;
+  for (const QList<QVariant>& call : shown)
+    frames.push_back(call.at(0).value<std::size_t>());
+  EXPECT_EQ(frames, (std::vector<std::size_t>{1, 2, 0, 1, 2}));
+  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+  EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 2u);
+  EXPECT_EQ(form.ListBox1->currentRow(), 2) << "the list shows the frame left on screen";
+  EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{2}));
+  const QImage last = preview();
+  EXPECT_EQ(last.pixelColor(last.rect().center()), testColour(2));
+
+  form.PreviewBar1->playButton->click();
+  EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u) << "played out: Play starts again";
+  form.PreviewBar1->playButton->click();
+  EXPECT_FALSE(form.Player1->isPlaying()) << "the same button pauses";
+}
+
+TEST_F(PreviewTiming, SteppingClickingOrAnotherGifStopsPlayback) {
+  showActive();
+  const std::vector<std::uint8_t> endless = timedGif({50, 50, 50}, 0);
+  showGif(QStringLiteral("endless.gif"), endless);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a step in the frame list",
+       [&] {
+         form.ListBox1->setFocus();
+         QTest::keyClick(form.ListBox1, Qt::Key_End);
+       }},
+      {"a click on the preview", [&] { QTest::mouseClick(form.Panel2, Qt::LeftButton); }},
+      {"another GIF", [&] { showGif(QStringLiteral("other.gif"), endless); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.PlayPauseClick();
+    ASSERT_TRUE(form.Player1->isPlaying());
+    c.act();
+    EXPECT_FALSE(form.Player1->isPlaying());
+    EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+  }
+}
+
+TEST_F(PreviewTiming, ASingleFrameDoesNotPlay) {
+  showGif(QStringLiteral("still.gif"), timedGif({5}, 0));
+  form.PlayPauseClick();
+  EXPECT_FALSE(form.Player1->isPlaying());
+}
+
+}  // namespace
+}  // namespace tindrel::test

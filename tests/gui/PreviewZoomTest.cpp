@@ -1,0 +1,130 @@
+// The preview keeps the frame's proportions, zooms in whole steps with sharp pixels, scrolls
+// when larger than its area and shows transparent pixels on a checkerboard.
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "WindowFixture.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewRect.h"
+
+namespace tindrel::test {
+namespace {
+
+class PreviewZoom : public WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(showActive());
+    QApplication::sendPostedEvents();
+  }
+
+  void pressKeys(const QKeySequence& keys) {
+    QTest::keySequence(&form, keys);
+    QApplication::sendPostedEvents();
+  }
+
+  // 4 x 4 pixels in quarters: green, transparent, blue, yellow.
+  std::vector<std::uint8_t> quartersGif() {
+    GifBuilder gif(4, 4);
+    gif.globalPalette(kTestPalette);
+    GifFrameSpec frame = frameFromRows(0, 0, {"1100", "1100", "2233", "2233"});
+    frame.control = true;
+    frame.transparentIndex = 0;
+    gif.frame(frame);
+    return gif.build();
+  }
+};
+
+TEST_F(PreviewZoom, ALargeFrameFitsWithItsProportionsAndHundredPercentScrolls) {
+  showGif(QStringLiteral("wide.gif"), solidFramesGif(480, 360, {3}));
+  const QRect fitted = form.Panel2->frameRect();
+  EXPECT_LT(fitted.height(), 360);
+  EXPECT_NEAR(double(fitted.width()) / fitted.height(), 480.0 / 360.0, 0.02);
+  EXPECT_EQ(form.PreviewBar1->zoomLabel->text(),
+            QStringLiteral("Fit %1 %").arg(qRound(100.0 * fitted.width() / 480)));
+
+  pressKeys(QKeySequence(Qt::CTRL | Qt::Key_1));
+  EXPECT_EQ(form.Panel2->zoom(), 1);
+  EXPECT_EQ(form.Panel2->frameRect().size(), QSize(480, 360));
+  EXPECT_EQ(form.PreviewBar1->zoomLabel->text(), QStringLiteral("100 %"));
+  EXPECT_TRUE(form.PreviewArea->verticalScrollBar()->isVisible()) << "taller than the area";
+  EXPECT_GT(form.PreviewArea->verticalScrollBar()->maximum(), 0);
+
+  pressKeys(QKeySequence(Qt::CTRL | Qt::Key_0));
+  EXPECT_EQ(form.Panel2->zoom(), 0);
+  EXPECT_EQ(form.Panel2->frameRect(), fitted);
+  EXPECT_FALSE(form.PreviewArea->verticalScrollBar()->isVisible());
+}
+
+TEST_F(PreviewZoom, WholeStepsInAndOutWithKeysButtonsAndTheWheel) {
+  showGif(QStringLiteral("quarters.gif"), quartersGif());
+  ASSERT_EQ(form.Panel2->zoom(), 0);
+  pressKeys(QKeySequence::ZoomIn);
+  EXPECT_EQ(form.Panel2->zoom(), 2) << "a small frame fits at 1:1, so the next step is 200 %";
+  pressKeys(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+  EXPECT_EQ(form.Panel2->zoom(), 3);
+  form.PreviewBar1->zoomInButton->click();
+  EXPECT_EQ(form.Panel2->zoom(), 4);
+
+  QWheelEvent wheel(QPointF(5, 5), form.Panel2->mapToGlobal(QPointF(5, 5)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form.Panel2, &wheel);
+  EXPECT_EQ(form.Panel2->zoom(), 5);
+  QWheelEvent back(QPointF(5, 5), form.Panel2->mapToGlobal(QPointF(5, 5)), QPoint(),
+                   QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form.Panel2, &back);
+  EXPECT_EQ(form.Panel2->zoom(), 4);
+
+  pressKeys(QKeySequence::ZoomOut);
+  pressKeys(QKeySequence::ZoomOut);
+  EXPECT_EQ(form.Panel2->zoom(), 2);
+  pressKeys(QKeySequence::ZoomOut);
+  EXPECT_EQ(form.Panel2->zoom(), 0) << "below 200 % is the fitted 1:1";
+  form.PreviewBar1->actualSizeButton->click();
+  EXPECT_EQ(form.Panel2->zoom(), 1);
+  form.PreviewBar1->fitButton->click();
+  EXPECT_EQ(form.Panel2->zoom(), 0);
+}
+
+TEST_F(PreviewZoom, EightHundredPercentDrawsEveryPixelAsASharpSquare) {
+  showGif(QStringLiteral("quarters.gif"), quartersGif());
+  form.Panel2->setZoom(8);
+  QApplication::sendPostedEvents();
+  const QImage shown = preview();
+  const QRect drawn = form.Panel2->frameRect();
+  ASSERT_EQ(drawn.size(), QSize(32, 32));
+  // Every screen pixel of an image pixel's square has that pixel's colour: no blending.
+  const char* rows[] = {"1100", "1100", "2233", "2233"};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const int index = rows[y / 8][x / 8] - '0';
+      if (index == 0)
+        continue;  // transparent: the checkerboard, checked below
+      ASSERT_EQ(shown.pixelColor(drawn.topLeft() + QPoint(x, y)), testColour(std::uint8_t(index)))
+          << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PreviewZoom, TransparentPixelsShowACheckerboardThatKeepsItsSizeWhenZoomed) {
+  showGif(QStringLiteral("quarters.gif"), quartersGif());
+  const QColor light(0xFF, 0xFF, 0xFF), dark(0xCC, 0xCC, 0xCC);
+  for (int zoom : {16, 32}) {
+    SCOPED_TRACE(zoom);
+    form.Panel2->setZoom(zoom);
+    QApplication::sendPostedEvents();
+    const QImage shown = preview();
+    const QRect drawn = form.Panel2->frameRect();
+    // The transparent top-right quarter's first 16 screen pixels: one light and one dark square.
+    const QPoint quarter = drawn.topLeft() + QPoint(2 * zoom, 0);
+    EXPECT_EQ(shown.pixelColor(quarter + QPoint(1, 1)), light);
+    EXPECT_EQ(shown.pixelColor(quarter + QPoint(9, 1)), dark);
+    EXPECT_EQ(shown.pixelColor(quarter + QPoint(9, 9)), light);
+  }
+}
+
+}  // namespace
+}  // namespace tindrel::test

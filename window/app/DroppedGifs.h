@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace tindrel {
+
+// What a drop on the window adds: the dropped GIF files in the order dropped, and for each
+// dropped folder the GIFs inside it sorted by path (in its subfolders too when `recurse`).
+struct DroppedGifs {
+  QStringList gifs;
+  int ignoredFiles = 0;  // dropped files that are no GIFs (by their extension, as Open filters)
+};
+
+DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse);
+
+// The note for files left out, e.g. "2 dropped files are no GIFs and were not added"; empty
+// when none was.
+QString ignoredFilesNote(int ignoredFiles);
+
+}  // namespace tindrel

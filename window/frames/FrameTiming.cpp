@@ -1,0 +1,46 @@
+#include "window/frames/FrameTiming.h"
+
+namespace tindrel {
+
+int playbackDelayMs(std::uint16_t delayCentiseconds) {
+  return delayCentiseconds <= 1 ? 100 : 10 * int(delayCentiseconds);
+}
+
+int playbackPasses(std::optional<std::uint16_t> loopCount) {
+  if (!loopCount)
+    return 1;
+  return *loopCount == 0 ? 0 : 1 + int(*loopCount);
+}
+
+QString delayText(std::uint16_t delayCentiseconds) {
+  const int fileMs = 10 * int(delayCentiseconds);
+  const int playedMs = playbackDelayMs(delayCentiseconds);
+  if (fileMs == playedMs)
+    return QStringLiteral("%1 ms").arg(fileMs);
+  return QStringLiteral("%1 ms (played as %2 ms)").arg(fileMs).arg(playedMs);
+}
+
+QString loopText(std::optional<std::uint16_t> loopCount) {
+  switch (const int passes = playbackPasses(loopCount)) {
+    case 0:
+      return QStringLiteral("loops forever");
+    case 1:
+      return QStringLiteral("plays once");
+    default:
+      return QStringLiteral("plays %1 times").arg(passes);
+  }
+}
+
+QString timingText(std::size_t frameIndex,
+                   std::size_t frameCount,
+                   std::uint16_t delayCentiseconds,
+                   std::optional<std::uint16_t> loopCount) {
+  if (frameCount == 0)
+    return {};
+  return QStringLiteral("Frame %1 of %2 \u00B7 %3 \u00B7 %4")
+      .arg(frameIndex + 1)
+      .arg(frameCount)
+      .arg(delayText(delayCentiseconds), loopText(loopCount));
+}
+
+}  // namespace tindrel

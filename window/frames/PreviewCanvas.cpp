@@ -1,0 +1,135 @@
+#include "window/frames/PreviewCanvas.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "window/frames/PreviewRect.h"
+
+namespace {
+
+constexpr int kCheckerSquare = 8;
+
+// Light and dark squares, as image editors show transparency. Drawn in screen pixels, so the
+// pattern stays the same at every zoom.
+const QBrush& checkerboard() {
+  static const QBrush brush = [] {
+    QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
+    tile.fill(QColor(0xFF, 0xFF, 0xFF));
+    QPainter painter(&tile);
+    const QColor dark(0xCC, 0xCC, 0xCC);
+    painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, dark);
+    painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, dark);
+    return QBrush(tile);
+  }();
+  return brush;
+}
+
+}  // namespace
+
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void PreviewCanvas::setFrameSource(std::function<const tindrel::RgbaImage&()> source) {
+  source_ = std::move(source);
+  update();
+}
+
+void PreviewCanvas::setImageSize(QSize size) {
+  imageSize_ = size;
+  setMinimumSize(zoom_ > 0 ? imageSize_ * zoom_ : QSize(0, 0));
+  update();
+  emit scaleChanged();
+}
+
+void PreviewCanvas::setZoom(int zoom) {
+  zoom = std::clamp(zoom, 0, kMaxZoom);
+  if (zoom == zoom_)
+    return;
+  zoom_ = zoom;
+  setImageSize(imageSize_);
+}
+
+void PreviewCanvas::zoomIn() {
+  // From fit, the first whole step above what fit shows.
+  setZoom(zoom_ > 0 ? zoom_ + 1 : int(std::floor(scale())) + 1);
+}
+
+void PreviewCanvas::zoomOut() {
+  // Below the fitted size there is nothing more to see: go back to fit.
+  const int smaller = zoom_ - 1;
+  setZoom(smaller >= 1 && smaller > tindrel::fitScale(areaSize(), imageSize_) ? smaller : 0);
+}
+
+double PreviewCanvas::scale() const {
+  return zoom_ > 0 ? double(zoom_) : tindrel::fitScale(areaSize(), imageSize_);
+}
+
+QSize PreviewCanvas::areaSize() const {
+  return parentWidget() ? parentWidget()->size() : size();
+}
+
+QRect PreviewCanvas::frameRect() const {
+  return tindrel::previewRect(rect(), imageSize_, zoom_);
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*) {
+  if (!source_)
+    return;
+  const tindrel::RgbaImage& frame = source_();
+  const QRect target = frameRect();
+  if (frame.empty() || target.isEmpty())
+    return;
+  // Wraps the frame's pixels without copying them; straight alpha, as the engine keeps it.
+  const QImage picture(frame.pixels.data(), int(frame.width), int(frame.height),
+                       qsizetype(frame.stride()), QImage::Format_RGBA8888);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(target.adjusted(-1, -1, 0, 0));  // the outline, just outside the canvas
+  painter.setBrushOrigin(target.topLeft());
+  painter.fillRect(target, checkerboard());
+  // Smooth when shrinking; above 1:1 every image pixel stays a sharp square.
+  if (target.width() < picture.width())
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, picture);
+}
+
+void PreviewCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit scaleChanged();
+}
+
+void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  emit clicked();
+  QWidget::mousePressEvent(event);
+}
+
+void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    emit playPauseRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PreviewCanvas::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    QWidget::wheelEvent(event);  // the scroll area scrolls
+    return;
+  }
+  const int steps = event->angleDelta().y();
+  if (steps > 0)
+    zoomIn();
+  else if (steps < 0)
+    zoomOut();
+  event->accept();
+}

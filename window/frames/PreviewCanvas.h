@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+namespace tindrel {
+struct RgbaImage;
+}
+
+// The preview area: draws the frame that `source` gives, fitted (zoom 0) or at an integer zoom,
+// centred on a checkerboard that shows its transparent pixels, with a thin canvas outline. It
+// sits in a scroll area; when zoomed larger than the area it grows and the area scrolls.
+class PreviewCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxZoom = 32;
+
+  explicit PreviewCanvas(QWidget* parent = nullptr);
+
+  // Asked at every paint, so the preview always shows the frame active at that moment.
+  void setFrameSource(std::function<const tindrel::RgbaImage&()> source);
+  // The canvas size of the shown GIF; (0, 0) when none.
+  void setImageSize(QSize size);
+  QSize imageSize() const { return imageSize_; }
+
+  // 0 fits the frame to the area; n draws n screen pixels per image pixel.
+  int zoom() const { return zoom_; }
+  void setZoom(int zoom);
+  void zoomIn();
+  void zoomOut();
+  // The scale the frame is drawn at right now (fit: 1 or below).
+  double scale() const;
+  // Where the frame is drawn, in this widget's coordinates.
+  QRect frameRect() const;
+
+ signals:
+  // The zoom, the image or the area changed: the scale shown may differ.
+  void scaleChanged();
+  void clicked();
+  void playPauseRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  // The visible area the frame is fitted into: the scroll area's viewport.
+  QSize areaSize() const;
+
+  std::function<const tindrel::RgbaImage&()> source_;
+  QSize imageSize_;
+  int zoom_ = 0;
+};

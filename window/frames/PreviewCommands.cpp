@@ -1,0 +1,61 @@
+// The preview's playback and the frames' timing: Play/Pause animates CurrentImage at the GIF's
+// own delays; stepping or clicking stops it.
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include "window/app/Unit1.h"
+#include "window/frames/FramePlayer.h"
+#include "window/frames/FrameTiming.h"
+#include "window/frames/PreviewBar.h"
+#include "window/frames/PreviewCanvas.h"
+
+void TForm1::connectPreview() {
+  Panel2->setFrameSource(
+      [this]() -> const tindrel::RgbaImage& { return CurrentImage.activeFrame(); });
+  connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
+  connect(Panel2, &PreviewCanvas::playPauseRequested, this, &TForm1::PlayPauseClick);
+  connect(Panel2, &PreviewCanvas::clicked, Player1, &FramePlayer::stop);
+  connect(Player1, &FramePlayer::playingChanged, PreviewBar1, &PreviewBar::setPlaying);
+  connect(Player1, &FramePlayer::frameDue, this, &TForm1::showPlayedFrame);
+}
+
+void TForm1::PlayPauseClick() {
+  if (Player1->isPlaying())
+    Player1->stop();
+  else
+    Player1->play(CurrentImage.activeFrameIndex());
+}
+
+void TForm1::showPlayedFrame(std::size_t frame) {
+  CurrentFrameIndex = frame;
+  CurrentImage.selectActiveFrame(frame);
+  {
+    // The list follows the played frame, so what a pause leaves on screen is the frame "Save
+    // Selected Frames" saves; a change made here is no step of the user's and plays on.
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->setCurrentRow(int(frame));
+  }
+  repaintPreview();
+}
+
+void TForm1::preparePreview() {
+  Panel2->setImageSize(QSize(int(CurrentImage.width()), int(CurrentImage.height())));
+  const std::size_t count = CurrentImage.frameCount();
+  ListBox1->setUpdatesEnabled(false);
+  for (std::size_t i = 0; i < count && i < std::size_t(ListBox1->count()); ++i)
+    ListBox1->item(int(i))->setToolTip(tindrel::delayText(CurrentImage.frameDelayCentiseconds(i)));
+  ListBox1->setUpdatesEnabled(true);
+  // The player reads the image the window holds at each step, never a stale one.
+  Player1->setFrames(
+      count,
+      [this](std::size_t i) {
+        return tindrel::playbackDelayMs(CurrentImage.frameDelayCentiseconds(i));
+      },
+      tindrel::playbackPasses(CurrentImage.loopCount()));
+}
+
+void TForm1::showTimingOf(const tindrel::FrameImage& image) {
+  const std::size_t frame = image.activeFrameIndex();
+  PreviewBar1->setTimingText(tindrel::timingText(
+      frame, image.frameCount(), image.frameDelayCentiseconds(frame), image.loopCount()));
+}
