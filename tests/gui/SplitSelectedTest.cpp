@@ -523,8 +523,14 @@ TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn
       dialogs.calls.end());
   EXPECT_EQ(dialogs.calls.back(), c.ending);
   EXPECT_EQ(form.isVisible(), !c.stop);
-  if (c.stop) {
+  if (c.stop && c.saveAll) {
     EXPECT_LT(filesWritten(), n);
+  } else if (c.stop) {
+    // A split writes its files last to first in one burst once its walk is past the last frame,
+    // so the stop may come after all of them; a split it did stop has no record.
+    EXPECT_LE(filesWritten(), n);
+    if (filesWritten() < n)
+      EXPECT_FALSE(QDir(written).exists(QLatin1String(tindrel::FramesRecord::kFileName)));
   } else {
     EXPECT_EQ(filesWritten(), n);
   }
