@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,7 +48,12 @@ std::vector<std::uint8_t> hugeCanvas() {
       .build();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINDREL_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TINDREL_TEST_ASAN)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -75,9 +81,16 @@ TEST(ResourceLimit, NoThreadToStartMeansTheCallingThreadEncodes) {
   test::TempDir dir;
   fs::permissions(dir.path(), fs::perms(0777));
   fs::copy_file(kRedBlue, dir.path() / "small.gif");
+  // LeakSanitizer's check at exit needs a thread of its own, which this limit forbids.
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = asanOptions ? asanOptions : "";
+  if (kSanitized)
+    setenv("ASAN_OPTIONS", (savedOptions + ":detect_leaks=0").c_str(), 1);
   const test::ProgramOutcome outcome = test::runProgram(
       test::programForAnyUser(TINDREL_SPLIT_EXE), {"-j", "64", "-o", "out", "small.gif"},
       dir.path().string(), [] { return test::dropRoot() && limit(RLIMIT_NPROC, 1); });
+  if (kSanitized)
+    setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
 
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "small.gif: 4 frames written to out/Split-small.gif\n");
