@@ -1,5 +1,6 @@
 #include "engine/split/GifSplit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -31,13 +32,15 @@ Result notReadable(const Result& load) {
 
 std::vector<FrameTarget> frameTargets(const std::string& folder,
                                       std::size_t frameCount,
-                                      SplitOrder order) {
+                                      SplitOrder order,
+                                      const FramePlan& plan) {
+  std::vector<std::size_t> frames = plan.frames.pick(frameCount);
+  if (order == SplitOrder::LastToFirst)
+    std::reverse(frames.begin(), frames.end());
   std::vector<FrameTarget> targets;
-  targets.reserve(frameCount);
-  for (std::size_t step = 0; step < frameCount; ++step) {
-    const std::size_t i = order == SplitOrder::LastToFirst ? frameCount - 1 - step : step;
-    targets.push_back({i, OutputNamer::framePath(folder, i)});
-  }
+  targets.reserve(frames.size());
+  for (std::size_t i : frames)
+    targets.push_back({i, OutputNamer::join(folder, plan.names.nameOf(i))});
   return targets;
 }
 
@@ -46,21 +49,23 @@ std::vector<FrameTarget> frameTargets(const std::string& folder,
 GifSplit::GifSplit(const std::string& gifPath,
                    std::string folder,
                    EncoderPool& pool,
-                   SplitOrder order)
+                   SplitOrder order,
+                   const FramePlan& plan)
     : gifPath_(gifPath), folder_(std::move(folder)), image_(FrameImage::open(gifPath)) {
-  prepare(pool, order);
+  prepare(pool, order, plan);
 }
 
 GifSplit::GifSplit(const FrameImage& image,
                    std::string gifPath,
                    std::string folder,
                    EncoderPool& pool,
-                   SplitOrder order)
+                   SplitOrder order,
+                   const FramePlan& plan)
     : gifPath_(std::move(gifPath)), folder_(std::move(folder)), image_(image.independentCursor()) {
-  prepare(pool, order);
+  prepare(pool, order, plan);
 }
 
-void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
+void GifSplit::prepare(EncoderPool& pool, SplitOrder order, const FramePlan& plan) {
   if (image_.frameCount() == 0) {
     preparation_ = notReadable(image_.loadResult());
     preparationPath_ = gifPath_;
@@ -71,8 +76,8 @@ void GifSplit::prepare(EncoderPool& pool, SplitOrder order) {
     preparationPath_ = folder_;
     return;
   }
-  writer_.emplace(image_.independentCursor(), frameTargets(folder_, image_.frameCount(), order),
-                  pool);
+  writer_.emplace(image_.independentCursor(),
+                  frameTargets(folder_, image_.frameCount(), order, plan), pool);
 }
 
 bool GifSplit::done() const {

@@ -6,6 +6,8 @@
 
 #include "engine/compose/FrameImage.h"
 #include "engine/io/Result.h"
+#include "engine/split/FrameNameTemplate.h"
+#include "engine/split/FrameSelection.h"
 #include "engine/split/FrameWriter.h"
 
 namespace tindrel {
@@ -14,6 +16,12 @@ class EncoderPool;
 
 // Last to first is the window's order; the command may walk either way.
 enum class SplitOrder { LastToFirst, FirstToLast };
+
+// Which frames a split writes and under which names; by default every frame as <i>.png.
+struct FramePlan {
+  FrameSelection frames;
+  FrameNameTemplate names;
+};
 
 struct GifSplitSummary {
   std::string gifPath;
@@ -26,16 +34,22 @@ struct GifSplitSummary {
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
 // "not a readable image"), the folder made (one level), then every frame written as
-// folder/<i>.png through a FrameWriter. The window and the command both split through this.
+// folder/<i>.png (or as the plan says) through a FrameWriter. The window and the command both split
+// through this.
 class GifSplit {
  public:
-  GifSplit(const std::string& gifPath, std::string folder, EncoderPool& pool, SplitOrder order);
+  GifSplit(const std::string& gifPath,
+           std::string folder,
+           EncoderPool& pool,
+           SplitOrder order,
+           const FramePlan& plan = {});
   // Splits an image the caller has already opened from gifPath; the split walks its own cursor.
   GifSplit(const FrameImage& image,
            std::string gifPath,
            std::string folder,
            EncoderPool& pool,
-           SplitOrder order);
+           SplitOrder order,
+           const FramePlan& plan = {});
 
   const FrameImage& image() const { return image_; }
   std::size_t frameCount() const { return image_.frameCount(); }
@@ -50,7 +64,7 @@ class GifSplit {
   GifSplitSummary finish();
 
  private:
-  void prepare(EncoderPool& pool, SplitOrder order);
+  void prepare(EncoderPool& pool, SplitOrder order, const FramePlan& plan);
 
   std::string gifPath_;
   std::string folder_;

@@ -40,8 +40,10 @@ void SplitRun::startNext() {
     events_.push_back(GifMissing{path});
     return;
   }
-  const std::string folder = namer_.folderFor(path);
-  current_.emplace(path, folder, pool_, order_);
+  const std::string folder = folders_.empty() ? namer_.folderFor(path) : folders_[next_ - 1];
+  if (!folders_.empty())
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), error);
+  current_.emplace(path, folder, pool_, order_, plan_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, gifPaths_.size(), current_->frameCount(), folder});
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,12 @@ class SplitRun {
            EncoderPool& pool,
            SplitOrder order = SplitOrder::LastToFirst);
 
+  // Writes only the planned frames under the planned names (default: every frame as <i>.png).
+  void setFramePlan(FramePlan plan) { plan_ = std::move(plan); }
+  // One folder per GIF of the list, in its order, instead of Split-<name> under the destination;
+  // missing parent folders are made.
+  void setFolders(std::vector<std::string> folders) { folders_ = std::move(folders); }
+
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
   void step();
@@ -80,6 +87,8 @@ class SplitRun {
 
   std::vector<std::string> gifPaths_;
   OutputNamer namer_;
+  FramePlan plan_;
+  std::vector<std::string> folders_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;
