@@ -9,6 +9,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleReport.h"
+#include "cli/GifList.h"
+#include "cli/ManifestFile.h"
 #include "cli/StopSignal.h"
 #include "engine/Engine.h"
 
@@ -33,10 +35,42 @@ bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& re
   return false;
 }
 
-int split(const CommandLine& line) {
+// What the batch options settle without splitting: skipped, or refused before the split.
+bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
+                   tindrel::cli::ConsoleReport& report,
+                   tindrel::cli::ManifestFile& manifest) {
+  bool allFine = true;
+  for (const tindrel::ManifestEntry& entry : settled) {
+    if (entry.status == "skipped") {
+      std::printf("%s: skipped, already split to %s\n", entry.source.c_str(), entry.folder.c_str());
+    } else {
+      report.showError(entry.source, entry.reason);
+      allFine = false;
+    }
+    if (tindrel::Result appended = manifest.append(entry); !appended)
+      report.showError("--manifest", appended.reason());
+  }
+  return allFine;
+}
+
+int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
+  std::vector<std::string> gifs;
+  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs); !collected) {
+    report.showError("--files-from", collected.reason());
+    return kSomethingFailed;
+  }
   if (!makeOutputFolder(line.outputDir, report))
     return kSomethingFailed;
+  tindrel::cli::ManifestFile manifest;
+  if (!line.manifest.empty()) {
+    if (const tindrel::Result opened = manifest.open(line.manifest); !opened) {
+      report.showError(line.manifest, opened.reason());
+      return kSomethingFailed;
+    }
+  }
+  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch);
+  const bool settledFine = reportSettled(plan.settled, report, manifest);
 
   std::optional<tindrel::EncoderPool> pool;
   {
@@ -44,18 +78,27 @@ int split(const CommandLine& line) {
     pool.emplace(line.jobs);
   }
   // The window's order: first to last measured no faster (bench/split_speed: within 3%).
-  tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::LastToFirst);
+  tindrel::SplitRun run(std::move(plan.gifPaths), line.outputDir, *pool,
+                        tindrel::SplitOrder::LastToFirst);
+  run.setFolders(std::move(plan.folders));
+  run.setFramePlan(line.plan);
+  tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())
       run.cancel();
     run.step();
-    for (const tindrel::SplitEvent& event : run.takeEvents())
+    for (const tindrel::SplitEvent& event : run.takeEvents()) {
       report.show(event);
+      if (auto entry = recorder.observe(event)) {
+        if (tindrel::Result appended = manifest.append(*entry); !appended)
+          report.showError(line.manifest, appended.reason());
+      }
+    }
   }
   const tindrel::SplitRunSummary summary = run.finish();
   if (summary.cancelled || tindrel::cli::stopRequested())
     return kStopped;
-  return summary.allWritten() ? kAllWritten : kSomethingFailed;
+  return summary.allWritten() && settledFine ? kAllWritten : kSomethingFailed;
 }
 
 }  // namespace
@@ -73,10 +116,11 @@ int main(int argc, char** argv) {
       std::puts("tindrel-split " TINDREL_VERSION);
       return kAllWritten;
     case CommandLine::Action::Usage:
-      std::fprintf(stderr,
-                   "tindrel-split: %s\nUsage: tindrel-split [-o DIR] [-j N] [-q] GIF...\n"
-                   "Try 'tindrel-split --help' for more.\n",
-                   line.usageError.c_str());
+      std::fprintf(
+          stderr,
+          "tindrel-split: %s\nUsage: tindrel-split [-o DIR] [-j N] [-q] [OPTION]... GIF...\n"
+          "Try 'tindrel-split --help' for more.\n",
+          line.usageError.c_str());
       return kWrongUsage;
     case CommandLine::Action::Split:
       break;

@@ -7,6 +7,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/io/Result.h"
 #include "engine/png/PngWriter.h"
+#include "engine/split/BatchManifest.h"
 #include "engine/split/BatchPlacement.h"
 #include "engine/split/EncoderPool.h"
 #include "engine/split/FrameNameTemplate.h"

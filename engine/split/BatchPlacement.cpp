@@ -36,6 +36,11 @@ Result mirrorGif(const std::string& gifPath,
   return Result::success();
 }
 
+// Until the split folders carry a record of their source nothing counts as already split.
+bool isSplitOf(const std::string&, const std::string&) {
+  return false;
+}
+
 std::uint64_t shardHash(const std::string& key) {
   std::uint64_t hash = 14695981039346656037ULL;
   for (unsigned char byte : key) {
@@ -47,6 +52,36 @@ std::uint64_t shardHash(const std::string& key) {
 
 unsigned shardOf(const std::string& key, unsigned shardCount) {
   return unsigned(shardHash(key) % shardCount);
+}
+
+BatchPlan planBatch(const std::vector<std::string>& gifPaths,
+                    const std::string& outputDir,
+                    const BatchOptions& options) {
+  BatchPlan plan;
+  for (const std::string& path : gifPaths) {
+    MirroredGif mirrored;
+    std::string key = path;
+    if (options.mirrorBase) {
+      const Result placed = mirrorGif(path, *options.mirrorBase, outputDir, &mirrored);
+      if (!placed) {
+        // Every shard sees it; one reports it.
+        if (shardOf(path, options.shardCount) == options.shard)
+          plan.settled.push_back(failedEntry(path, placed.reason()));
+        continue;
+      }
+      key = mirrored.relativePath;
+    }
+    if (shardOf(key, options.shardCount) != options.shard)
+      continue;
+    if (options.skipDone && options.mirrorBase && isSplitOf(mirrored.folder, path)) {
+      plan.settled.push_back(skippedEntry(path, mirrored.folder));
+      continue;
+    }
+    plan.gifPaths.push_back(path);
+    if (options.mirrorBase)
+      plan.folders.push_back(mirrored.folder);
+  }
+  return plan;
 }
 
 }  // namespace tindrel

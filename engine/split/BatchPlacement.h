@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/io/Result.h"
+#include "engine/split/BatchManifest.h"
 
 namespace tindrel {
 
@@ -27,5 +30,25 @@ Result mirrorGif(const std::string& gifPath,
 // so that shards started on different machines split a batch exactly once between them.
 std::uint64_t shardHash(const std::string& key);
 unsigned shardOf(const std::string& key, unsigned shardCount);
+
+struct BatchOptions {
+  std::optional<std::string> mirrorBase;
+  unsigned shard = 0;
+  unsigned shardCount = 1;
+  bool skipDone = false;
+};
+
+// What a batch process does with its list of GIFs: the GIFs of its shard to split (with one
+// folder each when mirrored, else `folders` is empty and SplitRun names them), and the entries of
+// those it settles without splitting (already split, outside the mirror base).
+struct BatchPlan {
+  std::vector<std::string> gifPaths;
+  std::vector<std::string> folders;
+  std::vector<ManifestEntry> settled;
+};
+
+BatchPlan planBatch(const std::vector<std::string>& gifPaths,
+                    const std::string& outputDir,
+                    const BatchOptions& options);
 
 }  // namespace tindrel
