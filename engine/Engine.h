@@ -13,5 +13,6 @@
 #include "engine/split/FrameNameTemplate.h"
 #include "engine/split/FrameSelection.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 #include "engine/split/SplitRun.h"

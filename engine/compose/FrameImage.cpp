@@ -22,10 +22,13 @@ FrameImage& FrameImage::operator=(FrameImage&&) noexcept = default;
 
 FrameImage FrameImage::open(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  const Result read = readWholeFile(path, bytes);
+  const Result read = readWholeFile(path, bytes, kMaxFileBytes, "GIF");
   if (!read) {
     FrameImage image;
-    image.loadResult_ = read;
+    // The same words as a parse of the whole file would give.
+    image.loadResult_ = read.kind() == ErrorKind::NotAnImage
+                            ? Result::failure(ErrorKind::NotAnImage, "not a GIF file")
+                            : read;
     return image;
   }
   return fromBytes(std::move(bytes));
@@ -64,6 +67,19 @@ std::uint32_t FrameImage::width() const {
 }
 std::uint32_t FrameImage::height() const {
   return file_ ? file_->height() : 0;
+}
+
+const std::vector<std::uint8_t>& FrameImage::fileBytes() const {
+  static const std::vector<std::uint8_t> none;
+  return file_ ? file_->bytes() : none;
+}
+
+const GifFrameRecord* FrameImage::frameRecord(std::size_t index) const {
+  return file_ && index < file_->frames().size() ? &file_->frames()[index] : nullptr;
+}
+
+std::optional<std::uint16_t> FrameImage::loopCount() const {
+  return file_ ? file_->loopCount() : std::nullopt;
 }
 
 void FrameImage::selectActiveFrame(std::size_t index) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace tindrel {
 
 class GifFile;
 class FrameCursor;
+struct GifFrameRecord;
 
 // One opened GIF with one active frame: the image object the preview, the export and the split
 // work on. Opening never fails outright: a file that cannot be decoded gives an empty image
@@ -41,6 +43,12 @@ class FrameImage {
   std::size_t frameCount() const;
   std::uint32_t width() const;
   std::uint32_t height() const;
+
+  // What the file says, for a record of the split: its bytes (empty without a file), frame
+  // `index`'s descriptor and control (nullptr out of range), and its loop count.
+  const std::vector<std::uint8_t>& fileBytes() const;
+  const GifFrameRecord* frameRecord(std::size_t index) const;
+  std::optional<std::uint16_t> loopCount() const;
 
   // Makes frame `index` (0-based) the active one; an index out of range changes nothing.
   void selectActiveFrame(std::size_t index);

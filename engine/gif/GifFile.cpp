@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/gif/GifBlocks.h"
 #include "engine/gif/GiflibReader.h"
@@ -21,6 +22,7 @@ std::uint16_t read16(const std::uint8_t* p) {
 
 struct PendingControl {
   std::uint8_t disposal = 0;
+  std::uint16_t delay = 0;
   std::int16_t transparentIndex = -1;
 };
 
@@ -39,6 +41,7 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
   const std::uint8_t flags = d[9];
   frame.interlaced = (flags & 0x40) != 0;
   frame.disposal = control.disposal;
+  frame.delay = control.delay;
   frame.transparentIndex = control.transparentIndex;
 
   std::size_t next = at + kImageDescriptorSize;
@@ -57,6 +60,20 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
   if (next < bytes.size())
     frame.minCodeSize = bytes[next];
   return frame;
+}
+
+// "NETSCAPE2.0", or the older "ANIMEXTS1.0" some encoders wrote; block[0] is the length.
+bool isLoopingExtension(const GifByteType* block) {
+  return block && block[0] == 11 &&
+         (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+          std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+}
+
+// "image too large: 40000 × 40000 pixels, the limit is 100 million".
+std::string tooLargeReason(std::uint64_t width, std::uint64_t height) {
+  static_assert(kMaxCanvasPixels % 1'000'000 == 0, "the limit is said in millions");
+  return "image too large: " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
+         " pixels, the limit is " + std::to_string(kMaxCanvasPixels / 1'000'000) + " million";
 }
 
 Result notAGif(const std::string& why) {
@@ -134,10 +151,16 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
         // Of several control extensions before one image the last counts.
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
           control.disposal = std::uint8_t((block[1] >> 2) & 7);
+          control.delay = read16(block + 2);
           control.transparentIndex = (block[1] & 1) ? std::int16_t(block[4]) : std::int16_t(-1);
         }
-        while (block && more)
+        const bool looping = code == APPLICATION_EXT_FUNC_CODE && isLoopingExtension(block);
+        while (block && more) {
           more = DGifGetExtensionNext(gif.get(), &block) != GIF_ERROR;
+          // Its sub-block 1 holds the count: {3, 1, low, high}.
+          if (looping && more && block && block[0] == 3 && block[1] == 1)
+            file->loopCount_ = read16(block + 2);
+        }
         break;
       }
       case TERMINATE_RECORD_TYPE:
@@ -168,7 +191,7 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   if (width == 0 || height == 0)
     return notAGif("the picture has no pixels (zero width or height)");
   if (width * height > kMaxCanvasPixels)
-    return Result::failure(ErrorKind::TooLarge, "image too large");
+    return Result::failure(ErrorKind::TooLarge, tooLargeReason(width, height));
   file->width_ = std::uint32_t(width);
   file->height_ = std::uint32_t(height);
   file->canvasPalette_ = CanvasPalette::plan(file->frames_, data.data(), kScreenDescriptorEnd,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/compose/CanvasPalette.h"
@@ -28,6 +29,8 @@ class GifFile {
   std::uint32_t height() const { return height_; }
   const std::vector<GifFrameRecord>& frames() const { return frames_; }
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
+  // From the looping application extension: 0 = forever; none = the file does not say.
+  std::optional<std::uint16_t> loopCount() const { return loopCount_; }
 
   // The frame's colours: entry i is palette[3 * i] (paletteEntries of them), or nullptr.
   const std::uint8_t* paletteOf(const GifFrameRecord& frame) const {
@@ -43,6 +46,7 @@ class GifFile {
   std::uint32_t height_ = 0;
   std::vector<GifFrameRecord> frames_;
   CanvasPalette canvasPalette_;
+  std::optional<std::uint16_t> loopCount_;
 };
 
 }  // namespace tindrel

@@ -13,6 +13,7 @@ struct GifFrameRecord {
   std::uint32_t height = 0;
   bool interlaced = false;
   std::uint8_t disposal = 0;           // from the graphic control extension; 0 without one
+  std::uint16_t delay = 0;             // the same, in hundredths of a second
   std::int16_t transparentIndex = -1;  // -1: none
   std::uint8_t minCodeSize = 0;        // LZW literal width; 0 when the file ends before it
   std::uint16_t paletteEntries = 0;    // 0: neither a local nor a global colour table

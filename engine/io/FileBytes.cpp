@@ -2,16 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <system_error>
 
 namespace tindrel {
 namespace {
-
-// Far above any GIF worth splitting; keeps a stray disk image from filling memory.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -27,14 +25,19 @@ Result openFailure(int error) {
       return Result::failure(ErrorKind::Unreadable, "permission denied");
     case EISDIR:
       return Result::failure(ErrorKind::Unreadable, "is a folder, not a file");
+    case ELOOP:
+      return Result::failure(ErrorKind::Unreadable, "too many levels of symbolic links");
     default:
-      return Result::failure(ErrorKind::Unreadable, std::strerror(error));
+      return Result::failure(ErrorKind::Unreadable, std::generic_category().message(error));
   }
 }
 
 }  // namespace
 
-Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+Result readWholeFile(const std::string& path,
+                     std::vector<std::uint8_t>& out,
+                     std::uint64_t maxBytes,
+                     const std::string& signature) {
   out.clear();
   if (path.empty())
     return Result::failure(ErrorKind::Missing, "file not found");
@@ -46,18 +49,25 @@ Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
     return openFailure(EISDIR);
   if (!S_ISREG(info.st_mode))
     return Result::failure(ErrorKind::Unreadable, "not a regular file");
-  if (std::uint64_t(info.st_size) > kMaxFileBytes)
+  if (std::uint64_t(info.st_size) > maxBytes)
     return Result::failure(ErrorKind::TooLarge, "file too large");
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
   if (!file)
     return openFailure(errno);
   out.resize(std::size_t(info.st_size));
-  const std::size_t done = std::fread(out.data(), 1, out.size(), file.get());
+  // The signature first: a large file of something else is refused without reading it all.
+  std::size_t done = std::fread(out.data(), 1, std::min(out.size(), signature.size()), file.get());
+  if (done > 0 && !std::equal(out.begin(), out.begin() + std::ptrdiff_t(done), signature.begin())) {
+    out.clear();
+    return Result::failure(ErrorKind::NotAnImage, "wrong signature");
+  }
+  if (!std::ferror(file.get()))
+    done += std::fread(out.data() + done, 1, out.size() - done, file.get());
   if (std::ferror(file.get())) {
     const int error = errno;
     out.clear();
     return Result::failure(ErrorKind::Unreadable,
-                           std::string("read error: ") + std::strerror(error));
+                           "read error: " + std::generic_category().message(error));
   }
   out.resize(done);
   return Result::success();

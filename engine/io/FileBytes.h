@@ -8,7 +8,15 @@
 
 namespace tindrel {
 
-// Reads a whole regular file. Failures say why: missing, a folder, not permitted, too large.
-Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Far above any GIF worth splitting; keeps a stray disk image from filling memory.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
+
+// Reads a whole regular file. Failures say why: missing, a folder, not permitted, a loop of
+// links, larger than `maxBytes` (TooLarge). A file that is not empty and does not start with
+// `signature` is refused (NotAnImage, "wrong signature") after reading only its first bytes.
+Result readWholeFile(const std::string& path,
+                     std::vector<std::uint8_t>& out,
+                     std::uint64_t maxBytes = kMaxFileBytes,
+                     const std::string& signature = {});
 
 }  // namespace tindrel

@@ -417,33 +417,35 @@ const std::vector<std::uint8_t> kSmall =
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     Refused,
-    testing::Values(RefusedCase{"empty", {}, ErrorKind::NotAnImage, "empty file"},
-                    RefusedCase{"png",
-                                {0x89, 'P', 'N', 'G', 13, 10, 26, 10},
-                                ErrorKind::NotAnImage,
-                                "not a GIF file"},
-                    RefusedCase{"header_cut", cut(kSmall, 20), ErrorKind::NotAnImage,
-                                "the GIF header is cut short"},
-                    RefusedCase{"too_large",
-                                GifBuilder(20000, 5001)
-                                    .globalPalette(kPalette)
-                                    .frame(frameFromRows(0, 0, {"0"}))
-                                    .build(),
-                                ErrorKind::TooLarge, "image too large"},
-                    RefusedCase{"first_frame_grows_too_large",
-                                GifBuilder(1, 1)
-                                    .globalPalette(kPalette)
-                                    .frame([] {
-                                      GifFrameSpec f = frameFromRows(0, 0, {"0"});
-                                      f.left = 60000;
-                                      f.top = 60000;
-                                      return f;
-                                    }())
-                                    .build(),
-                                ErrorKind::TooLarge, "image too large"},
-                    RefusedCase{"no_pixels", GifBuilder(0, 4).globalPalette(kPalette).build(),
-                                ErrorKind::NotAnImage,
-                                "the picture has no pixels (zero width or height)"}),
+    testing::Values(
+        RefusedCase{"empty", {}, ErrorKind::NotAnImage, "empty file"},
+        RefusedCase{"png",
+                    {0x89, 'P', 'N', 'G', 13, 10, 26, 10},
+                    ErrorKind::NotAnImage,
+                    "not a GIF file"},
+        RefusedCase{"header_cut", cut(kSmall, 20), ErrorKind::NotAnImage,
+                    "the GIF header is cut short"},
+        RefusedCase{"too_large",
+                    GifBuilder(20000, 5001)
+                        .globalPalette(kPalette)
+                        .frame(frameFromRows(0, 0, {"0"}))
+                        .build(),
+                    ErrorKind::TooLarge,
+                    "image too large: 20000 \u00d7 5001 pixels, the limit is 100 million"},
+        RefusedCase{"first_frame_grows_too_large",
+                    GifBuilder(1, 1)
+                        .globalPalette(kPalette)
+                        .frame([] {
+                          GifFrameSpec f = frameFromRows(0, 0, {"0"});
+                          f.left = 60000;
+                          f.top = 60000;
+                          return f;
+                        }())
+                        .build(),
+                    ErrorKind::TooLarge,
+                    "image too large: 60001 \u00d7 60001 pixels, the limit is 100 million"},
+        RefusedCase{"no_pixels", GifBuilder(0, 4).globalPalette(kPalette).build(),
+                    ErrorKind::NotAnImage, "the picture has no pixels (zero width or height)"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(Open, MissingFileAndFolderSayWhy) {

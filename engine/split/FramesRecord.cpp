@@ -1,0 +1,210 @@
+#include "engine/split/FramesRecord.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "engine/compose/FrameImage.h"
+#include "engine/gif/GifFrameRecord.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/FileBytes.h"
+#include "engine/io/Json.h"
+#include "engine/io/Sha256.h"
+#include "engine/split/OutputNamer.h"
+
+namespace tindrel {
+namespace {
+
+// A record is a few hundred bytes per frame; anything far larger is not one of ours.
+constexpr std::size_t kMaxRecordBytes = std::size_t(64) << 20;
+
+std::string member(const char* name, const std::string& jsonValue) {
+  return jsonQuoted(name) + ": " + jsonValue;
+}
+
+std::string member(const char* name, std::int64_t value) {
+  return member(name, std::to_string(value));
+}
+
+std::string frameText(const FramesRecordFrame& frame) {
+  return "{" + member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) +
+         ", " + member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
+         member("top", frame.top) + ", " + member("width", frame.width) + ", " +
+         member("height", frame.height) + "}";
+}
+
+std::string recordText(const FramesRecord& record) {
+  std::string text = "{\n";
+  text += "  " + member("format", jsonQuoted(FramesRecord::kFormat)) + ",\n";
+  text += "  " +
+          member("source", "{" + member("name", jsonQuoted(record.sourceName)) + ", " +
+                               member("bytes", std::int64_t(record.sourceBytes)) + ", " +
+                               member("sha256", jsonQuoted(record.sourceSha256)) + "}") +
+          ",\n";
+  text += "  " + member("width", record.width) + ",\n";
+  text += "  " + member("height", record.height) + ",\n";
+  text += "  " + member("frameCount", std::int64_t(record.frames.size())) + ",\n";
+  if (record.loopCount)
+    text += "  " + member("loopCount", *record.loopCount) + ",\n";
+  text += "  \"frames\": [";
+  for (std::size_t i = 0; i < record.frames.size(); ++i)
+    text += (i ? ",\n    " : "\n    ") + frameText(record.frames[i]);
+  text += record.frames.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return text;
+}
+
+// Takes the members of a record out of JSON, remembering the first one that is missing or wrong.
+class RecordReader {
+ public:
+  template <typename T>
+  bool number(const JsonValue& object, const char* name, T* out, std::int64_t high = -1) {
+    const JsonValue* value = object.find(name);
+    constexpr std::uint64_t kTypeMax = std::min<std::uint64_t>(
+        std::numeric_limits<T>::max(), std::numeric_limits<std::int64_t>::max());
+    const std::int64_t max = high >= 0 ? high : std::int64_t(kTypeMax);
+    if (!value || !value->isInteger() ||
+        value->integer() < std::int64_t(std::numeric_limits<T>::min()) || value->integer() > max)
+      return fail(name);
+    *out = T(value->integer());
+    return true;
+  }
+  bool string(const JsonValue& object, const char* name, std::string* out) {
+    const JsonValue* value = object.find(name);
+    if (!value || !value->isString())
+      return fail(name);
+    *out = value->string();
+    return true;
+  }
+  bool frame(const JsonValue& value, FramesRecordFrame* frame) {
+    if (!value.isObject())
+      return fail("frames");
+    return string(value, "file", &frame->file) && (isPlainFileName(frame->file) || fail("file")) &&
+           number(value, "delayMs", &frame->delayMs) &&
+           number(value, "disposal", &frame->disposal, 7) && number(value, "left", &frame->left) &&
+           number(value, "top", &frame->top) && number(value, "width", &frame->width) &&
+           number(value, "height", &frame->height);
+  }
+  bool record(const JsonValue& json, FramesRecord* record) {
+    std::string format;
+    if (!json.isObject() || !string(json, "format", &format))
+      return fail("format");
+    if (format != FramesRecord::kFormat)
+      return failWith("another format: " + format);
+    const JsonValue* source = json.find("source");
+    if (!source || !source->isObject())
+      return fail("source");
+    if (!string(*source, "name", &record->sourceName) ||
+        !number(*source, "bytes", &record->sourceBytes) ||
+        !string(*source, "sha256", &record->sourceSha256) ||
+        !number(json, "width", &record->width) || !number(json, "height", &record->height))
+      return false;
+    if (json.find("loopCount")) {
+      std::uint32_t loops = 0;
+      if (!number(json, "loopCount", &loops))
+        return false;
+      record->loopCount = loops;
+    }
+    std::uint64_t frameCount = 0;
+    const JsonValue* frames = json.find("frames");
+    if (!number(json, "frameCount", &frameCount) || !frames || !frames->isArray() ||
+        frames->array().size() != frameCount)
+      return fail("frames");
+    record->frames.resize(frames->array().size());
+    for (std::size_t i = 0; i < record->frames.size(); ++i)
+      if (!frame(frames->array()[i], &record->frames[i]))
+        return false;
+    return true;
+  }
+
+  bool fail(const std::string& name) { return failWith("\"" + name + "\" is missing or wrong"); }
+  bool failWith(std::string why) {
+    if (why_.empty())
+      why_ = std::move(why);
+    return false;
+  }
+  const std::string& why() const { return why_; }
+
+ private:
+  static bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+  }
+
+  std::string why_;
+};
+
+}  // namespace
+
+bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
+  return file == other.file && delayMs == other.delayMs && disposal == other.disposal &&
+         left == other.left && top == other.top && width == other.width && height == other.height;
+}
+
+bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
+  return sourceBytes == other.sourceBytes && sourceSha256 == other.sourceSha256;
+}
+
+bool FramesRecord::operator==(const FramesRecord& other) const {
+  return sourceName == other.sourceName && sameSourceAs(other) && width == other.width &&
+         height == other.height && loopCount == other.loopCount && frames == other.frames;
+}
+
+FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName) {
+  FramesRecord record;
+  record.sourceName = sourceName;
+  const std::vector<std::uint8_t>& bytes = image.fileBytes();
+  record.sourceBytes = bytes.size();
+  record.sourceSha256 = Sha256::hexOf(bytes.data(), bytes.size());
+  record.width = image.width();
+  record.height = image.height();
+  record.loopCount = image.loopCount();
+  for (std::size_t i = 0; i < image.frameCount(); ++i) {
+    const GifFrameRecord* frame = image.frameRecord(i);
+    FramesRecordFrame entry;
+    entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", i));
+    if (frame) {
+      entry.delayMs = std::uint32_t(frame->delay) * 10;
+      entry.disposal = frame->disposal;
+      entry.left = frame->left;
+      entry.top = frame->top;
+      entry.width = frame->width;
+      entry.height = frame->height;
+    }
+    record.frames.push_back(std::move(entry));
+  }
+  return record;
+}
+
+Result writeFramesRecord(const std::string& folder, const FramesRecord& record) {
+  const std::string text = recordText(record);
+  return writeFileAtomically(OutputNamer::join(folder, FramesRecord::kFileName),
+                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace tindrel
+
+namespace tindrel {
+
+std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why) {
+  RecordReader reader;
+  std::vector<std::uint8_t> bytes;
+  const Result read =
+      readWholeFile(OutputNamer::join(folder, FramesRecord::kFileName), bytes, kMaxRecordBytes);
+  std::optional<FramesRecord> record;
+  std::string jsonError;
+  if (!read) {
+    reader.failWith(read.reason());
+  } else if (const std::optional<JsonValue> json =
+                 JsonValue::parse(std::string(bytes.begin(), bytes.end()), &jsonError)) {
+    record.emplace();
+    if (!reader.record(*json, &*record))
+      record.reset();
+  } else {
+    reader.failWith("not JSON: " + jsonError);
+  }
+  if (!record && why)
+    *why = reader.why();
+  return record;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/Result.h"
+
+namespace tindrel {
+
+class FrameImage;
+
+// One frame as the record lists it: its PNG in the folder and what the file says about it.
+struct FramesRecordFrame {
+  std::string file;           // a plain file name in the folder, e.g. "0.png"
+  std::uint32_t delayMs = 0;  // the file's hundredths of a second × 10, as browsers time it
+  std::uint8_t disposal = 0;  // 0..7 as in the file
+  std::int32_t left = 0;      // the frame's rectangle in the file
+  std::int32_t top = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  bool operator==(const FramesRecordFrame& other) const;
+};
+
+// frames.json, the last file a split writes into its folder, and only when every frame was
+// written: a folder holding it is complete, and it names the GIF the frames came from.
+// docs/frames-json.md describes the file field by field.
+struct FramesRecord {
+  static constexpr const char* kFormat = "tindrel-frames/1";
+  static constexpr const char* kFileName = "frames.json";
+
+  std::string sourceName;  // the GIF's file name, without its folder
+  std::uint64_t sourceBytes = 0;
+  std::string sourceSha256;  // 64 lowercase hex digits
+  std::uint32_t width = 0;   // the canvas every PNG has
+  std::uint32_t height = 0;
+  std::optional<std::uint32_t> loopCount;  // 0 = forever; none = the file does not say (once)
+  std::vector<FramesRecordFrame> frames;
+
+  // The same bytes: the size and the SHA-256 agree (the name may differ).
+  bool sameSourceAs(const FramesRecord& other) const;
+  bool operator==(const FramesRecord& other) const;
+};
+
+// The record of splitting `image` (opened from a file called `sourceName`) into 0.png, 1.png, …
+FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
+
+// Writes folder/frames.json atomically (a reader sees the whole record or none).
+Result writeFramesRecord(const std::string& folder, const FramesRecord& record);
+
+// Reads folder/frames.json back; nullopt when there is none or it is not a record of this
+// format (then *why says what is wrong).
+std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);
+
+}  // namespace tindrel

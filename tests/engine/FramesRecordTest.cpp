@@ -1,0 +1,145 @@
+// The record a complete split leaves in its folder: what it says about the GIF, and that it reads
+// back as written while anything else in its place is refused with a reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/compose/FrameImage.h"
+#include "engine/io/Sha256.h"
+#include "engine/split/FramesRecord.h"
+#include "support/GifBuilder.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+std::vector<std::uint8_t> loopingGif(std::uint16_t loops) {
+  test::GifFrameSpec second = test::frameFromRows(1, 2, {"01", "10"});
+  second.control = true;
+  second.disposal = 2;
+  second.delay = 7;
+  test::GifFrameSpec first = test::frameFromRows(0, 0, {"111", "111", "111", "111"});
+  first.control = true;
+  first.delay = 1;
+  return test::GifBuilder(3, 4)
+      .globalPalette({{0, 0, 0}, {255, 0, 0}})
+      .raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1,
+            std::uint8_t(loops & 0xFF), std::uint8_t(loops >> 8), 0})
+      .frame(first)
+      .frame(second)
+      .build();
+}
+
+FramesRecord sampleRecord() {
+  FramesRecord record;
+  record.sourceName = "odd \"name\"\\\t\x01 \xc3\xa9.gif";
+  record.sourceBytes = 123456789012;
+  record.sourceSha256 = std::string(64, 'a');
+  record.width = 640;
+  record.height = 480;
+  record.loopCount = 3;
+  record.frames = {{"0.png", 100, 1, 0, 0, 640, 480}, {"1.png", 0, 3, -5, 65535, 1, 2}};
+  return record;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(FramesRecord, DescribesTheSplitAsTheFileSaysIt) {
+  const std::vector<std::uint8_t> bytes = loopingGif(0);
+  const FrameImage image = FrameImage::fromBytes(bytes);
+  const FramesRecord record = describeSplit(image, "anim.gif");
+  EXPECT_EQ(record.sourceName, "anim.gif");
+  EXPECT_EQ(record.sourceBytes, bytes.size());
+  EXPECT_EQ(record.sourceSha256, Sha256::hexOf(bytes.data(), bytes.size()));
+  EXPECT_EQ(record.width, 3u);
+  EXPECT_EQ(record.height, 4u);
+  EXPECT_EQ(record.loopCount, 0u);  // forever
+  const std::vector<FramesRecordFrame> frames = {{"0.png", 10, 0, 0, 0, 3, 4},
+                                                 {"1.png", 70, 2, 1, 2, 2, 2}};
+  EXPECT_EQ(record.frames, frames);
+
+  EXPECT_EQ(describeSplit(FrameImage::fromBytes(loopingGif(5)), "a.gif").loopCount, 5u);
+  const std::vector<std::uint8_t> once = test::GifBuilder(1, 1)
+                                             .globalPalette({{0, 0, 0}})
+                                             .frame(test::frameFromRows(0, 0, {"0"}))
+                                             .build();
+  EXPECT_FALSE(describeSplit(FrameImage::fromBytes(once), "a.gif").loopCount.has_value());
+}
+
+TEST(FramesRecord, ReadsBackWhatWasWritten) {
+  const test::TempDir dir;
+  const FramesRecord record = sampleRecord();
+  ASSERT_TRUE(writeFramesRecord(dir.path().string(), record));
+  std::string why;
+  const std::optional<FramesRecord> read = readFramesRecord(dir.path().string(), &why);
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(*read, record);
+
+  FramesRecord once = record;
+  once.loopCount.reset();
+  once.frames.clear();
+  ASSERT_TRUE(writeFramesRecord(dir.path().string(), once));
+  EXPECT_EQ(readFramesRecord(dir.path().string()), once);
+}
+
+TEST(FramesRecord, SameSourceMeansSameSizeAndDigest) {
+  const FramesRecord record = sampleRecord();
+  FramesRecord renamed = record;
+  renamed.sourceName = "other.gif";
+  EXPECT_TRUE(record.sameSourceAs(renamed));
+  FramesRecord longer = record;
+  ++longer.sourceBytes;
+  EXPECT_FALSE(record.sameSourceAs(longer));
+  FramesRecord changed = record;
+  changed.sourceSha256[0] = 'b';
+  EXPECT_FALSE(record.sameSourceAs(changed));
+}
+
+TEST(FramesRecord, RefusesWhatIsNotARecordAndSaysWhy) {
+  const std::string good =
+      R"({"format": "tindrel-frames/1", "source": {"name": "a.gif", "bytes": 9, "sha256": "ab"},
+          "width": 1, "height": 1, "frameCount": 1,
+          "frames": [{"file": "0.png", "delayMs": 0, "disposal": 0, "left": 0, "top": 0,
+                      "width": 1, "height": 1}]})";
+  auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file at all
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "", "file not found"},
+      {"not_json", "{\"format\": ", "not JSON"},
+      {"trailing_text", good + "x", "not JSON"},
+      {"fraction", replaced("\"width\": 1,", "\"width\": 1.5,"), "not JSON"},
+      {"another_format", replaced("tindrel-frames/1", "tindrel-frames/2"), "another format"},
+      {"no_source", replaced("\"source\"", "\"sauce\""), "\"source\""},
+      {"count_differs", replaced("\"frameCount\": 1", "\"frameCount\": 2"), "\"frames\""},
+      {"path_not_name", replaced("\"0.png\"", "\"../0.png\""), "\"file\""},
+      {"disposal_out_of_range", replaced("\"disposal\": 0", "\"disposal\": 8"), "\"disposal\""},
+      {"negative_size", replaced("\"bytes\": 9", "\"bytes\": -9"), "\"bytes\""},
+  };
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    if (!c.text.empty())
+      writeText(dir / FramesRecord::kFileName, c.text);
+    std::string why;
+    EXPECT_FALSE(readFramesRecord(dir.path().string(), &why)) << c.name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+  const test::TempDir dir;
+  writeText(dir / FramesRecord::kFileName, good);
+  EXPECT_TRUE(readFramesRecord(dir.path().string()));
+}
+
+}  // namespace
+}  // namespace tindrel
