@@ -40,6 +40,8 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
                                  std::size_t* i,
                                  CommandLine* line) {
   const std::string& arg = args[*i];
+  // Batches need the record: --skip-done goes by it, and a pipeline reads it.
+  line->plan.writeRecord = true;
   if (arg == "-r" || arg == "--recursive") {
     line->recursive = true;
     return BatchArgument::Taken;

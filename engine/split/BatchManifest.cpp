@@ -3,24 +3,9 @@
 #include <cstdio>
 #include <variant>
 
-namespace tindrel {
+#include "engine/io/Json.h"
 
-std::string jsonQuoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + '"';
-}
+namespace tindrel {
 
 std::string ManifestEntry::jsonLine() const {
   char time[32];

@@ -37,7 +37,4 @@ class ManifestRecorder {
 ManifestEntry skippedEntry(const std::string& source, const std::string& folder);
 ManifestEntry failedEntry(const std::string& source, const std::string& reason);
 
-// A string as a JSON string literal, quotes included.
-std::string jsonQuoted(const std::string& text);
-
 }  // namespace tindrel

@@ -1,8 +1,14 @@
 #include "engine/split/BatchPlacement.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "engine/io/FileBytes.h"
+#include "engine/io/Sha256.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 
 namespace tindrel {
@@ -12,6 +18,40 @@ namespace fs = std::filesystem;
 
 fs::path normalAbsolute(const std::string& path, std::error_code& error) {
   return fs::absolute(path, error).lexically_normal();
+}
+
+// The number of frames in `folder` when its record names the GIF's bytes (size, then SHA-256).
+std::optional<std::size_t> framesSplitFrom(const std::string& folder, const std::string& gifPath) {
+  const std::optional<FramesRecord> record = readFramesRecord(folder);
+  std::error_code error;
+  if (!record || fs::file_size(gifPath, error) != record->sourceBytes || error)
+    return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (!readWholeFile(gifPath, bytes, kMaxFileBytes) ||
+      Sha256::hexOf(bytes.data(), bytes.size()) != record->sourceSha256)
+    return std::nullopt;
+  return record->frames.size();
+}
+
+// Without a mirror a GIF's folder is Split-<name> or a numbered one beside it.
+std::optional<ManifestEntry> doneEntry(const std::string& gifPath,
+                                       const std::optional<std::string>& folder,
+                                       const std::string& outputDir) {
+  const std::string base =
+      OutputNamer::join(outputDir, "Split-" + OutputNamer::fileNameOf(gifPath));
+  std::error_code error;
+  for (int copy = 1;; ++copy) {
+    const std::string candidate = folder      ? *folder
+                                  : copy == 1 ? base
+                                              : base + " (" + std::to_string(copy) + ")";
+    if (const auto frames = framesSplitFrom(candidate, gifPath)) {
+      ManifestEntry entry = skippedEntry(gifPath, candidate);
+      entry.frames = *frames;
+      return entry;
+    }
+    if (folder || !fs::exists(candidate, error))
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -34,11 +74,6 @@ Result mirrorGif(const std::string& gifPath,
     folder = OutputNamer::join(folder, dirs.generic_string());
   out->folder = OutputNamer::join(folder, "Split-" + relative.filename().string());
   return Result::success();
-}
-
-// Until the split folders carry a record of their source nothing counts as already split.
-bool isSplitOf(const std::string&, const std::string&) {
-  return false;
 }
 
 std::uint64_t shardHash(const std::string& key) {
@@ -73,9 +108,13 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
     }
     if (shardOf(key, options.shardCount) != options.shard)
       continue;
-    if (options.skipDone && options.mirrorBase && isSplitOf(mirrored.folder, path)) {
-      plan.settled.push_back(skippedEntry(path, mirrored.folder));
-      continue;
+    if (options.skipDone) {
+      const std::optional<std::string> folder =
+          options.mirrorBase ? std::optional<std::string>(mirrored.folder) : std::nullopt;
+      if (auto done = doneEntry(path, folder, outputDir)) {
+        plan.settled.push_back(std::move(*done));
+        continue;
+      }
     }
     plan.gifPaths.push_back(path);
     if (options.mirrorBase)

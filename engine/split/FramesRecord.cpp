@@ -27,8 +27,9 @@ std::string member(const char* name, std::int64_t value) {
 }
 
 std::string frameText(const FramesRecordFrame& frame) {
-  return "{" + member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) +
-         ", " + member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
+  return "{" + member("index", std::int64_t(frame.index)) + ", " +
+         member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
+         member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
          member("top", frame.top) + ", " + member("width", frame.width) + ", " +
          member("height", frame.height) + "}";
 }
@@ -110,9 +111,14 @@ class RecordReader {
         frames->array().size() != frameCount)
       return fail("frames");
     record->frames.resize(frames->array().size());
-    for (std::size_t i = 0; i < record->frames.size(); ++i)
+    for (std::size_t i = 0; i < record->frames.size(); ++i) {
+      record->frames[i].index = i;  // when not written: every frame, in order
+      if (frames->array()[i].find("index") &&
+          !number(frames->array()[i], "index", &record->frames[i].index))
+        return false;
       if (!frame(frames->array()[i], &record->frames[i]))
         return false;
+    }
     return true;
   }
 
@@ -136,8 +142,9 @@ class RecordReader {
 }  // namespace
 
 bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
-  return file == other.file && delayMs == other.delayMs && disposal == other.disposal &&
-         left == other.left && top == other.top && width == other.width && height == other.height;
+  return index == other.index && file == other.file && delayMs == other.delayMs &&
+         disposal == other.disposal && left == other.left && top == other.top &&
+         width == other.width && height == other.height;
 }
 
 bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
@@ -161,6 +168,7 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
   for (std::size_t i = 0; i < image.frameCount(); ++i) {
     const GifFrameRecord* frame = image.frameRecord(i);
     FramesRecordFrame entry;
+    entry.index = i;
     entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", i));
     if (frame) {
       entry.delayMs = std::uint32_t(frame->delay) * 10;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 
 namespace tindrel {
@@ -66,6 +67,7 @@ GifSplit::GifSplit(const FrameImage& image,
 }
 
 void GifSplit::prepare(EncoderPool& pool, SplitOrder order, const FramePlan& plan) {
+  plan_ = plan;
   if (image_.frameCount() == 0) {
     preparation_ = notReadable(image_.loadResult());
     preparationPath_ = gifPath_;
@@ -100,6 +102,18 @@ void GifSplit::cancel() {
     writer_->cancel();
 }
 
+// The record lists the frames written, under the names they were written as.
+FramesRecord GifSplit::planRecord() const {
+  FramesRecord record = describeSplit(image_, OutputNamer::fileNameOf(gifPath_));
+  std::vector<FramesRecordFrame> written;
+  for (std::size_t i : plan_.frames.pick(record.frames.size())) {
+    written.push_back(record.frames[i]);
+    written.back().file = plan_.names.nameOf(i);
+  }
+  record.frames = std::move(written);
+  return record;
+}
+
 GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
@@ -118,6 +132,12 @@ GifSplitSummary GifSplit::finish() {
   } else if (summary.frames.cancelled) {
     summary.result = Result::failure(ErrorKind::Cancelled, "cancelled");
     summary.failurePath = gifPath_;
+  } else if (Result recorded =
+                 plan_.writeRecord ? writeFramesRecord(folder_, planRecord()) : Result::success();
+             !recorded) {
+    summary.result =
+        Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
+    summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
   }
   return summary;
 }

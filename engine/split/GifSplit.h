@@ -9,6 +9,7 @@
 #include "engine/split/FrameNameTemplate.h"
 #include "engine/split/FrameSelection.h"
 #include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
 
 namespace tindrel {
 
@@ -21,6 +22,7 @@ enum class SplitOrder { LastToFirst, FirstToLast };
 struct FramePlan {
   FrameSelection frames;
   FrameNameTemplate names;
+  bool writeRecord = false;  // frames.json last, when every frame was written
 };
 
 struct GifSplitSummary {
@@ -34,7 +36,8 @@ struct GifSplitSummary {
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
 // "not a readable image"), the folder made (one level), then every frame written as
-// folder/<i>.png (or as the plan says) through a FrameWriter. The window and the command both split
+// folder/<i>.png (or as the plan says) through a FrameWriter, and, when the plan asks for it and
+// all of them were written, frames.json last. The window and the command both split
 // through this.
 class GifSplit {
  public:
@@ -65,6 +68,7 @@ class GifSplit {
 
  private:
   void prepare(EncoderPool& pool, SplitOrder order, const FramePlan& plan);
+  FramesRecord planRecord() const;
 
   std::string gifPath_;
   std::string folder_;
@@ -72,6 +76,7 @@ class GifSplit {
   Result preparation_;
   std::string preparationPath_;
   std::optional<FrameWriter> writer_;
+  FramePlan plan_;
 };
 
 }  // namespace tindrel

@@ -5,13 +5,21 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/gif/GifFrameRecord.h"
+
 namespace tindrel::python {
 
 Animation::Animation(FrameImage image)
     : image_(std::move(image)),
       width_(image_.width()),
       height_(image_.height()),
-      frameCount_(image_.frameCount()) {}
+      frameCount_(image_.frameCount()),
+      loopCount_(image_.loopCount()) {
+  for (std::size_t i = 0; i < frameCount_; ++i) {
+    const GifFrameRecord* frame = image_.frameRecord(i);
+    delaysMs_.push_back(frame ? std::uint32_t(frame->delay) * 10 : 0);
+  }
+}
 
 void Animation::copyActiveFrame(std::uint8_t* out) const {
   if (const IndexedImage* indexed = image_.activeFrameIndexed()) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class Animation {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   std::size_t frameCount() const { return frameCount_; }
+  // As browsers time them: the file's hundredths of a second × 10.
+  const std::vector<std::uint32_t>& delaysMs() const { return delaysMs_; }
+  // 0 = forever; none when the file has no looping extension (browsers play it once).
+  std::optional<std::uint16_t> loopCount() const { return loopCount_; }
   std::size_t frameBytes() const { return std::size_t(width_) * height_ * 4; }
 
   // Composes frame `index` and copies its RGBA rows to `out` (frameBytes() bytes). The index
@@ -36,6 +41,8 @@ class Animation {
   std::uint32_t width_;
   std::uint32_t height_;
   std::size_t frameCount_;
+  std::vector<std::uint32_t> delaysMs_;
+  std::optional<std::uint16_t> loopCount_;
 };
 
 }  // namespace tindrel::python

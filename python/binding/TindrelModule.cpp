@@ -4,13 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "python/binding/Animation.h"
+#include "python/binding/BatchCalls.h"
 
 namespace py = pybind11;
 
@@ -99,6 +103,73 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   return out;
 }
 
+Result makeOutputFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && std::filesystem::is_directory(folder, error))
+    return Result::success();
+  return Result::failure(ErrorKind::WriteFailed,
+                         folder + ": folder not writable (" +
+                             (error ? error.message() : "a file of that name is in the way") + ")");
+}
+
+// One GIF into out_dir/Split-<name>; the folder it went to.
+std::string splitOne(const std::string& path,
+                     const std::string& outDir,
+                     const std::optional<std::string>& frames,
+                     const std::string& name,
+                     unsigned jobs) {
+  const FramePlan plan = framePlanOf(frames, name);
+  if (const Result made = makeOutputFolder(outDir); !made)
+    raise(made);
+  EncoderPool pool(jobs);
+  SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
+  run.setFramePlan(plan);
+  bool interrupted = false;
+  std::vector<ManifestEntry> entries;
+  runWithoutGil(run, &entries, &interrupted);
+  if (interrupted)
+    throw py::error_already_set();
+  const SplitRunSummary summary = run.finish();
+  if (summary.missing)
+    raise(Result::failure(ErrorKind::Missing, path + ": file does not exist"));
+  if (summary.firstFailure)
+    raise(Result::failure(
+        summary.firstFailure->result.kind(),
+        summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
+  return entries.front().folder;
+}
+
+// A batch as one `tindrel-split` process would split it; its manifest lines.
+std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
+                                    const std::string& outDir,
+                                    const std::optional<std::string>& mirror,
+                                    bool skipDone,
+                                    const std::optional<std::string>& frames,
+                                    const std::string& name,
+                                    unsigned jobs) {
+  const FramePlan framePlan = framePlanOf(frames, name);
+  if (const Result made = makeOutputFolder(outDir); !made)
+    raise(made);
+  BatchOptions options;
+  options.mirrorBase = mirror;
+  options.skipDone = skipDone;
+  BatchPlan plan = planBatch(paths, outDir, options);
+  std::vector<ManifestEntry> entries = std::move(plan.settled);
+  EncoderPool pool(jobs);
+  SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
+  run.setFolders(std::move(plan.folders));
+  run.setFramePlan(framePlan);
+  bool interrupted = false;
+  runWithoutGil(run, &entries, &interrupted);
+  if (interrupted)
+    throw py::error_already_set();
+  std::vector<std::string> lines;
+  for (const ManifestEntry& entry : entries)
+    lines.push_back(entry.jsonLine());
+  return lines;
+}
+
 // Walks the frames in order, which is the cheap way through a GIF.
 struct FrameIterator {
   std::shared_ptr<Animation> animation;
@@ -124,6 +195,10 @@ PYBIND11_MODULE(_tindrel, module) {
   py::class_<Animation, std::shared_ptr<Animation>>(module, "Animation")
       .def_property_readonly("width", &Animation::width, "canvas width in pixels")
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
+      .def_property_readonly("delays_ms", &Animation::delaysMs,
+                             "each frame's delay in milliseconds, as the file gives it")
+      .def_property_readonly("loop_count", &Animation::loopCount,
+                             "0 = loops forever, None = the file does not say (plays once)")
       .def("__len__", &Animation::frameCount)
       .def("frame", &frame, py::arg("index"),
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
@@ -137,4 +212,9 @@ PYBIND11_MODULE(_tindrel, module) {
 
   module.def("open", &openAnimation, py::arg("source"),
              "opens a GIF from a path (str or os.PathLike) or from its bytes");
+  module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
+             py::arg("name"), py::arg("jobs") = 0);
+  module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
+             py::arg("mirror") = py::none(), py::arg("skip_done") = true,
+             py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);
 }
