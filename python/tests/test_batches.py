@@ -177,3 +177,18 @@ def test_module_frames_equal_the_written_pngs(tree, one_run):
     animation = tindrel.open(root / LONG)
     for i, frame in zip([0, 190, 379], animation.frames([0, 190, 379])):
         assert np.array_equal(read_png(out / f"zz/Split-long.gif/{i}.png"), frame)
+
+
+def test_list_from_stdin_and_skip_done_without_mirror(tree, tmp_path):
+    root, gifs = tree
+    listed = [gifs[0], gifs[5], str(root / "gone.gif")]
+    args = ["--files-from", "-", "-o", tmp_path, "--skip-done", "--manifest"]
+    for run, want in [(1, {"done", "missing"}), (2, {"skipped", "missing"})]:
+        process = run_split(*args, tmp_path / f"{run}.jsonl", stdin=subprocess.PIPE)
+        process.communicate("\n".join(listed).encode() + b"\n", timeout=60)
+        assert process.returncode == 1  # gone.gif
+        statuses = manifest(tmp_path / f"{run}.jsonl", tmp_path)
+        assert [e["source"] for e in statuses] == sorted(listed)
+        assert {e["status"] for e in statuses} == want
+    names = {pathlib.Path(g).name for g in listed[:2]}
+    assert {p.name for p in tmp_path.iterdir() if p.is_dir()} == {f"Split-{n}" for n in names}
