@@ -146,13 +146,14 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
     const char* gif;
     const char* text;
   };
-  for (const Reason& r : {Reason{"empty.gif", "not a readable image (empty file)"},
-                          Reason{"picture.gif", "not a readable image (not a GIF file)"},
-                          Reason{"photo.gif", "not a readable image (not a GIF file)"},
-                          Reason{"bomb.gif", "image too large"},
-                          Reason{"folder.gif", "not a readable image (is a folder, not a file)"},
-                          Reason{"locked.gif", "not a readable image (permission denied)"},
-                          Reason{"gone.gif", "file does not exist"}}) {
+  for (const Reason& r :
+       {Reason{"empty.gif", "not a readable image (empty file)"},
+        Reason{"picture.gif", "not a readable image (not a GIF file)"},
+        Reason{"photo.gif", "not a readable image (not a GIF file)"},
+        Reason{"bomb.gif", "image too large: 65535 × 65535 pixels, the limit is 100 million"},
+        Reason{"folder.gif", "not a readable image (is a folder, not a file)"},
+        Reason{"locked.gif", "not a readable image (permission denied)"},
+        Reason{"gone.gif", "file does not exist"}}) {
     EXPECT_TRUE(
         contains(outcome.err, std::string("tindrel-split: ") + r.gif + ": " + r.text + "\n"))
         << r.gif << " should be reported as " << r.text << ", stderr:\n"
