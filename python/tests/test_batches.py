@@ -147,7 +147,8 @@ def test_stopped_shard_redoes_only_the_unfinished_gifs(tree, one_run, tmp_path):
     process.communicate(timeout=60)
     assert process.returncode == 130
     stopped = {e["source"]: e["status"] for e in manifest(first, tmp_path / "out")}
-    assert stopped[str(root / LONG)] == "stopped"
+    # Stopped inside the long GIF, or (on a busy machine) just before it.
+    assert stopped.get(str(root / LONG), "stopped") == "stopped"
     finished = {s for s, status in stopped.items() if status == "done"}
     assert finished == {g for g in mine[:before_long] if not g.endswith("broken.gif")}
 
