@@ -102,6 +102,17 @@ def test_one_run_mirrors_the_tree(tree, one_run):
         assert (folder / "frames.json").exists() != gif.endswith("broken.gif"), gif
 
 
+def test_one_folder_with_r_is_its_own_mirror_base(tree, one_run, tmp_path):
+    root, _ = tree
+    out, _ = one_run
+    run_split("-r", root, "-o", tmp_path / "out", "--frames", "0", "--name", "{i:02}.png",
+              "-j1").communicate(timeout=120)
+    firsts = {name.replace("/00.png", "/0.png"): data for name, data in
+              files_of(tmp_path / "out").items() if not name.endswith("frames.json")}
+    assert firsts == {name: data for name, data in files_of(out).items()
+                      if name.endswith("/0.png")}
+
+
 def test_four_shards_in_parallel_give_the_same_tree(tree, one_run, tmp_path):
     root, _ = tree
     out, listed = one_run
