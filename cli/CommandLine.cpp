@@ -106,6 +106,8 @@ std::string helpText() {
          "  --manifest FILE     append one JSON line per GIF: source, folder, frames (written),\n"
          "                      status (done, skipped, missing, failed, stopped), reason,\n"
          "                      seconds; several processes may append to one file at once\n"
+         "With any of these, a folder that got every frame also gets frames.json, written\n"
+         "last: a folder without it is incomplete.\n"
          "\n"
          "Prints one line per split GIF on stdout, each failure with its reason on stderr.\n"
          "Exit status: 0 every frame of every GIF written (or skipped as done), 1 a GIF is\n"
