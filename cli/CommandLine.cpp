@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/BatchArguments.h"
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -10,14 +12,9 @@ namespace {
 constexpr unsigned kMaxJobs = 256;
 
 bool parseJobs(const std::string& text, unsigned* jobs) {
-  if (text.empty() || text.size() > 3)
-    return false;
   unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-    value = value * 10 + unsigned(c - '0');
-  }
+  if (!parseDecimal(text, 3, &value))
+    return false;
   if (value == 0 || value > kMaxJobs)
     return false;
   *jobs = value;
@@ -65,17 +62,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       } else if (!parseJobs(value, &line.jobs)) {
         return usage("-j needs a number of workers from 1 to " + std::to_string(kMaxJobs));
       }
-    } else {
-      return usage("unknown option " + arg);
+    } else if (const BatchArgument batch = parseBatchArgument(args, &i, &line);
+               batch != BatchArgument::Taken) {
+      return usage(batch == BatchArgument::Wrong ? line.usageError : "unknown option " + arg);
     }
   }
-  if (line.gifs.empty())
+  if (line.gifs.empty() && line.filesFrom.empty())
     return usage("no GIF given");
   return line;
 }
 
 std::string helpText() {
-  return "Usage: tindrel-split [-o DIR] [-j N] [-q] [--] GIF...\n"
+  return "Usage: tindrel-split [-o DIR] [-j N] [-q] [OPTION]... [--] GIF...\n"
          "Writes every frame of each GIF as DIR/Split-<file name>/<i>.png (i from 0), then\n"
          "frames.json, the record of the split. A split is complete when its folder holds\n"
          "frames.json: a split that was stopped or failed leaves none.\n"
@@ -91,11 +89,33 @@ std::string helpText() {
          "  --help     this text\n"
          "  --version  the version\n"
          "\n"
+         "Large batches (a value follows as the next argument or after '='):\n"
+         "  -r, --recursive     a GIF argument that is a folder means every *.gif under it\n"
+         "                      (any case), in sorted order\n"
+         "  --files-from FILE   GIF paths one per line (- for standard input), besides the\n"
+         "                      arguments\n"
+         "  --mirror BASE       each GIF must lie under BASE; BASE/<folders>/<name> is split to\n"
+         "                      DIR/<folders>/Split-<name>, whichever process splits it. With -r\n"
+         "                      and a single folder argument, that folder is BASE by default\n"
+         "  --shard K/N         only the GIFs whose path relative to BASE (or as given) hashes\n"
+         "                      to K (64-bit FNV-1a of its bytes, modulo N; 0 <= K < N): N\n"
+         "                      shards split every GIF once, on any machines\n"
+         "  --skip-done         skip a GIF whose folder holds frames.json for the same file\n"
+         "                      (size and SHA-256); reported as skipped\n"
+         "  --frames LIST       only these 0-based frames, e.g. 0-9,20,30- (frames past a GIF's\n"
+         "                      end are none)\n"
+         "  --name TEMPLATE     frame file names: {i} the index, {i:04} padded with zeros to 4\n"
+         "                      digits (default {i}.png)\n"
+         "  --manifest FILE     append one JSON line per GIF: source, folder, frames (written),\n"
+         "                      status (done, skipped, missing, failed, stopped), reason,\n"
+         "                      seconds; several processes may append to one file at once\n"
+         "frames.json lists the frames written, under their names.\n"
+         "\n"
          "Prints one line per split GIF on stdout, each failure with its reason on stderr.\n"
-         "Exit status: 0 every frame of every GIF written, 1 a GIF is missing or failed,\n"
-         "2 wrong usage, 130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in flight are\n"
-         "finished, no temporary file is left). When the report cannot be written to stdout\n"
-         "the status is 1.\n";
+         "Exit status: 0 every frame of every GIF written (or skipped as done), 1 a GIF is\n"
+         "missing or failed, 2 wrong usage, 130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in\n"
+         "flight are finished, no temporary file is left). When the report cannot be written to\n"
+         "stdout the status is 1.\n";
 }
 
 }  // namespace tindrel::cli

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+
 namespace tindrel::cli {
 
 struct CommandLine {
@@ -13,10 +15,16 @@ struct CommandLine {
   unsigned jobs = 0;  // 0: one per core
   bool quiet = false;
   std::vector<std::string> gifs;
+  // Large batches.
+  bool recursive = false;              // a GIF argument that is a folder: every GIF under it
+  std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
+  std::string manifest;                // empty: none
+  BatchOptions batch;
+  FramePlan plan;
   std::string usageError;  // with Action::Usage
 };
 
-// `tindrel-split [-o DIR] [-j N] [-q] [--] GIF...`, plus --help and --version.
+// `tindrel-split [-o DIR] [-j N] [-q] [batch options] [--] GIF...`, plus --help and --version.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string helpText();

@@ -9,6 +9,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleReport.h"
+#include "cli/GifList.h"
+#include "cli/ManifestFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignal.h"
 #include "engine/Engine.h"
@@ -34,10 +36,42 @@ bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& re
   return false;
 }
 
-int split(const CommandLine& line) {
+// What the batch options settle without splitting: skipped, or refused before the split.
+bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
+                   tindrel::cli::ConsoleReport& report,
+                   tindrel::cli::ManifestFile& manifest) {
+  bool allFine = true;
+  for (const tindrel::ManifestEntry& entry : settled) {
+    if (entry.status == "skipped") {
+      std::printf("%s: skipped, already split to %s\n", entry.source.c_str(), entry.folder.c_str());
+    } else {
+      report.showError(entry.source, entry.reason);
+      allFine = false;
+    }
+    if (tindrel::Result appended = manifest.append(entry); !appended)
+      report.showError("--manifest", appended.reason());
+  }
+  return allFine;
+}
+
+int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
+  std::vector<std::string> gifs;
+  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs); !collected) {
+    report.showError("--files-from", collected.reason());
+    return kSomethingFailed;
+  }
   if (!makeOutputFolder(line.outputDir, report))
     return kSomethingFailed;
+  tindrel::cli::ManifestFile manifest;
+  if (!line.manifest.empty()) {
+    if (const tindrel::Result opened = manifest.open(line.manifest); !opened) {
+      report.showError(line.manifest, opened.reason());
+      return kSomethingFailed;
+    }
+  }
+  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch);
+  const bool settledFine = reportSettled(plan.settled, report, manifest);
 
   std::optional<tindrel::EncoderPool> pool;
   {
@@ -46,20 +80,29 @@ int split(const CommandLine& line) {
   }
   // First to last: files are saved by the workers as they are encoded and nothing is held, so
   // memory stays flat (bench/README.md); a stop leaves the first frames.
-  tindrel::SplitRun run(line.gifs, line.outputDir, *pool, tindrel::SplitOrder::FirstToLast);
+  tindrel::SplitRun run(std::move(plan.gifPaths), line.outputDir, *pool,
+                        tindrel::SplitOrder::FirstToLast);
+  run.setDestinations(std::move(plan.destinations));
+  run.setFramePlan(line.plan);
+  tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())
       run.cancel();
     run.step();
-    for (const tindrel::SplitEvent& event : run.takeEvents())
+    for (const tindrel::SplitEvent& event : run.takeEvents()) {
       report.show(event);
+      if (auto entry = recorder.observe(event)) {
+        if (tindrel::Result appended = manifest.append(*entry); !appended)
+          report.showError(line.manifest, appended.reason());
+      }
+    }
   }
   const tindrel::SplitRunSummary summary = run.finish();
   if (!report.finish())
     return kSomethingFailed;
   // A stop that came after the last frame was written stopped nothing: the report says
   // "written", and so does the status.
-  if (summary.allWritten())
+  if (summary.allWritten() && settledFine)
     return kAllWritten;
   return summary.cancelled || tindrel::cli::stopRequested() ? kStopped : kSomethingFailed;
 }
@@ -81,10 +124,11 @@ int main(int argc, char** argv) {
       std::puts("tindrel-split " TINDREL_VERSION);
       return kAllWritten;
     case CommandLine::Action::Usage:
-      std::fprintf(stderr,
-                   "tindrel-split: %s\nUsage: tindrel-split [-o DIR] [-j N] [-q] GIF...\n"
-                   "Try 'tindrel-split --help' for more.\n",
-                   line.usageError.c_str());
+      std::fprintf(
+          stderr,
+          "tindrel-split: %s\nUsage: tindrel-split [-o DIR] [-j N] [-q] [OPTION]... GIF...\n"
+          "Try 'tindrel-split --help' for more.\n",
+          line.usageError.c_str());
       return kWrongUsage;
     case CommandLine::Action::Split:
       break;

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
 )
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
   packages+=(ffmpeg imagemagick hyperfine)

@@ -28,8 +28,9 @@ std::string member(const char* name, std::int64_t value) {
 }
 
 std::string frameText(const FramesRecordFrame& frame) {
-  return "{" + member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) +
-         ", " + member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
+  return "{" + member("index", std::int64_t(frame.index)) + ", " +
+         member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
+         member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
          member("top", frame.top) + ", " + member("width", frame.width) + ", " +
          member("height", frame.height) + "}";
 }
@@ -111,9 +112,14 @@ class RecordReader {
         frames->array().size() != frameCount)
       return fail("frames");
     record->frames.resize(frames->array().size());
-    for (std::size_t i = 0; i < record->frames.size(); ++i)
+    for (std::size_t i = 0; i < record->frames.size(); ++i) {
+      record->frames[i].index = i;  // when not written: every frame, in order
+      if (frames->array()[i].find("index") &&
+          !number(frames->array()[i], "index", &record->frames[i].index))
+        return false;
       if (!frame(frames->array()[i], &record->frames[i]))
         return false;
+    }
     return true;
   }
 
@@ -137,8 +143,9 @@ class RecordReader {
 }  // namespace
 
 bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
-  return file == other.file && delayMs == other.delayMs && disposal == other.disposal &&
-         left == other.left && top == other.top && width == other.width && height == other.height;
+  return index == other.index && file == other.file && delayMs == other.delayMs &&
+         disposal == other.disposal && left == other.left && top == other.top &&
+         width == other.width && height == other.height;
 }
 
 bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
@@ -163,6 +170,7 @@ FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
   for (std::size_t i = 0; i < file.frames().size(); ++i) {
     const GifFrameRecord& frame = file.frames()[i];
     FramesRecordFrame entry;
+    entry.index = i;
     entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", i));
     entry.delayMs = std::uint32_t(frame.delay) * 10;
     entry.disposal = frame.disposal;

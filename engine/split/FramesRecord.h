@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct FramesRecordFrame {
   std::int32_t top = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  std::size_t index = 0;  // 0-based in the GIF; a split of chosen frames lists only those
 
   bool operator==(const FramesRecordFrame& other) const;
 };

@@ -1,9 +1,11 @@
 #include "engine/split/GifSplit.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 
 namespace tindrel {
@@ -20,13 +22,15 @@ Result notReadable(const Result& load) {
 
 std::vector<FrameTarget> frameTargets(const std::string& folder,
                                       std::size_t frameCount,
-                                      SplitOrder order) {
+                                      SplitOrder order,
+                                      const FramePlan& plan) {
+  std::vector<std::size_t> frames = plan.frames.pick(frameCount);
+  if (order == SplitOrder::LastToFirst)
+    std::reverse(frames.begin(), frames.end());
   std::vector<FrameTarget> targets;
-  targets.reserve(frameCount);
-  for (std::size_t step = 0; step < frameCount; ++step) {
-    const std::size_t i = order == SplitOrder::LastToFirst ? frameCount - 1 - step : step;
-    targets.push_back({i, OutputNamer::framePath(folder, i)});
-  }
+  targets.reserve(frames.size());
+  for (std::size_t i : frames)
+    targets.push_back({i, OutputNamer::join(folder, plan.names.nameOf(i))});
   return targets;
 }
 
@@ -35,9 +39,11 @@ std::vector<FrameTarget> frameTargets(const std::string& folder,
 GifSplit::GifSplit(const std::string& gifPath,
                    const std::string& destination,
                    EncoderPool& pool,
-                   SplitOrder order)
+                   SplitOrder order,
+                   const FramePlan& plan)
     : gifPath_(gifPath),
-      folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))) {
+      folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
+      plan_(plan) {
   try {
     opened_ = GifFile::open(gifPath, file_);
     prepare(destination, pool, order);
@@ -54,13 +60,14 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
   }
   frameCount_ = frameCount();
   record_ = describeSplit(*file_, OutputNamer::fileNameOf(gifPath_));
-  preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, claimed_);
+  preparation_ =
+      SplitFolder::claim(destination, record_.sourceName, record_, plan_.names, claimed_);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
   }
   folder_ = claimed_->path();
-  writer_.emplace(file_, frameTargets(folder_, frameCount_, order), pool);
+  writer_.emplace(file_, frameTargets(folder_, frameCount_, order, plan_), pool);
 }
 
 bool GifSplit::done() const {
@@ -101,6 +108,18 @@ void GifSplit::cancel() {
     writer_->cancel();
 }
 
+// The record lists the frames written, under the names they were written as.
+FramesRecord GifSplit::planRecord() const {
+  FramesRecord record = record_;
+  std::vector<FramesRecordFrame> written;
+  for (std::size_t i : plan_.frames.pick(record.frames.size())) {
+    written.push_back(record.frames[i]);
+    written.back().file = plan_.names.nameOf(i);
+  }
+  record.frames = std::move(written);
+  return record;
+}
+
 GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
@@ -130,7 +149,7 @@ GifSplitSummary GifSplit::finish() {
 }
 
 void GifSplit::complete(GifSplitSummary& summary) {
-  const Result recorded = claimed_->complete(record_);
+  const Result recorded = claimed_->complete(planRecord());
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

@@ -7,6 +7,8 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/io/Result.h"
+#include "engine/split/FrameNameTemplate.h"
+#include "engine/split/FrameSelection.h"
 #include "engine/split/FrameWriter.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
@@ -19,6 +21,12 @@ class EncoderPool;
 // compares the two walks.
 enum class SplitOrder { LastToFirst, FirstToLast };
 
+// Which frames a split writes and under which names; by default every frame as <i>.png.
+struct FramePlan {
+  FrameSelection frames;
+  FrameNameTemplate names;
+};
+
 struct GifSplitSummary {
   std::string gifPath;
   std::string folder;
@@ -29,15 +37,17 @@ struct GifSplitSummary {
 };
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
-// "not a readable image"), its folder under `destination` claimed (see SplitFolder), then every
-// frame written as folder/<i>.png through a FrameWriter and, when all were written, the folder's
-// record (frames.json) last. The window and the command both split through this.
+// "not a readable image"), its folder under `destination` claimed (see SplitFolder), then the
+// planned frames written as folder/<i>.png (or as the plan names them) through a FrameWriter and,
+// when all were written, the folder's record (frames.json, listing those frames) last. The window
+// and the command both split through this.
 class GifSplit {
  public:
   GifSplit(const std::string& gifPath,
            const std::string& destination,
            EncoderPool& pool,
-           SplitOrder order);
+           SplitOrder order,
+           const FramePlan& plan = {});
 
   // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
   const std::shared_ptr<const GifFile>& file() const { return file_; }
@@ -59,6 +69,7 @@ class GifSplit {
   void prepare(const std::string& destination, EncoderPool& pool, SplitOrder order);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
+  FramesRecord planRecord() const;
 
   std::string gifPath_;
   std::string folder_;
@@ -72,6 +83,7 @@ class GifSplit {
   std::optional<SplitFolder> claimed_;
   // After claimed_: it finishes its writes before the folder goes.
   std::optional<FrameWriter> writer_;
+  FramePlan plan_;
 };
 
 }  // namespace tindrel

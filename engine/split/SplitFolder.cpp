@@ -48,18 +48,12 @@ bool isTemporaryName(const std::string& name) {
          name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
-// A numbered frame ("12.png") at or past `frameCount`.
-bool isFramePast(const std::string& name, std::size_t frameCount) {
-  const std::size_t digits = name.size() - 4;
-  if (name.size() < 5 || name.size() > 24 || name.compare(digits, 4, ".png") != 0)
-    return false;
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (name[i] < '0' || name[i] > '9')
-      return false;
-    index = index * 10 + std::size_t(name[i] - '0');
-  }
-  return index >= frameCount;
+// A frame file ("12.png" under the default names) at or past `frameCount`.
+bool isFramePast(const std::string& name,
+                 const FrameNameTemplate& frameNames,
+                 std::size_t frameCount) {
+  const std::optional<std::size_t> index = frameNames.indexOf(name);
+  return index && *index >= frameCount;
 }
 
 struct DirCloser {
@@ -84,6 +78,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // it left names the source), or nothing but leftovers.
 bool acceptAndClear(const std::string& folder,
                     const FramesRecord& source,
+                    const FrameNameTemplate& frameNames,
                     const std::string& leftMarker) {
   const std::vector<std::string> names = namesIn(folder);
   const std::optional<FramesRecord> record = readFramesRecord(folder);
@@ -95,7 +90,7 @@ bool acceptAndClear(const std::string& folder,
         return false;  // not empty: another GIF's frames, or frames nobody vouches for
   }
   for (const std::string& name : names) {
-    if (isTemporaryName(name) || isFramePast(name, source.frames.size()) ||
+    if (isTemporaryName(name) || isFramePast(name, frameNames, source.frames.size()) ||
         name == FramesRecord::kFileName)
       ::unlink(OutputNamer::join(folder, name).c_str());
   }
@@ -144,6 +139,7 @@ FileDescriptor lockMarker(const std::string& markerPath,
 
 Result tryClaim(const std::string& folder,
                 const FramesRecord& source,
+                const FrameNameTemplate& names,
                 FileDescriptor* held,
                 Claim* claim) {
   *claim = Claim::Taken;
@@ -160,7 +156,7 @@ Result tryClaim(const std::string& folder,
     return Result::success();
   const std::string identity = identityOf(source);
   const std::string leftMarker = readMarker(marker.get());
-  if (!acceptAndClear(folder, source, leftMarker)) {
+  if (!acceptAndClear(folder, source, names, leftMarker)) {
     if (leftMarker.empty())  // ours, made just now: leave the folder as it was
       ::unlink(markerPath.c_str());
     return Result::success();
@@ -180,13 +176,14 @@ SplitFolder::SplitFolder(std::string path, FileDescriptor marker)
     : path_(std::move(path)), marker_(std::move(marker)) {}
 
 SplitFolder::~SplitFolder() {
-  if (marker_.valid())
+  if (marker_.valid() && complete_)
     ::unlink(OutputNamer::join(path_, kMarkerName).c_str());
 }
 
 Result SplitFolder::claim(const std::string& destination,
                           const std::string& gifFileName,
                           const FramesRecord& source,
+                          const FrameNameTemplate& names,
                           std::optional<SplitFolder>& out) {
   out.reset();
   const std::string base = OutputNamer::join(destination, "Split-" + gifFileName);
@@ -194,7 +191,7 @@ Result SplitFolder::claim(const std::string& destination,
     const std::string folder = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
     FileDescriptor marker;
     Claim claim = Claim::Taken;
-    const Result tried = tryClaim(folder, source, &marker, &claim);
+    const Result tried = tryClaim(folder, source, names, &marker, &claim);
     if (!tried)
       return tried;
     if (claim == Claim::Held) {
@@ -206,7 +203,9 @@ Result SplitFolder::claim(const std::string& destination,
 }
 
 Result SplitFolder::complete(const FramesRecord& record) {
-  return writeFramesRecord(path_, record);
+  const Result written = writeFramesRecord(path_, record);
+  complete_ = written.ok();
+  return written;
 }
 
 }  // namespace tindrel

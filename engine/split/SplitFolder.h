@@ -5,6 +5,7 @@
 
 #include "engine/io/FileDescriptor.h"
 #include "engine/io/Result.h"
+#include "engine/split/FrameNameTemplate.h"
 #include "engine/split/FramesRecord.h"
 
 namespace tindrel {
@@ -13,26 +14,31 @@ namespace tindrel {
 //
 // claim() takes destination/Split-<file name>, else "Split-<file name> (2)", "(3)", …: the first
 // that is missing, empty, or holds a split of the same source: a complete one (frames.json), or
-// one whose process was killed (its marker still names the source). Anything else — another GIF's
-// frames, frames nobody vouches for — is left alone. The marker, a file in the folder locked with
-// flock() for as long as the claim lives, keeps two processes out of one folder; it names the
-// source, so a second process splitting the same GIF waits for the first and then re-splits its
-// folder in place instead of making a copy. Once held, the folder is cleared of what this split
-// must not inherit: the old record (so an interrupted re-split is never taken for a complete one),
-// numbered PNGs past the last frame, and temporary files of a killed run (only a holder writes
-// into the folder, so none of them belongs to a running split).
+// one that was stopped, failed or killed (its marker still names the source). Anything else —
+// another GIF's frames, frames nobody vouches for — is left alone. The marker, a file in the
+// folder locked with flock() for as long as the claim lives, keeps two processes out of one
+// folder; it names the source, so a second process splitting the same GIF waits for the first and
+// then re-splits its folder in place instead of making a copy. Once held, the folder is cleared of
+// what this split must not inherit: the old record (so an interrupted re-split is never taken for
+// a complete one), frames past the last one under the split's names (only files those names would
+// give), and temporary files of a killed run (only a holder writes into the folder, so none of
+// them belongs to a running split).
 class SplitFolder {
  public:
   static Result claim(const std::string& destination,
                       const std::string& gifFileName,
                       const FramesRecord& source,
+                      const FrameNameTemplate& names,
                       std::optional<SplitFolder>& out);
 
   SplitFolder(SplitFolder&&) noexcept = default;
   SplitFolder& operator=(SplitFolder&&) = delete;
   SplitFolder(const SplitFolder&) = delete;
   SplitFolder& operator=(const SplitFolder&) = delete;
-  ~SplitFolder();  // lets the folder go: removes the marker and releases the lock
+  // Lets the folder go: releases the lock, and removes the marker once the split is complete. A
+  // stopped or failed split leaves it naming the source, so a later split of the same GIF
+  // re-splits the folder in place, as after a kill.
+  ~SplitFolder();
 
   const std::string& path() const { return path_; }
   // Every frame is written: the record goes in, as the folder's last file.
@@ -45,6 +51,7 @@ class SplitFolder {
 
   std::string path_;
   FileDescriptor marker_;
+  bool complete_ = false;
 };
 
 }  // namespace tindrel

@@ -45,7 +45,10 @@ void SplitRun::startNext() {
     events_.push_back(GifMissing{path, next_, gifPaths_.size()});
     return;
   }
-  current_.emplace(path, destination_, pool_, order_);
+  const std::string& destination = destinations_.empty() ? destination_ : destinations_[next_ - 1];
+  if (!destinations_.empty())
+    std::filesystem::create_directories(destination, error);
+  current_.emplace(path, destination, pool_, order_, plan_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,6 +66,14 @@ class SplitRun {
            EncoderPool& pool,
            SplitOrder order = SplitOrder::LastToFirst);
 
+  // Writes only the planned frames under the planned names (default: every frame as <i>.png).
+  void setFramePlan(FramePlan plan) { plan_ = std::move(plan); }
+  // One destination per GIF of the list, in its order, instead of the run's one (a mirrored batch:
+  // OUT/<dirs>); missing folders are made.
+  void setDestinations(std::vector<std::string> destinations) {
+    destinations_ = std::move(destinations);
+  }
+
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
   void step();
@@ -84,6 +93,8 @@ class SplitRun {
 
   std::vector<std::string> gifPaths_;
   std::string destination_;
+  FramePlan plan_;
+  std::vector<std::string> destinations_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
@@ -80,12 +81,13 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// Every file in the folder is <i>.png holding frame i whole (folders are the test's own).
+// Every file in the folder is <i>.png holding frame i whole (folders are the test's own), but
+// the record and the marker a failed split leaves naming its GIF.
 void expectOnlyWholeFrames(const fs::path& folder) {
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory() || name == FramesRecord::kFileName)
+    if (entry.is_directory() || name == FramesRecord::kFileName || name == SplitFolder::kMarkerName)
       continue;
     ASSERT_TRUE(name == "0.png" || name == "1.png") << "left behind: " << name;
     std::string error;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/split/SplitFolder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 
@@ -222,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--help"},
                   0,
                   true,
-                  "Usage: tindrel-split [-o DIR] [-j N] [-q] [--] GIF"},
+                  "Usage: tindrel-split [-o DIR] [-j N] [-q] [OPTION]... [--] GIF"},
+        UsageCase{"HelpNamesBatchOptions", {"--help"}, 0, true, "--manifest FILE"},
+        UsageCase{"ShardOutOfRange", {"--shard", "4/4", "ok.gif"}, 2, false, "--shard needs K/N"},
+        UsageCase{"ShardWithoutCount", {"--shard=1", "ok.gif"}, 2, false, "--shard needs K/N"},
+        UsageCase{"BadFrameList", {"--frames", "3-1", "ok.gif"}, 2, false, "bad frame list"},
+        UsageCase{"NameWithoutIndex", {"--name=a.png", "ok.gif"}, 2, false, "--name: bad name"},
+        UsageCase{"ManifestWithoutFile", {"ok.gif", "--manifest"}, 2, false, "needs a value"},
         UsageCase{"HelpNamesCtrlC", {"--help"}, 0, true, "130 stopped by Ctrl+C"},
         UsageCase{"Version", {"--version"}, 0, true, "1.8.8.8"},
         UsageCase{"EndOfOptions", {"--", "-dash.gif"}, 0, true, "Split--dash.gif"},
@@ -275,6 +282,8 @@ TEST_P(SplitCommandStop, FinishesFramesInFlightLeavesNoTemporaryFileAndExits130)
   const std::regex frameName("[0-9]+\\.png");
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
+    if (name == SplitFolder::kMarkerName)
+      continue;  // names the GIF, so that the next run re-splits this folder in place
     EXPECT_TRUE(std::regex_match(name, frameName)) << "left behind: " << name;
     EXPECT_EQ(test::readPngFile(entry.path().string()).width, 472u) << name << " is whole";
     ++frames;

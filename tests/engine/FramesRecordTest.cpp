@@ -41,7 +41,7 @@ FramesRecord sampleRecord() {
   record.width = 640;
   record.height = 480;
   record.loopCount = 3;
-  record.frames = {{"0.png", 100, 1, 0, 0, 640, 480}, {"1.png", 0, 3, -5, 65535, 1, 2}};
+  record.frames = {{"0.png", 100, 1, 0, 0, 640, 480}, {"1.png", 0, 3, -5, 65535, 1, 2, 1}};
   return record;
 }
 
@@ -60,7 +60,7 @@ TEST(FramesRecord, DescribesTheSplitAsTheFileSaysIt) {
   EXPECT_EQ(record.height, 4u);
   EXPECT_EQ(record.loopCount, 0u);  // forever
   const std::vector<FramesRecordFrame> frames = {{"0.png", 10, 0, 0, 0, 3, 4},
-                                                 {"1.png", 70, 2, 1, 2, 2, 2}};
+                                                 {"1.png", 70, 2, 1, 2, 2, 2, 1}};
   EXPECT_EQ(record.frames, frames);
 
   EXPECT_EQ(describeSplit(FrameImage::fromBytes(loopingGif(5)), "a.gif").loopCount, 5u);

@@ -99,7 +99,7 @@ TEST(SplitFolder, AHeldFolderIsNotTouched) {
   fs::create_directory(dir.path() / "out");
   std::optional<SplitFolder> held;
   ASSERT_TRUE(SplitFolder::claim((dir.path() / "out").string(), "cat.gif",
-                                 sourceOf(dir.path() / "other/cat.gif"), held));
+                                 sourceOf(dir.path() / "other/cat.gif"), {}, held));
   EXPECT_EQ(held->path(), (dir.path() / "out/Split-cat.gif").string());
   writeText(dir.path() / "out/Split-cat.gif/.tindrel-0123456789abcdef.tmp", "being written");
 
@@ -108,8 +108,27 @@ TEST(SplitFolder, AHeldFolderIsNotTouched) {
 
   held.reset();
   EXPECT_EQ(namesIn(dir.path() / "out/Split-cat.gif"),
-            std::set<std::string>{".tindrel-0123456789abcdef.tmp"})
-      << "letting go removes the marker and writes no record";
+            (std::set<std::string>{".tindrel-0123456789abcdef.tmp", SplitFolder::kMarkerName}))
+      << "letting go of an incomplete split writes no record and leaves the marker naming it";
+}
+
+TEST(SplitFolder, AStoppedSplitIsRedoneInPlaceAndACompleteOneLeavesNoMarker) {
+  test::TempDir dir;
+  writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+  fs::create_directory(dir.path() / "out");
+  {
+    EncoderPool pool(1);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                   SplitOrder::FirstToLast);
+    split.step();
+    split.cancel();
+    ASSERT_EQ(split.finish().result.kind(), ErrorKind::Cancelled);
+  }
+  ASSERT_FALSE(fs::exists(dir.path() / "out/Split-cat.gif/frames.json"));
+
+  EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
+  EXPECT_EQ(namesIn(dir.path() / "out/Split-cat.gif"),
+            (std::set<std::string>{"0.png", "1.png", "frames.json"}));
 }
 
 }  // namespace

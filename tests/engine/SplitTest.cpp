@@ -49,10 +49,12 @@ std::string writeFile(const std::string& path, const std::vector<std::uint8_t>& 
   return path;
 }
 
+// Leaves out the marker a stopped split keeps naming its GIF (see SplitFolder).
 std::set<std::string> filesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
+    if (entry.path().filename() != SplitFolder::kMarkerName)
+      names.insert(entry.path().filename().string());
   return names;
 }
 

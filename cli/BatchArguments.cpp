@@ -1,0 +1,88 @@
+#include "cli/BatchArguments.h"
+
+namespace tindrel::cli {
+namespace {
+
+// "K/N" with 0 <= K < N.
+bool parseShard(const std::string& text, BatchOptions* batch) {
+  const std::size_t slash = text.find('/');
+  unsigned shard = 0;
+  unsigned count = 0;
+  if (slash == std::string::npos || !parseDecimal(text.substr(0, slash), 9, &shard) ||
+      !parseDecimal(text.substr(slash + 1), 9, &count) || count == 0 || shard >= count)
+    return false;
+  batch->shard = shard;
+  batch->shardCount = count;
+  return true;
+}
+
+BatchArgument wrong(CommandLine* line, std::string why) {
+  line->usageError = std::move(why);
+  return BatchArgument::Wrong;
+}
+
+}  // namespace
+
+bool parseDecimal(const std::string& text, std::size_t maxDigits, unsigned* out) {
+  if (text.empty() || text.size() > maxDigits)
+    return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + unsigned(c - '0');
+  }
+  *out = value;
+  return true;
+}
+
+BatchArgument parseBatchArgument(const std::vector<std::string>& args,
+                                 std::size_t* i,
+                                 CommandLine* line) {
+  const std::string& arg = args[*i];
+  if (arg == "-r" || arg == "--recursive") {
+    line->recursive = true;
+    return BatchArgument::Taken;
+  }
+  if (arg == "--skip-done") {
+    line->batch.skipDone = true;
+    return BatchArgument::Taken;
+  }
+  const std::size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  if (name != "--files-from" && name != "--mirror" && name != "--shard" && name != "--frames" &&
+      name != "--name" && name != "--manifest")
+    return BatchArgument::NotOne;
+  std::string value;
+  if (equals != std::string::npos) {
+    value = arg.substr(equals + 1);
+  } else if (*i + 1 < args.size()) {
+    value = args[++*i];
+  } else {
+    return wrong(line, name + " needs a value");
+  }
+  if (value.empty())
+    return wrong(line, name + " needs a value");
+
+  if (name == "--files-from") {
+    line->filesFrom.push_back(value);
+  } else if (name == "--mirror") {
+    line->batch.mirrorBase = value;
+  } else if (name == "--manifest") {
+    line->manifest = value;
+  } else if (name == "--shard") {
+    if (!parseShard(value, &line->batch))
+      return wrong(line, "--shard needs K/N with 0 <= K < N, e.g. 0/4");
+  } else if (name == "--frames") {
+    const Result parsed = FrameSelection::parse(value, &line->plan.frames);
+    if (!parsed)
+      return wrong(line, "--frames: " + parsed.reason());
+  } else {
+    const Result parsed = FrameNameTemplate::parse(value, &line->plan.names);
+    if (!parsed)
+      return wrong(line, "--name: " + parsed.reason());
+  }
+  return BatchArgument::Taken;
+}
+
+}  // namespace tindrel::cli

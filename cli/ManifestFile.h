@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace tindrel::cli {
+
+// The --manifest file, appended to by any number of processes at once: each entry goes out in
+// one write() of its whole line, under an exclusive lock, to a file opened for appending.
+class ManifestFile {
+ public:
+  ManifestFile() = default;  // no manifest: append() does nothing
+  ~ManifestFile();
+  ManifestFile(const ManifestFile&) = delete;
+  ManifestFile& operator=(const ManifestFile&) = delete;
+
+  Result open(const std::string& path);
+  Result append(const ManifestEntry& entry);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace tindrel::cli

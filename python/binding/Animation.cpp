@@ -1,0 +1,62 @@
+#include "python/binding/Animation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "engine/gif/GifFrameRecord.h"
+
+namespace tindrel::python {
+
+Animation::Animation(FrameImage image)
+    : image_(std::move(image)),
+      width_(image_.width()),
+      height_(image_.height()),
+      frameCount_(image_.frameCount()),
+      loopCount_(image_.loopCount()) {
+  for (std::size_t i = 0; i < frameCount_; ++i) {
+    const GifFrameRecord* frame = image_.frameRecord(i);
+    delaysMs_.push_back(frame ? std::uint32_t(frame->delay) * 10 : 0);
+  }
+}
+
+void Animation::copyActiveFrame(std::uint8_t* out) const {
+  if (const IndexedImage* indexed = image_.activeFrameIndexed()) {
+    for (std::uint8_t index : indexed->indices) {
+      std::memcpy(out, indexed->palette[index].data(), 4);
+      out += 4;
+    }
+    return;
+  }
+  const RgbaImage& frame = image_.activeFrame();
+  std::memcpy(out, frame.pixels.data(), frameBytes());
+}
+
+void Animation::copyFrame(std::size_t index, std::uint8_t* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  image_.selectActiveFrame(index);
+  copyActiveFrame(out);
+}
+
+void Animation::copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out) {
+  std::vector<std::size_t> order(indices.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return indices[a] < indices[b]; });
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::uint8_t* previous = nullptr;
+  for (std::size_t position : order) {
+    std::uint8_t* target = out + position * frameBytes();
+    // The same frame asked twice is copied, not composed again.
+    if (previous && image_.activeFrameIndex() == indices[position]) {
+      std::memcpy(target, previous, frameBytes());
+    } else {
+      image_.selectActiveFrame(indices[position]);
+      copyActiveFrame(target);
+    }
+    previous = target;
+  }
+}
+
+}  // namespace tindrel::python

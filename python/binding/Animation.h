@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace tindrel::python {
+
+// One opened GIF as Python sees it. Python threads may share it while the GIL is released, so
+// each frame access holds the lock: the cursor is one object.
+class Animation {
+ public:
+  explicit Animation(FrameImage image);
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  std::size_t frameCount() const { return frameCount_; }
+  // As browsers time them: the file's hundredths of a second × 10.
+  const std::vector<std::uint32_t>& delaysMs() const { return delaysMs_; }
+  // 0 = forever; none when the file has no looping extension (browsers play it once).
+  std::optional<std::uint16_t> loopCount() const { return loopCount_; }
+  std::size_t frameBytes() const { return std::size_t(width_) * height_ * 4; }
+
+  // Composes frame `index` and copies its RGBA rows to `out` (frameBytes() bytes). The index
+  // must be below frameCount().
+  void copyFrame(std::size_t index, std::uint8_t* out);
+  // The frames at `indices`, in that order, one after another in `out`; each is composed once,
+  // walking them in file order so that a sample of a long file costs no more than needed.
+  void copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out);
+
+ private:
+  void copyActiveFrame(std::uint8_t* out) const;
+
+  std::mutex mutex_;
+  FrameImage image_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::size_t frameCount_;
+  std::vector<std::uint32_t> delaysMs_;
+  std::optional<std::uint16_t> loopCount_;
+};
+
+}  // namespace tindrel::python

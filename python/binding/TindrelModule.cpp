@@ -1,0 +1,220 @@
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "python/binding/Animation.h"
+#include "python/binding/BatchCalls.h"
+
+namespace py = pybind11;
+
+namespace tindrel::python {
+namespace {
+
+// Python's own exception classes, so callers catch what they would for any file.
+[[noreturn]] void raise(const Result& result) {
+  PyObject* type = PyExc_OSError;
+  switch (result.kind()) {
+    case ErrorKind::Missing:
+      type = PyExc_FileNotFoundError;
+      break;
+    case ErrorKind::NotAnImage:
+    case ErrorKind::TooLarge:
+      type = PyExc_ValueError;
+      break;
+    case ErrorKind::Cancelled:
+      type = PyExc_KeyboardInterrupt;
+      break;
+    default:
+      break;
+  }
+  PyErr_SetString(type, result.reason().c_str());
+  throw py::error_already_set();
+}
+
+std::vector<std::uint8_t> bytesOf(const py::buffer& buffer) {
+  const py::buffer_info info = buffer.request();
+  const auto* data = static_cast<const std::uint8_t*>(info.ptr);
+  return std::vector<std::uint8_t>(data, data + info.size * info.itemsize);
+}
+
+std::shared_ptr<Animation> openAnimation(const py::object& source) {
+  FrameImage image;
+  if (py::isinstance<py::bytes>(source) || py::isinstance<py::bytearray>(source) ||
+      py::isinstance<py::memoryview>(source)) {
+    std::vector<std::uint8_t> bytes = bytesOf(source.cast<py::buffer>());
+    py::gil_scoped_release unlocked;
+    image = FrameImage::fromBytes(std::move(bytes));
+  } else {
+    const std::string path = py::module_::import("os").attr("fspath")(source).cast<std::string>();
+    py::gil_scoped_release unlocked;
+    image = FrameImage::open(path);
+  }
+  if (image.frameCount() == 0)
+    raise(image.loadResult().ok()
+              ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
+              : image.loadResult());
+  return std::make_shared<Animation>(std::move(image));
+}
+
+// Python's rules for an index: negative counts from the end.
+std::size_t frameIndex(const Animation& animation, py::ssize_t index) {
+  const auto count = py::ssize_t(animation.frameCount());
+  if (index < -count || index >= count)
+    throw py::index_error("frame " + std::to_string(index) + " out of range (the GIF has " +
+                          std::to_string(count) + " frames)");
+  return std::size_t(index < 0 ? index + count : index);
+}
+
+py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
+  const std::size_t at = frameIndex(animation, index);
+  py::array_t<std::uint8_t> out(
+      {py::ssize_t(animation.height()), py::ssize_t(animation.width()), py::ssize_t(4)});
+  std::uint8_t* pixels = out.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    animation.copyFrame(at, pixels);
+  }
+  return out;
+}
+
+py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssize_t>& wanted) {
+  std::vector<std::size_t> indices;
+  indices.reserve(wanted.size());
+  for (py::ssize_t index : wanted)
+    indices.push_back(frameIndex(animation, index));
+  py::array_t<std::uint8_t> out({py::ssize_t(indices.size()), py::ssize_t(animation.height()),
+                                 py::ssize_t(animation.width()), py::ssize_t(4)});
+  std::uint8_t* pixels = out.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    animation.copyFrames(indices, pixels);
+  }
+  return out;
+}
+
+Result makeOutputFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && std::filesystem::is_directory(folder, error))
+    return Result::success();
+  return Result::failure(ErrorKind::WriteFailed,
+                         folder + ": folder not writable (" +
+                             (error ? error.message() : "a file of that name is in the way") + ")");
+}
+
+// One GIF into out_dir/Split-<name>; the folder it went to.
+std::string splitOne(const std::string& path,
+                     const std::string& outDir,
+                     const std::optional<std::string>& frames,
+                     const std::string& name,
+                     unsigned jobs) {
+  const FramePlan plan = framePlanOf(frames, name);
+  if (const Result made = makeOutputFolder(outDir); !made)
+    raise(made);
+  EncoderPool pool(jobs);
+  SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
+  run.setFramePlan(plan);
+  bool interrupted = false;
+  std::vector<ManifestEntry> entries;
+  runWithoutGil(run, &entries, &interrupted);
+  if (interrupted)
+    throw py::error_already_set();
+  const SplitRunSummary summary = run.finish();
+  if (summary.missing)
+    raise(Result::failure(ErrorKind::Missing, path + ": file does not exist"));
+  if (summary.firstFailure)
+    raise(Result::failure(
+        summary.firstFailure->result.kind(),
+        summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
+  return entries.front().folder;
+}
+
+// A batch as one `tindrel-split` process would split it; its manifest lines.
+std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
+                                    const std::string& outDir,
+                                    const std::optional<std::string>& mirror,
+                                    bool skipDone,
+                                    const std::optional<std::string>& frames,
+                                    const std::string& name,
+                                    unsigned jobs) {
+  const FramePlan framePlan = framePlanOf(frames, name);
+  if (const Result made = makeOutputFolder(outDir); !made)
+    raise(made);
+  BatchOptions options;
+  options.mirrorBase = mirror;
+  options.skipDone = skipDone;
+  BatchPlan plan = planBatch(paths, outDir, options);
+  std::vector<ManifestEntry> entries = std::move(plan.settled);
+  EncoderPool pool(jobs);
+  SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
+  run.setDestinations(std::move(plan.destinations));
+  run.setFramePlan(framePlan);
+  bool interrupted = false;
+  runWithoutGil(run, &entries, &interrupted);
+  if (interrupted)
+    throw py::error_already_set();
+  std::vector<std::string> lines;
+  for (const ManifestEntry& entry : entries)
+    lines.push_back(entry.jsonLine());
+  return lines;
+}
+
+// Walks the frames in order, which is the cheap way through a GIF.
+struct FrameIterator {
+  std::shared_ptr<Animation> animation;
+  std::size_t next = 0;
+};
+
+}  // namespace
+}  // namespace tindrel::python
+
+PYBIND11_MODULE(_tindrel, module) {
+  using namespace tindrel::python;
+  module.doc() = "Browser-exact frames of animated GIFs";
+  module.attr("__version__") = TINDREL_VERSION;
+
+  py::class_<FrameIterator>(module, "FrameIterator")
+      .def("__iter__", [](FrameIterator& self) -> FrameIterator& { return self; })
+      .def("__next__", [](FrameIterator& self) {
+        if (self.next >= self.animation->frameCount())
+          throw py::stop_iteration();
+        return frame(*self.animation, py::ssize_t(self.next++));
+      });
+
+  py::class_<Animation, std::shared_ptr<Animation>>(module, "Animation")
+      .def_property_readonly("width", &Animation::width, "canvas width in pixels")
+      .def_property_readonly("height", &Animation::height, "canvas height in pixels")
+      .def_property_readonly("delays_ms", &Animation::delaysMs,
+                             "each frame's delay in milliseconds, as the file gives it")
+      .def_property_readonly("loop_count", &Animation::loopCount,
+                             "0 = loops forever, None = the file does not say (plays once)")
+      .def("__len__", &Animation::frameCount)
+      .def("frame", &frame, py::arg("index"),
+           "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
+      .def("__getitem__", &frame, py::arg("index"))
+      .def(
+          "frames", &frames, py::arg("indices"),
+          "the frames at `indices` (any order, repeats allowed): uint8 array (k, height, width, 4)")
+      .def("__iter__", [](const std::shared_ptr<Animation>& self) {
+        return FrameIterator{self, 0};
+      });
+
+  module.def("open", &openAnimation, py::arg("source"),
+             "opens a GIF from a path (str or os.PathLike) or from its bytes");
+  module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
+             py::arg("name"), py::arg("jobs") = 0);
+  module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
+             py::arg("mirror") = py::none(), py::arg("skip_done") = true,
+             py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);
+}

@@ -1,0 +1,57 @@
+import json
+
+import numpy as np
+import pytest
+
+import tindrel
+from gifmaker import pattern_gif
+from pngread import read_png
+
+
+def test_split_writes_the_frames_and_returns_the_record(tmp_path):
+    gif = tmp_path / "x.gif"
+    gif.write_bytes(pattern_gif(seed=1, frame_count=5))
+    record = tindrel.split(gif, tmp_path / "out")
+    folder = tmp_path / "out/Split-x.gif"
+    assert record == json.loads((folder / "frames.json").read_text())
+    assert record["frameCount"] == 5 and record["source"]["name"] == "x.gif"
+    animation = tindrel.open(gif)
+    assert [f["delayMs"] for f in record["frames"]] == animation.delays_ms == [30] * 5
+    assert animation.loop_count == 0
+    for i, frame in enumerate(animation):
+        assert np.array_equal(read_png(folder / f"{i}.png"), frame)
+
+
+def test_split_of_chosen_frames_under_templated_names(tmp_path):
+    gif = tmp_path / "x.gif"
+    gif.write_bytes(pattern_gif(seed=2, frame_count=6))
+    record = tindrel.split(gif, tmp_path, frames=[4, 1], name="frame-{i:03}.png")
+    assert [(f["index"], f["file"]) for f in record["frames"]] == [
+        (1, "frame-001.png"), (4, "frame-004.png")]
+    assert sorted(p.name for p in (tmp_path / "Split-x.gif").iterdir()) == [
+        "frame-001.png", "frame-004.png", "frames.json"]
+    record = tindrel.split(gif, tmp_path / "other", frames="0-1,5-")
+    assert [f["index"] for f in record["frames"]] == [0, 1, 5]
+
+
+@pytest.mark.parametrize("kwargs, error, reason", [
+    ({"frames": "3-1"}, ValueError, "bad frame list"),
+    ({"frames": [-1]}, ValueError, "start at 0"),
+    ({"name": "same.png"}, ValueError, "bad name template"),
+])
+def test_split_refuses_bad_options(tmp_path, kwargs, error, reason):
+    gif = tmp_path / "x.gif"
+    gif.write_bytes(pattern_gif(seed=3, frame_count=2))
+    with pytest.raises(error, match=reason):
+        tindrel.split(gif, tmp_path / "out", **kwargs)
+
+
+def test_split_raises_the_reason_of_a_failed_gif(tmp_path):
+    (tmp_path / "bad.gif").write_bytes(b"GIF89a\x01")
+    with pytest.raises(ValueError, match="bad.gif: not a readable image"):
+        tindrel.split(tmp_path / "bad.gif", tmp_path / "out")
+    with pytest.raises(FileNotFoundError, match="gone.gif"):
+        tindrel.split(tmp_path / "gone.gif", tmp_path / "out")
+    (tmp_path / "file").write_text("")
+    with pytest.raises(OSError, match="folder not writable"):
+        tindrel.split(tmp_path / "bad.gif", tmp_path / "file/out")

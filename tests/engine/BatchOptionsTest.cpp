@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/split/BatchPlacement.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameNameTemplate.h"
+#include "engine/split/FrameSelection.h"
+#include "engine/split/FramesRecord.h"
+#include "engine/split/GifSplit.h"
+#include "support/GifBuilder.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SelectionCase {
+  const char* list;
+  std::size_t frameCount;
+  std::vector<std::size_t> picked;
+};
+
+TEST(FrameSelectionTest, PicksTheListedFramesOfEachGif) {
+  const SelectionCase cases[] = {
+      {"0-9,20,30-", 35, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 30, 31, 32, 33, 34}},
+      {"0-9,20,30-", 5, {0, 1, 2, 3, 4}},  // past the end selects nothing
+      {"3,1,3,2-2", 10, {1, 2, 3}},        // ascending, each once
+      {"7-", 3, {}},
+      {"0", 1, {0}},
+  };
+  for (const SelectionCase& c : cases) {
+    FrameSelection selection;
+    ASSERT_TRUE(FrameSelection::parse(c.list, &selection).ok()) << c.list;
+    EXPECT_EQ(selection.pick(c.frameCount), c.picked) << c.list << " of " << c.frameCount;
+  }
+  EXPECT_EQ(FrameSelection().pick(3), (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST(FrameSelectionTest, RefusesWhatIsNotAList) {
+  for (const char* list : {"", ",", "1,", "a", "-3", "5-2", "1-2-3", " 1", "1..3", "+1"}) {
+    FrameSelection selection;
+    const Result parsed = FrameSelection::parse(list, &selection);
+    EXPECT_FALSE(parsed.ok()) << '"' << list << '"';
+    EXPECT_NE(parsed.reason().find("bad frame list"), std::string::npos);
+  }
+}
+
+TEST(FrameNameTemplateTest, NamesFramesByTemplate) {
+  const struct {
+    const char* text;
+    std::size_t index;
+    const char* name;
+  } cases[] = {
+      {"{i}.png", 7, "7.png"},
+      {"{i:04}.png", 7, "0007.png"},
+      {"f{i:04}.png", 12345, "f12345.png"},
+      {"{i:01}", 0, "0"},
+  };
+  for (const auto& c : cases) {
+    FrameNameTemplate names;
+    ASSERT_TRUE(FrameNameTemplate::parse(c.text, &names).ok()) << c.text;
+    EXPECT_EQ(names.nameOf(c.index), c.name) << c.text;
+    EXPECT_EQ(names.indexOf(c.name), c.index) << c.text;
+  }
+  EXPECT_EQ(FrameNameTemplate().nameOf(4), "4.png");
+  // A split clears only frames its names would give: not another padding, nor other files.
+  for (const char* other : {"007.png", "7.PNG", "x7.png", ".png", "frames.json"})
+    EXPECT_EQ(FrameNameTemplate().indexOf(other), std::nullopt) << other;
+}
+
+TEST(FrameNameTemplateTest, RefusesTemplatesThatCannotNameEachFrame) {
+  for (const char* text : {"frame.png", "{j}.png", "frame-{i:2}.png", "{i}{i}.png", "a/{i}.png",
+                           "{i:0}.png", "{i:04.png", "{i}}.png", "{i:0999}.png"}) {
+    FrameNameTemplate names;
+    EXPECT_FALSE(FrameNameTemplate::parse(text, &names).ok()) << text;
+  }
+}
+
+// FNV-1a 64 as published: shards must not change between versions or machines.
+TEST(ShardTest, HashIsTheDocumentedOne) {
+  EXPECT_EQ(shardHash(""), 0xcbf29ce484222325ULL);
+  EXPECT_EQ(shardHash("a"), 0xaf63dc4c8601ec8cULL);
+  EXPECT_EQ(shardHash("foobar"), 0x85944171f73967e8ULL);
+  EXPECT_EQ(shardOf("foobar", 4), unsigned(0x85944171f73967e8ULL % 4));
+}
+
+TEST(MirrorTest, PlacesEachGifBySubfolder) {
+  const struct {
+    const char* gif;
+    const char* base;
+    const char* relative;
+    const char* folder;
+  } cases[] = {
+      {"/data/in/a/b/x.gif", "/data/in", "a/b/x.gif", "out/a/b/Split-x.gif"},
+      {"/data/in/x.gif", "/data/in/", "x.gif", "out/Split-x.gif"},
+      {"/data/in/./a/../c/x.gif", "/data/in", "c/x.gif", "out/c/Split-x.gif"},
+  };
+  for (const auto& c : cases) {
+    MirroredGif placed;
+    ASSERT_TRUE(mirrorGif(c.gif, c.base, "out", &placed).ok()) << c.gif;
+    EXPECT_EQ(placed.relativePath, c.relative);
+    EXPECT_EQ(placed.folder, c.folder);
+    EXPECT_EQ(placed.destination + "/Split-x.gif", c.folder);
+  }
+  for (const char* outside : {"/data/other/x.gif", "/data/in", "/data/input/x.gif"}) {
+    MirroredGif placed;
+    EXPECT_FALSE(mirrorGif(outside, "/data/in", "out", &placed).ok()) << outside;
+  }
+}
+
+TEST(FramePlanTest, SplitWritesOnlyTheChosenFramesUnderTheirNames) {
+  test::TempDir dir;
+  auto builder = test::GifBuilder(2, 1).globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 0, 255}});
+  for (const char* row : {"01", "12", "20", "11", "22"})
+    builder.frame(test::frameFromRows(0, 0, {row}));
+  const std::vector<std::uint8_t> bytes = builder.build();
+  const std::string gif = dir / "x.gif";
+  std::ofstream(gif, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  FramePlan plan;
+  ASSERT_TRUE(FrameSelection::parse("1,3-", &plan.frames).ok());
+  ASSERT_TRUE(FrameNameTemplate::parse("f{i:03}.png", &plan.names).ok());
+  EncoderPool pool(2);
+  GifSplit split(gif, dir.path().string(), pool, SplitOrder::LastToFirst, plan);
+  while (!split.done())
+    split.step();
+  const GifSplitSummary summary = split.finish();
+  ASSERT_TRUE(summary.result.ok()) << summary.result.reason();
+  EXPECT_EQ(summary.frames.written, 3u);
+
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir / "Split-x.gif"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"f001.png", "f003.png", "f004.png", "frames.json"}));
+  FrameImage image = FrameImage::open(gif);
+  for (std::size_t i : {1, 3, 4}) {
+    image.selectActiveFrame(i);
+    const std::string name = (dir / "Split-x.gif/f00") + std::to_string(i) + ".png";
+    EXPECT_EQ(test::readPngFile(name).pixels, image.activeFrame().pixels) << name;
+  }
+  const std::optional<FramesRecord> record = readFramesRecord(dir / "Split-x.gif");
+  ASSERT_TRUE(record);
+  std::vector<std::pair<std::size_t, std::string>> listed;
+  for (const FramesRecordFrame& frame : record->frames)
+    listed.emplace_back(frame.index, frame.file);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::size_t, std::string>>{
+                        {1, "f001.png"}, {3, "f003.png"}, {4, "f004.png"}}));
+}
+
+}  // namespace
+}  // namespace tindrel
