@@ -5,7 +5,6 @@
 #include <numeric>
 #include <utility>
 
-#include "engine/gif/GifFrameRecord.h"
 
 namespace tindrel::python {
 
@@ -15,10 +14,8 @@ Animation::Animation(FrameImage image)
       height_(image_.height()),
       frameCount_(image_.frameCount()),
       loopCount_(image_.loopCount()) {
-  for (std::size_t i = 0; i < frameCount_; ++i) {
-    const GifFrameRecord* frame = image_.frameRecord(i);
-    delaysMs_.push_back(frame ? std::uint32_t(frame->delay) * 10 : 0);
-  }
+  for (std::size_t i = 0; i < frameCount_; ++i)
+    delaysMs_.push_back(std::uint32_t(image_.frameDelayCentiseconds(i)) * 10);
 }
 
 void Animation::copyActiveFrame(std::uint8_t* out) const {
