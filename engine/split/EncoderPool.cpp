@@ -44,7 +44,9 @@ void EncoderPool::submit(EncodeJob job) {
   job.reportTo->expectOne();
   if (workers_.empty()) {
     // Not one worker could be started: the calling thread encodes.
-    complete(std::move(job), encodeSafely(job));
+    // Encode before the job is moved: the order of evaluating arguments is unspecified.
+    Result result = encodeSafely(job);
+    complete(std::move(job), std::move(result));
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
