@@ -17,8 +17,8 @@ namespace tindrel {
 
 class EncoderPool;
 
-// Last to first is the order of every split; the other is there for the split benchmark, which
-// compares the two walks.
+// Last to first is the window's order; tindrel-split walks first to last, which holds no
+// encoded files back (a stop then leaves the first frames).
 enum class SplitOrder { LastToFirst, FirstToLast };
 
 // Which frames a split writes and under which names; by default every frame as <i>.png.
