@@ -27,6 +27,9 @@ class FrameImage {
   FrameImage();  // empty image: no file behind it
   // A cursor of its own on a file opened before (frame 0 active); nullptr gives an empty image.
   explicit FrameImage(std::shared_ptr<const GifFile> file);
+  // The same with a cache of composed canvases of `canvasCacheBytes` (see FrameCursor); 0 for a
+  // cursor that only ever moves forward, which would never use it.
+  FrameImage(std::shared_ptr<const GifFile> file, std::size_t canvasCacheBytes);
   ~FrameImage();
   FrameImage(FrameImage&&) noexcept;
   FrameImage& operator=(FrameImage&&) noexcept;

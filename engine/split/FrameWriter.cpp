@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/compose/FrameCursor.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/split/CompletionQueue.h"
 #include "engine/split/EncoderPool.h"
@@ -21,13 +22,27 @@ bool framesDescend(const std::vector<FrameTarget>& targets) {
   return true;
 }
 
+bool framesAscend(const std::vector<FrameTarget>& targets) {
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    if (targets[i].frameIndex <= targets[i - 1].frameIndex)
+      return false;
+  }
+  return true;
+}
+
+// A cursor that only moves forward never goes back to a kept canvas: keeping them would only
+// copy every canvas for nothing (and hold up to the cache's budget).
+std::size_t canvasCacheFor(const std::vector<FrameTarget>& targets) {
+  return framesAscend(targets) ? 0 : FrameCursor::kDefaultCacheBytes;
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                          std::vector<FrameTarget> targets,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
-    : cursor_(std::move(file)),
+    : cursor_(std::move(file), canvasCacheFor(targets)),
       targets_(std::move(targets)),
       pool_(pool),
       completions_(std::make_shared<CompletionQueue>()),
