@@ -3,16 +3,25 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct evp_md_ctx_st;
 
 namespace tindrel {
 
-// SHA-256 (FIPS 180-4), fed in pieces: a split record names its source by it.
+// SHA-256, fed in pieces: a split record names its source by it. Computed by OpenSSL's
+// libcrypto, which uses the processor's SHA instructions where it has them (a long GIF is
+// hashed whole for every split). Allocation failure throws std::bad_alloc.
 class Sha256 {
  public:
   using Digest = std::array<std::uint8_t, 32>;
 
   Sha256();
+  ~Sha256();
+  Sha256(Sha256&&) noexcept;
+  Sha256& operator=(Sha256&&) noexcept;
+
   void update(const std::uint8_t* data, std::size_t size);
   Digest finish();  // the object is spent afterwards
 
@@ -20,12 +29,10 @@ class Sha256 {
   static std::string hexOf(const std::uint8_t* data, std::size_t size);
 
  private:
-  void compress(const std::uint8_t* block);
-
-  std::array<std::uint32_t, 8> state_;
-  std::array<std::uint8_t, 64> pending_{};
-  std::size_t pendingSize_ = 0;
-  std::uint64_t totalBytes_ = 0;
+  struct ContextFree {
+    void operator()(evp_md_ctx_st* context) const;
+  };
+  std::unique_ptr<evp_md_ctx_st, ContextFree> context_;
 };
 
 }  // namespace tindrel
