@@ -2,7 +2,7 @@
 # tindrel-split side by side with FFmpeg and ImageMagick on the benchmark GIFs: alternating
 # rounds, medians of per-round ratios of wall time and of CPU time (user + system, steadier on a
 # shared machine), total PNG bytes, -j 1 against -j 2 (same bytes), then the split's floor and
-# peak memory. Needs ffmpeg, ImageMagick and hyperfine (TINDREL_BENCH_DEPS=1
+# peak memory; checks that -j 1, -j 2 and no decode-ahead write the same files. Needs ffmpeg, ImageMagick and hyperfine (TINDREL_BENCH_DEPS=1
 # scripts/install-deps.sh).
 # Usage: bench/split_compare.sh [BUILD_DIR] [ROUNDS] [GIF...]   (defaults: build, 5, the set below)
 #   TINDREL_COMPARE_FLOOR=0 leaves out the in-process floor (bench_split_speed).
@@ -105,11 +105,13 @@ print("  -j 2 / -j 1: wall %.2fx  cpu %.2fx" % (
     statistics.median(float(b[2]) / float(a[2]) for a, b in zip(one, two))))
 PY
   local same=DIFFERENT
-  rm -rf "$work/j1" "$work/j2"
+  rm -rf "$work/j1" "$work/j2" "$work/alone"
   "$split" -q -j 1 -o "$work/j1" "$gif" >/dev/null
   "$split" -q -j 2 -o "$work/j2" "$gif" >/dev/null
-  diff -r "$work/j1" "$work/j2" >/dev/null && same=identical
-  echo "  -j 1 and -j 2 files: $same"
+  TINDREL_DECODE_AHEAD=0 "$split" -q -j 2 -o "$work/alone" "$gif" >/dev/null
+  diff -r "$work/j1" "$work/j2" >/dev/null && diff -r "$work/j1" "$work/alone" >/dev/null &&
+    same=identical
+  echo "  -j 1, -j 2 and -j 2 without decode-ahead (TINDREL_DECODE_AHEAD=0) files: $same"
 }
 
 for gif in "$@"; do
