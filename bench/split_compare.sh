@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # tindrel-split side by side with FFmpeg and ImageMagick on the benchmark GIFs: alternating
 # rounds, medians of per-round ratios of wall time and of CPU time (user + system, steadier on a
-# shared machine), total PNG bytes, -j 1 against -j 2 (same bytes), then the split's floor and
-# peak memory; checks that -j 1, -j 2 and no decode-ahead write the same files. Needs ffmpeg, ImageMagick and hyperfine (TINDREL_BENCH_DEPS=1
-# scripts/install-deps.sh).
+# shared machine), total PNG bytes, -j 1 against -j 2, then the split's floor and peak memory.
+# Checks that -j 1, -j 2 and -j 2 without the decode-ahead thread write the same files. Needs
+# ffmpeg, ImageMagick and hyperfine (TINDREL_BENCH_DEPS=1 scripts/install-deps.sh).
 # Usage: bench/split_compare.sh [BUILD_DIR] [ROUNDS] [GIF...]   (defaults: build, 5, the set below)
 #   TINDREL_COMPARE_FLOOR=0 leaves out the in-process floor (bench_split_speed).
 set -euo pipefail
