@@ -175,6 +175,8 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
 }
 
 TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {
+  EXPECT_FALSE(form.Button2->isEnabled());
+  EXPECT_FALSE(form.Button3->isEnabled());
   saveSelected();
   dialogs.folderAnswers.push_back(out());
   saveAll();  // says so plainly, asks for no folder
@@ -184,6 +186,8 @@ TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {
                                       "loaded."}));
 
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1}));
+  EXPECT_FALSE(form.Button2->isEnabled()) << "no frame chosen";
+  EXPECT_TRUE(form.Button3->isEnabled());
   dialogs.calls.clear();
   saveSelected();
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"information: please select one frame"}));

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -44,12 +43,7 @@ std::vector<std::uint8_t> numberedGif(int count, int first = 0, std::uint16_t si
 class LabelHistory {
  public:
   LabelHistory(const QLabel* label, WorkDriver& work) : label_(label), last_(label->text()) {
-    const auto sampleNow = [this] { sample(); };
-    QObject::connect(&work, &WorkDriver::gifMissing, &context_, sampleNow);
-    QObject::connect(&work, &WorkDriver::gifStarted, &context_, sampleNow);
-    QObject::connect(&work, &WorkDriver::gifFinished, &context_, sampleNow);
-    QObject::connect(&work, &WorkDriver::progress, &context_, sampleNow);
-    QObject::connect(&work, &WorkDriver::frameFailed, &context_, sampleNow);
+    onEveryReport(work, context_, [this] { sample(); });
   }
   void sample() {
     if (label_->text() != last_)
@@ -63,31 +57,13 @@ class LabelHistory {
   QObject context_;  // ends the connections with the history
 };
 
-// Runs `action` once, in the first pause of the event loop at which `ready` holds.
-class DuringPause {
- public:
-  DuringPause(std::function<bool()> ready, std::function<void()> action)
-      : ready_(std::move(ready)), action_(std::move(action)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (!ready_())
-        return;
-      timer_.stop();
-      ran = true;
-      action_();
-    });
-    timer_.start(0);
-  }
-  bool ran = false;
-
- private:
-  std::function<bool()> ready_;
-  std::function<void()> action_;
-  QTimer timer_;
-};
-
 class SplitSelected : public WindowTest {
  protected:
-  SplitSelected() { QDir().mkpath(out); }
+  // In lockstep, so that what a test does at a report lands before the split's next step.
+  SplitSelected() {
+    QDir().mkpath(out);
+    form.work().setLockstep(true);
+  }
 
   QString gif(const QString& name, int frames, int first = 0) {
     return writeFile(name, numberedGif(frames, first));
@@ -251,6 +227,7 @@ TEST_P(SplitSelectedNotStarted, ChangesNothing) {
   dialogs.confirmAnswers = c.confirmAnswers;
   dialogs.folderAnswers = c.folderAnswers;
   form.CancelRequested = true;  // only a split that really starts clears it
+  EXPECT_EQ(form.Button5->isEnabled(), !c.selected.empty()) << "on only with rows selected";
   form.Button5Click();
 
   EXPECT_EQ(dialogs.calls, c.asked);
@@ -277,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SplitSelected, CancelSplitWhileIdleChangesNothingAndTheNextSplitRunsInFull) {
   openFiles({gif(QStringLiteral("a.gif"), 3)});
+  EXPECT_FALSE(form.Button8->isEnabled()) << "on only during a split";
   dialogs.confirmAnswers = {false, true};
   form.Button8Click();
   EXPECT_FALSE(form.CancelRequested);
@@ -298,11 +276,12 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
   const int n = longGifFrames();
   openFiles({longGif(QStringLiteral("long.gif")), gif(QStringLiteral("next.gif"), 2)});
   selectFileRows({0, 1});
-  DuringPause cancel([this] { return framesFinished() >= 1; },
-                     [this] {
-                       dialogs.confirmAnswers.push_back(true);
-                       form.Button8Click();
-                     });
+  AtReport cancel(
+      form.work(), [this] { return framesFinished() >= 1; },
+      [this] {
+        dialogs.confirmAnswers.push_back(true);
+        form.Button8Click();
+      });
   split();
   ASSERT_TRUE(cancel.ran);
 
@@ -333,11 +312,12 @@ TEST_F(SplitSelected, CancelIsTakenWhileTheFramesBeforeTheLastAreComposed) {
     big.frame(frameFromRows(0, 0, {"12", "21"}));
   openFiles({writeFile(QStringLiteral("big.gif"), big.build())});
   selectFileRows({0});
-  DuringPause cancel([this] { return form.Label1->text() == QStringLiteral("Total 100 Frames"); },
-                     [this] {
-                       dialogs.confirmAnswers.push_back(true);
-                       form.Button8Click();
-                     });
+  AtReport cancel(
+      form.work(), [this] { return form.Label1->text() == QStringLiteral("Total 100 Frames"); },
+      [this] {
+        dialogs.confirmAnswers.push_back(true);
+        form.Button8Click();
+      });
   split();
   ASSERT_TRUE(cancel.ran);
 
@@ -446,18 +426,21 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
   const QString other = gif(QStringLiteral("other.gif"), 4, 50);
   openFiles({a, b});
   selectFileRows({0, 1});
-  DuringPause meddle([this] { return framesFinished() >= 1; },
-                     [&] {
-                       form.Button5Click();  // refused: one split at a time
-                       // Delete both rows, add another GIF, preview it and pick its frame 2.
-                       selectFileRows({0, 1});
-                       dialogs.confirmAnswers.push_back(true);
-                       form.Button4Click();
-                       openFiles({other});
-                       selectFileRows({0});
-                       form.ListView1Click();
-                       form.ListBox1->setCurrentRow(2);
-                     });
+  AtReport meddle(
+      form.work(), [this] { return framesFinished() >= 1; },
+      [&] {
+        // One split at a time: the button is off, and the command refuses.
+        EXPECT_FALSE(form.Button5->isEnabled());
+        form.Button5Click();
+        // Delete both rows, add another GIF, preview it and pick its frame 2.
+        selectFileRows({0, 1});
+        dialogs.confirmAnswers.push_back(true);
+        form.Button4Click();
+        openFiles({other});
+        selectFileRows({0});
+        form.ListView1Click();
+        form.ListBox1->setCurrentRow(2);
+      });
   split();
   ASSERT_TRUE(meddle.ran);
 
@@ -502,11 +485,12 @@ TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn
     return int(QDir(written).entryList({QStringLiteral("*.png")}, QDir::Files).size());
   };
   bool closedAtOnce = true;
-  DuringPause closing([&] { return filesWritten() >= 1; },
-                      [&] {
-                        dialogs.confirmAnswers.push_back(c.stop);
-                        closedAtOnce = form.close();
-                      });
+  AtReport closing(
+      form.work(), [&] { return filesWritten() >= 1; },
+      [&] {
+        dialogs.confirmAnswers.push_back(c.stop);
+        closedAtOnce = form.close();
+      });
   if (c.saveAll) {
     form.ListView1Click();
     dialogs.folderAnswers.push_back(out);
@@ -529,8 +513,9 @@ TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn
     // A split writes its files last to first in one burst once its walk is past the last frame,
     // so the stop may come after all of them; a split it did stop has no record.
     EXPECT_LE(filesWritten(), n);
-    if (filesWritten() < n)
+    if (filesWritten() < n) {
       EXPECT_FALSE(QDir(written).exists(QLatin1String(tindrel::FramesRecord::kFileName)));
+    }
   } else {
     EXPECT_EQ(filesWritten(), n);
   }

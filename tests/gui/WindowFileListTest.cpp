@@ -51,9 +51,11 @@ TEST_P(FileListDelete, DeletesOnlyWhatWasSelectedAndConfirmed) {
   selectFileRows(c.selected);
   dialogs.calls.clear();
   dialogs.confirmAnswers.push_back(c.answerYes);
+  EXPECT_EQ(form.Button4->isEnabled(), !c.selected.empty()) << "on only with rows selected";
   form.Button4Click();
   EXPECT_EQ(listedPaths(), c.remaining);
   EXPECT_EQ(dialogs.calls, c.asked);
+  EXPECT_EQ(form.Button4->isEnabled(), !form.selectedFileRows().empty()) << "after the command";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +95,8 @@ TEST_F(FileList, KeysOpenDeleteAndSelectAll) {
   dialogs.confirmAnswers.push_back(true);
   QTest::keyClick(form.ListView1, Qt::Key_Delete);
   EXPECT_EQ(listedPaths(), (QStringList{kA, kC}));
+  selectFileRows({});
+  QTest::keyClick(form.ListView1, Qt::Key_Delete);  // as its button: off with nothing selected
 
   form.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
   form.ListBox1->setFocus();

@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdint>
+#include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "ScriptedDialogs.h"
@@ -54,6 +56,41 @@ inline std::vector<std::uint8_t> solidFramesGif(std::uint16_t w,
   }
   return gif.build();
 }
+
+// Calls `handler` on the window's thread after each report of the work driver, once the window
+// has handled it, for as long as `context` lives.
+inline void onEveryReport(WorkDriver& work,
+                          QObject& context,
+                          const std::function<void()>& handler) {
+  QObject::connect(&work, &WorkDriver::gifMissing, &context, handler);
+  QObject::connect(&work, &WorkDriver::gifStarted, &context, handler);
+  QObject::connect(&work, &WorkDriver::gifFinished, &context, handler);
+  QObject::connect(&work, &WorkDriver::progress, &context, handler);
+  QObject::connect(&work, &WorkDriver::frameFailed, &context, handler);
+  QObject::connect(&work, &WorkDriver::frameSubmitted, &context, handler);
+}
+
+// Runs `action` once, as the window handles the first report of the work after which `ready`
+// holds. With the driver in lockstep the action lands before the work's next step, however
+// busy the machine is.
+class AtReport {
+ public:
+  AtReport(WorkDriver& work, std::function<bool()> ready, std::function<void()> action)
+      : ready_(std::move(ready)), action_(std::move(action)) {
+    onEveryReport(work, context_, [this] {
+      if (ran || !ready_())
+        return;
+      ran = true;
+      action_();
+    });
+  }
+  bool ran = false;
+
+ private:
+  std::function<bool()> ready_;
+  std::function<void()> action_;
+  QObject context_;  // ends the connections with this object
+};
 
 // The real main window, answered by scripted dialogs, with a scratch folder for its files.
 class WindowTest : public ::testing::Test {

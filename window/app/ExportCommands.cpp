@@ -4,6 +4,7 @@
 // taking its events.
 #include <QApplication>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -53,7 +54,15 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
 }
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
+  const std::size_t total = targets.size();
   work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_);
+  showProgress(0, total);
+}
+
+void TForm1::btnCancelSaveClick() {
+  if (!dialogs_.confirm(QStringLiteral("Cancel Save?")))
+    return;
+  work_.cancel();  // the frames in flight still finish; the message says how many were written
 }
 
 void TForm1::Button2Click() {
@@ -105,7 +114,8 @@ void TForm1::Button3Click() {
   std::optional<std::vector<tindrel::FrameTarget>> targets = pickFolderTargets(namedFrames);
   if (!targets)
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Busy, not wait: the window still takes clicks, "Cancel Save" among them.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   restoreCursor_ = true;
   lastFrameWhenSaved_ = true;
   startExport(std::move(*targets));

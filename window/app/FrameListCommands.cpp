@@ -70,6 +70,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   ListBox1->setUpdatesEnabled(true);
   preparePreview();
   repaintPreview();
+  updateCommandStates();
 }
 
 void TForm1::ListBox1Click() {

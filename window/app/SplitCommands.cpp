@@ -2,6 +2,7 @@
 // between the window's events; the driver's reports update the labels and end the run.
 #include <QCloseEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ void TForm1::connectWork() {
   connect(&work_, &WorkDriver::progress, this, [this](std::size_t finished, std::size_t total) {
     if (work_.splitting())
       lblSplitProgressFrameTips->setText(tindrel::frameProgressText(finished, total));
+    showProgress(finished, total);
   });
   connect(&work_, &WorkDriver::frameFailed, this, [this](const tindrel::FrameFailure& failure) {
     if (work_.splitting())
@@ -58,12 +60,20 @@ void TForm1::Button5Click() {
 
   CancelRequested = false;
   splitFailures_.clear();
+  // The last run's texts say nothing about this one.
+  for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
+    stale->clear();
+  const int rowCount = int(gifPaths.size());
   work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
+  splitGifsDone_ = 0;
+  pbSplitProgressGIFs->setRange(0, rowCount);
+  pbSplitProgressGIFs->setValue(0);
 }
 
 void TForm1::gifMissing(const QString& path) {
   lblSplitProgressGIFTips->setText(doesNotExistText(path));
   splitFailures_.append(doesNotExistText(path));
+  pbSplitProgressGIFs->setValue(++splitGifsDone_);
 }
 
 void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown) {
@@ -72,9 +82,11 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
   // meanwhile never changes what the split writes.
   showImage(std::move(shown));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
+  showProgress(0, gif.frameCount);
 }
 
 void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
+  pbSplitProgressGIFs->setValue(++splitGifsDone_);
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
   const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());

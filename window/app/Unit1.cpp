@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "window/about/ClickableLabel.h"
@@ -43,6 +45,7 @@ constexpr int kTopLabelHeight = 13;
 constexpr int kTipHeight = 14;
 constexpr int kLabelMargin = 3;
 constexpr int kMenuPictureSize = 19;
+constexpr int kSplitBarWidth = 160;
 
 // Keeps every row of the frame list at one fixed height, whatever the style's padding.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -78,6 +81,15 @@ QPushButton* placedButton(QWidget* parent, const char* name, const char* caption
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(where);
   return button;
+}
+
+// Hidden until work runs.
+QProgressBar* progressBar(QWidget* parent, const char* name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setTextVisible(false);
+  bar->hide();
+  return bar;
 }
 
 QWidget* panel(QWidget* parent, const char* name, int height) {
@@ -146,15 +158,23 @@ void TForm1::createControls() {
   Button8 = placedButton(Panel3, "Button8", "Cancel Split", {478, 21, 105, 25});
   lblSplitProgressFrameTips = centredLabel(Panel3, "lblSplitProgressFrameTips");
   lblSplitProgressGIFTips = centredLabel(Panel3, "lblSplitProgressGIFTips");
+  pbSplitProgressFrames = progressBar(Panel3, "pbSplitProgressFrames");
+  pbSplitProgressGIFs = progressBar(Panel3, "pbSplitProgressGIFs");
   auto* batch = new QVBoxLayout(Panel3);
   batch->setContentsMargins(kLabelMargin, 0, kLabelMargin, kLabelMargin);
   batch->setSpacing(2 * kLabelMargin);
   batch->addWidget(Label2);
   batch->addStretch();
-  for (QLabel* tip : {lblSplitProgressFrameTips, lblSplitProgressGIFTips}) {
+  for (auto [tip, bar] : {std::pair(lblSplitProgressFrameTips, pbSplitProgressFrames),
+                          std::pair(lblSplitProgressGIFTips, pbSplitProgressGIFs)}) {
     tip->setFixedHeight(kTipHeight);
     tip->setWordWrap(true);
-    batch->addWidget(tip);
+    bar->setFixedSize(kSplitBarWidth, kTipHeight);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kLabelMargin);
+    row->addWidget(tip, 1);
+    row->addWidget(bar);
+    batch->addLayout(row);
   }
 
   ListBox1 = new QListWidget(this);
@@ -179,6 +199,10 @@ void TForm1::createControls() {
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
   Button3 = placedButton(Panel1, "Button3", "Save All Frames", {137, 6, 96, 25});
+  // A thin bar under both Save buttons; the cancel stands where the bar and the count leave room.
+  pbSaveProgress = progressBar(Panel1, "pbSaveProgress");
+  pbSaveProgress->setGeometry(4, 33, 229, 5);
+  btnCancelSave = placedButton(Panel1, "btnCancelSave", "Cancel Save", {282, 6, 80, 25});
   ImgList = new ClickableLabel(Panel1);
   ImgList->setObjectName(QStringLiteral("ImgList"));
   ImgList->setGeometry(251, 9, kMenuPictureSize, kMenuPictureSize);
@@ -230,6 +254,7 @@ void TForm1::connectCommands() {
   connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(btnCancelSave, &QPushButton::clicked, this, &TForm1::btnCancelSaveClick);
   connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
   // Mouse and keyboard both move the current item; the row itself is read in the handler.
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
@@ -248,8 +273,10 @@ void TForm1::connectCommands() {
   connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
           &TForm1::OnlineHelp1Click);
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TForm1::OpenClick);
+  // Through the button, so a key does nothing while the button is disabled.
   connect(new QShortcut(QKeySequence::Delete, ListView1, nullptr, nullptr, Qt::WidgetShortcut),
-          &QShortcut::activated, this, &TForm1::Button4Click);
+          &QShortcut::activated, Button4, &QPushButton::click);
+  connectCommandStates();
 }
 
 tindrel::EncoderPool& TForm1::encoderPool() {

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
@@ -58,6 +59,9 @@ class TForm1 : public QWidget {
   QPushButton* Button8;  // "Cancel Split"
   QLabel* lblSplitProgressFrameTips;
   QLabel* lblSplitProgressGIFTips;
+  // Beside the two labels while a split runs: frames of the current GIF, GIFs of the run.
+  QProgressBar* pbSplitProgressFrames;
+  QProgressBar* pbSplitProgressGIFs;
   // Frame list: item i stands for frame i.
   QListWidget* ListBox1;
   // Preview area: draws the active frame; scrolls in PreviewArea when zoomed in.
@@ -70,6 +74,9 @@ class TForm1 : public QWidget {
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
   QPushButton* Button3;  // "Save All Frames"
+  // Under the two Save buttons while a save runs, and its cancel.
+  QProgressBar* pbSaveProgress;
+  QPushButton* btnCancelSave;
   ClickableLabel* ImgList;
   QLabel* Label1;  // "Total %d Frames"
   QMenu* PopupMenu1;
@@ -144,6 +151,7 @@ class TForm1 : public QWidget {
   void Button8Click();
   void Button2Click();
   void Button3Click();
+  void btnCancelSaveClick();
   // Menu entries (MenuCommands.cpp).
   void OnlineHelp1Click();
   void CheckForUpdate1Click();
@@ -168,6 +176,13 @@ class TForm1 : public QWidget {
   void showTimingOf(const tindrel::FrameImage& image);
   void showPlayedFrame(std::size_t frame);
   void connectWork();
+  // Enables each command only when it can act (CommandStates.cpp); called on every change of
+  // the selections, the frame count or the work.
+  void updateCommandStates();
+  void connectCommandStates();
+  // The bars show while work runs and start empty.
+  void showWorkProgress(bool busy);
+  void showProgress(std::size_t finished, std::size_t total);
   // The user is told and true is given back when a split or save runs already.
   bool refusedWhileBusy();
   // The folder picker, then one target per (frame, file name) in the folder chosen; asks once
@@ -190,6 +205,7 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
+  int splitGifsDone_ = 0;            // rows of the running split finished or missing
   QStringList splitFailures_;        // "path: reason" of each failed row of the running split
   bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
   bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves

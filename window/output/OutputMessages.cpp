@@ -31,9 +31,14 @@ QString exportMessage(const WriteSummary& summary) {
     return QStringLiteral("Save cancelled: %1 of %2 frames written.")
         .arg(summary.written)
         .arg(summary.total);
-  QString text = QStringLiteral("Save failed: %1 of %2 frames could not be written.")
-                     .arg(summary.failed)
-                     .arg(summary.total);
+  QString text = summary.cancelled
+                     ? QStringLiteral("Save cancelled: %1 of %2 frames written; %3 could not be.")
+                           .arg(summary.written)
+                           .arg(summary.total)
+                           .arg(summary.failed)
+                     : QStringLiteral("Save failed: %1 of %2 frames could not be written.")
+                           .arg(summary.failed)
+                           .arg(summary.total);
   if (const auto& first = summary.firstFailure)
     text += QLatin1Char(' ') + failureText(first->path, first->result.reason());
   return text;

@@ -23,7 +23,7 @@ QString incompleteRunText(const QStringList& failures, std::size_t rowCount);
 
 // The message an export ends with: "Save Successful" when every file was written, otherwise how
 // many of how many failed and the first failure's path and reason, so a failure is never
-// reported as success.
+// reported as success; a cancelled export says how many were written.
 QString exportMessage(const WriteSummary& summary);
 
 }  // namespace tindrel

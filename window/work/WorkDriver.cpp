@@ -26,7 +26,12 @@ void WorkDriver::cancel() {
   shown();  // a paced frame's wait ends too
 }
 
-void WorkDriver::waitUntilShown() {
+void WorkDriver::awaitWindow() {
+  {
+    std::lock_guard<std::mutex> lock(paceMutex_);
+    frameShown_ = false;
+  }
+  post([this] { shown(); });  // after the reports already posted
   std::unique_lock<std::mutex> lock(paceMutex_);
   paceChanged_.wait(lock, [this] { return frameShown_ || cancelRequested_; });
 }
@@ -47,6 +52,7 @@ void WorkDriver::ended() {
   worker_.join();  // its last act was to post this
   kind_ = Kind::None;
   cancelRequested_ = false;
+  emit busyChanged(false);
 }
 
 bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
@@ -57,6 +63,7 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
   kind_ = Kind::Split;
   auto run = std::make_shared<SplitRun>(std::move(gifPaths), std::move(destination), pool);
   worker_ = std::thread([this, run] { runSplit(*run); });
+  emit busyChanged(true);
   return true;
 }
 
@@ -66,7 +73,8 @@ void WorkDriver::runSplit(SplitRun& run) {
     if (cancelRequested_ && !std::exchange(cancelled, true))
       run.cancel();
     run.step();
-    for (SplitEvent& event : run.takeEvents()) {
+    std::vector<SplitEvent> events = run.takeEvents();
+    for (SplitEvent& event : events) {
       if (auto* missing = std::get_if<GifMissing>(&event)) {
         post([this, path = shownPath(missing->gifPath)] { emit gifMissing(path); });
       } else if (auto* started = std::get_if<GifStarted>(&event)) {
@@ -82,6 +90,8 @@ void WorkDriver::runSplit(SplitRun& run) {
         post([this, summary = std::move(end->summary)] { emit gifFinished(summary); });
       }
     }
+    if (lockstep_ && !events.empty())
+      awaitWindow();
   }
   post([this, summary = run.finish()] {
     ended();
@@ -104,6 +114,7 @@ bool WorkDriver::startExport(const FrameImage& image,
   auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
   worker_ = std::thread(
       [this, writer, frames = std::move(frames), paced] { runExport(*writer, frames, paced); });
+  emit busyChanged(true);
   return true;
 }
 
@@ -111,15 +122,18 @@ void WorkDriver::runExport(FrameWriter& writer,
                            const std::vector<std::size_t>& frames,
                            bool paced) {
   std::size_t reported = 0;
+  // Posts what is new; true when there was something.
   const auto report = [&](WriteProgress progress) {
+    const bool failures = !progress.newFailures.empty();
     for (FrameFailure& failure : progress.newFailures)
       post([this, failure = std::move(failure)] { emit frameFailed(failure); });
-    if (progress.finished != reported) {
-      reported = progress.finished;
-      post([this, finished = progress.finished, total = progress.total] {
-        emit this->progress(finished, total);
-      });
-    }
+    if (progress.finished == reported)
+      return failures;
+    reported = progress.finished;
+    post([this, finished = progress.finished, total = progress.total] {
+      emit this->progress(finished, total);
+    });
+    return true;
   };
   while (!writer.done()) {
     if (cancelRequested_) {
@@ -128,19 +142,12 @@ void WorkDriver::runExport(FrameWriter& writer,
     }
     const std::size_t before = writer.submitted();
     writer.step();
-    if (writer.submitted() > before) {
-      if (paced) {
-        std::lock_guard<std::mutex> lock(paceMutex_);
-        frameShown_ = false;
-      }
-      post([this, frame = frames[before]] {
-        emit frameSubmitted(frame);
-        shown();
-      });
-      if (paced)
-        waitUntilShown();
-    }
-    report(writer.takeProgress());
+    const bool handedOver = writer.submitted() > before;
+    if (handedOver)
+      post([this, frame = frames[before]] { emit frameSubmitted(frame); });
+    const bool reported = report(writer.takeProgress());
+    if ((paced && handedOver) || (lockstep_ && (handedOver || reported)))
+      awaitWindow();
   }
   const WriteSummary summary = writer.finish();
   report(writer.takeProgress());

@@ -45,8 +45,13 @@ class WorkDriver : public QObject {
                    bool paced = false);
   // No new frame is started; frames in flight finish, then the finished signal comes.
   void cancel();
+  // Each step of the work waits until the window has handled the reports it gave, so whatever
+  // the window does in reply (a cancel, a close) lands before the next step. Set while idle.
+  void setLockstep(bool lockstep) { lockstep_ = lockstep; }
 
  signals:
+  // Work was started (true) or its finished signal is about to come (false).
+  void busyChanged(bool busy);
   // Split only.
   void gifMissing(const QString& path);
   // `shown` is a cursor of the GIF being split, the receiver's to take (move from).
@@ -71,8 +76,9 @@ class WorkDriver : public QObject {
   // On the window's thread, as the last report of the work.
   void ended();
 
-  // The work's thread waits here for the window to handle a paced frame.
-  void waitUntilShown();
+  // From the work's thread, after posting a step's reports: waits until the window has handled
+  // them (or the work is cancelled).
+  void awaitWindow();
   void shown();
 
   Kind kind_ = Kind::None;
@@ -80,6 +86,7 @@ class WorkDriver : public QObject {
   std::mutex paceMutex_;
   std::condition_variable paceChanged_;
   bool frameShown_ = true;
+  bool lockstep_ = false;
   std::thread worker_;
 };
 
