@@ -16,8 +16,8 @@
 namespace tindrel {
 namespace {
 
+using test::BuiltFrame;
 using test::GifBuilder;
-using test::GifFrameSpec;
 using test::Rgb;
 
 using Rgba = std::array<std::uint8_t, 4>;
@@ -26,7 +26,7 @@ using Rgba = std::array<std::uint8_t, 4>;
 std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
                                    std::uint32_t screenHeight,
                                    const std::vector<Rgb>& global,
-                                   const std::vector<GifFrameSpec>& frames) {
+                                   const std::vector<BuiltFrame>& frames) {
   std::uint32_t width = screenWidth, height = screenHeight;
   if (frames[0].width > 0 && frames[0].height > 0) {
     width = std::max<std::uint32_t>(width, frames[0].left + frames[0].width);
@@ -34,7 +34,7 @@ std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
   }
   std::vector<Rgba> canvas(std::size_t(width) * height, Rgba{0, 0, 0, 0});
   std::vector<RgbaImage> out;
-  for (const GifFrameSpec& f : frames) {
+  for (const BuiltFrame& f : frames) {
     const std::vector<Rgb>& palette = f.localPalette.empty() ? global : f.localPalette;
     const std::vector<Rgba> before = canvas;
     for (std::uint32_t y = 0; y < f.height; ++y) {
@@ -86,9 +86,9 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
     global.push_back({std::uint8_t(pick(256)), std::uint8_t(i), std::uint8_t(pick(256))});
   }
 
-  std::vector<GifFrameSpec> frames;
+  std::vector<BuiltFrame> frames;
   for (std::size_t n = 0; n < count; ++n) {
-    GifFrameSpec f;
+    BuiltFrame f;
     const bool whole = n == 0 ? colours == Colours::FullTable || pick(2) : pick(5) == 0;
     if (whole) {
       f.width = width;
@@ -127,7 +127,7 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
   }
   GifBuilder builder(width, height);
   builder.globalPalette(global);
-  for (const GifFrameSpec& f : frames)
+  for (const BuiltFrame& f : frames)
     builder.frame(f);
   return {builder.build(), modelFrames(width, height, global, frames)};
 }
@@ -204,7 +204,7 @@ std::shared_ptr<const GifFile> patchworkFile(std::size_t count) {
   GifBuilder builder(40, 30);
   builder.globalPalette({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
   for (std::size_t n = 0; n < count; ++n) {
-    GifFrameSpec f;
+    BuiltFrame f;
     f.left = std::uint16_t(n % 30);
     f.top = std::uint16_t(n % 20);
     f.width = f.height = 8;
@@ -250,7 +250,7 @@ TEST(RandomAccessWork, FramesThatCoverEverythingNeedNoHistory) {
   builder.globalPalette({{1, 1, 1}, {2, 2, 2}});
   const std::size_t n = 30;
   for (std::size_t i = 0; i < n; ++i) {
-    GifFrameSpec f;
+    BuiltFrame f;
     f.width = f.height = 8;
     f.indices.assign(64, std::uint8_t(i % 2));
     if (i == 20) {  // may let the frame before show through: needs it
