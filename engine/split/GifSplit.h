@@ -55,8 +55,6 @@ class GifSplit {
   // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
   // folder it would have gone to.
   const std::string& folder() const { return folder_; }
-  // Failure to open the GIF or to make its folder: then there is nothing to step through.
-  const Result& preparation() const { return preparation_; }
 
   bool done() const;
   void step();
@@ -77,7 +75,7 @@ class GifSplit {
   Result opened_;
   std::size_t frameCount_ = 0;
   FramesRecord record_;
-  Result preparation_;
+  Result preparation_;  // failure to open the GIF or to make its folder: nothing to step through
   bool outOfMemory_ = false;
   std::string preparationPath_;
   std::optional<SplitFolder> claimed_;

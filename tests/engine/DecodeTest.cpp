@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/compose/FrameImage.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameWriter.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 #include "support/PngRead.h"
@@ -397,6 +399,15 @@ TEST(Structure, ScreenWithoutImagesIsOneEmptyFrame) {
   expectFrames(GifBuilder(2, 1).globalPalette(kPalette).build(), {{".."}});
 }
 
+// Writes one frame as "Save Selected Frames" does.
+WriteSummary writeFrame(const FrameImage& image, std::size_t index, const std::string& path) {
+  EncoderPool pool(1);
+  FrameWriter writer(image.file(), {{index, path}}, pool);
+  while (!writer.done())
+    writer.step();
+  return writer.finish();
+}
+
 struct RefusedCase {
   const char* name;
   std::vector<std::uint8_t> bytes;
@@ -416,7 +427,7 @@ TEST_P(Refused, GivesAnEmptyImageAndSaysWhy) {
   EXPECT_TRUE(image.activeFrame().empty());
   EXPECT_EQ(image.activeFrameIndexed(), nullptr);
   image.selectActiveFrame(0);
-  EXPECT_FALSE(image.saveActiveFrameAsPng("/nonexistent-folder/x.png"));
+  EXPECT_EQ(writeFrame(image, 0, "/nonexistent-folder/x.png").written, 0u);
 }
 
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
@@ -470,7 +481,7 @@ TEST(Open, MissingFileAndFolderSayWhy) {
   EXPECT_EQ(folder.loadResult().reason(), "is a folder, not a file");
 }
 
-TEST(Save, WritesTheActiveFrameInPaletteAndRgbaForm) {
+TEST(Save, WritesTheFrameInPaletteAndRgbaForm) {
   const test::TempDir dir;
   std::vector<Rgb> reds(256);
   for (int i = 0; i < 256; ++i)
@@ -486,7 +497,7 @@ TEST(Save, WritesTheActiveFrameInPaletteAndRgbaForm) {
   for (const auto& gif : gifs) {
     FrameImage image = FrameImage::fromBytes(gif);
     image.selectActiveFrame(image.frameCount() - 1);
-    ASSERT_TRUE(image.saveActiveFrameAsPng(dir / "frame.png"));
+    ASSERT_TRUE(writeFrame(image, image.activeFrameIndex(), dir / "frame.png").complete());
     std::string error;
     const RgbaImage read = test::readPngFile(dir / "frame.png", &error);
     ASSERT_TRUE(error.empty()) << error;

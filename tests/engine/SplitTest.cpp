@@ -108,7 +108,6 @@ TEST_P(SplitOfOneGif, WritesEveryFrameUnderItsIndex) {
   const std::string gif = writeFile(dir / "in/cat.gif", threeFrameGif());
   EncoderPool pool(GetParam().workers);
   GifSplit split(gif, dir.path().string(), pool, GetParam().order);
-  ASSERT_TRUE(split.preparation().ok()) << split.preparation().reason();
   EXPECT_EQ(split.frameCount(), 3u);
 
   const GifSplitSummary summary = splitToEnd(split);
