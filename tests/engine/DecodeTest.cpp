@@ -26,7 +26,7 @@ const std::vector<Rgb> kPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 
 const std::vector<Rgb> kLocalPalette = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
 RgbaImage picture(const std::vector<std::string>& rows) {
-  static const std::map<char, std::array<std::uint8_t, 4>> colours = {
+  static const std::map<char, RgbaColour> colours = {
       {'r', {255, 0, 0, 255}},     {'g', {0, 255, 0, 255}},   {'b', {0, 0, 255, 255}},
       {'w', {255, 255, 255, 255}}, {'k', {0, 0, 0, 255}},     {'.', {0, 0, 0, 0}},
       {'y', {255, 255, 0, 255}},   {'c', {0, 255, 255, 255}}, {'m', {255, 0, 255, 255}}};

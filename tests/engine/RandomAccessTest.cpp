@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/compose/FrameCursor.h"
+#include "engine/compose/RgbaColour.h"
 #include "engine/gif/GifFile.h"
 #include "support/GifBuilder.h"
 
@@ -19,8 +20,6 @@ namespace {
 using test::BuiltFrame;
 using test::GifBuilder;
 using test::Rgb;
-
-using Rgba = std::array<std::uint8_t, 4>;
 
 // The rules written as plainly as possible, on the frames' known indices.
 std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
@@ -32,11 +31,11 @@ std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
     width = std::max<std::uint32_t>(width, frames[0].left + frames[0].width);
     height = std::max<std::uint32_t>(height, frames[0].top + frames[0].height);
   }
-  std::vector<Rgba> canvas(std::size_t(width) * height, Rgba{0, 0, 0, 0});
+  std::vector<RgbaColour> canvas(std::size_t(width) * height, RgbaColour{0, 0, 0, 0});
   std::vector<RgbaImage> out;
   for (const BuiltFrame& f : frames) {
     const std::vector<Rgb>& palette = f.localPalette.empty() ? global : f.localPalette;
-    const std::vector<Rgba> before = canvas;
+    const std::vector<RgbaColour> before = canvas;
     for (std::uint32_t y = 0; y < f.height; ++y) {
       for (std::uint32_t x = 0; x < f.width; ++x) {
         const std::uint32_t cx = f.left + x, cy = f.top + y;
@@ -49,7 +48,7 @@ std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
       }
     }
     RgbaImage shown{width, height, {}};
-    for (const Rgba& p : canvas)
+    for (const RgbaColour& p : canvas)
       shown.pixels.insert(shown.pixels.end(), p.begin(), p.end());
     out.push_back(std::move(shown));
     if (f.disposal == 3)
