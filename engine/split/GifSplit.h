@@ -75,7 +75,7 @@ class GifSplit {
   Result opened_;
   std::size_t frameCount_ = 0;
   FramesRecord record_;
-  Result preparation_;  // failure to open the GIF or to make its folder: nothing to step through
+  Result preparation_;
   bool outOfMemory_ = false;
   std::string preparationPath_;
   std::optional<SplitFolder> claimed_;
