@@ -3,7 +3,6 @@
 // a command to its end, a probe of how long the window went without handling its events, and
 // small helpers for folders and figures.
 
-#include <time.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "window/app/Unit1.h"
 #include "window/common/Dialogs.h"
 
@@ -71,13 +71,6 @@ inline void runWorkToItsEnd(TForm1& form) {
   QObject::connect(&form.work(), &tindrel::WorkDriver::splitFinished, &loop, &QEventLoop::quit);
   QObject::connect(&form.work(), &tindrel::WorkDriver::exportFinished, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-// CPU time of the calling thread.
-inline double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The longest time between two passes of the event loop while it runs (a zero-interval timer

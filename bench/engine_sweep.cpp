@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
 #include "engine/io/FileBytes.h"
@@ -76,11 +77,6 @@ void runPhase(const std::string& path, Phase phase, Measurement& out) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double cpuMs(const rusage& usage) {
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 bool measure(const std::string& path, Phase phase, Measurement& result) {
   int channel[2];
   if (pipe(channel) != 0)
@@ -105,7 +101,7 @@ bool measure(const std::string& path, Phase phase, Measurement& result) {
   if (got != ssize_t(sizeof m) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return false;
   // The child's CPU includes reading the file; small next to decoding, same for every phase.
-  m.cpuMs = cpuMs(usage);
+  m.cpuMs = usageCpuMs(usage);
   m.peakMiB = double(usage.ru_maxrss) / 1024.0;
   result = m;
   return true;

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "tests/gui/ScriptedDialogs.h"
 #include "window/app/Resources.h"
 #include "window/app/Unit1.h"
@@ -32,13 +32,6 @@ double millisecondsSince(Clock::time_point start) {
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[std::size_t(p * double(values.size() - 1) + 0.5)];
-}
-
-// CPU time of this thread: what the step costs, without the time other processes took the core.
-double threadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void printFigures(const char* what, const std::vector<double>& ms) {
@@ -95,7 +88,7 @@ int main(int argc, char** argv) {
   stepCpuMs.reserve(std::size_t(frames));
   for (int i = 0; i < frames; ++i) {
     const auto start = Clock::now();
-    const double cpuStart = threadCpuMilliseconds();
+    const double cpuStart = threadCpuMs();
     if (i == 0) {
       form.ListBox1->setCurrentRow(0);
     } else {
@@ -104,7 +97,7 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();  // the preview's repaint happens here
     stepMs.push_back(millisecondsSince(start));
-    stepCpuMs.push_back(threadCpuMilliseconds() - cpuStart);
+    stepCpuMs.push_back(threadCpuMs() - cpuStart);
   }
   const bool reachedEnd = form.CurrentFrameIndex == std::size_t(frames - 1);
 

@@ -25,13 +25,6 @@
 
 namespace {
 
-double cpuMs(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 // Wall and CPU milliseconds of repeated work; `who` (RUSAGE_SELF or RUSAGE_CHILDREN) says whose
 // CPU time counts.
 struct Timing {
@@ -40,12 +33,12 @@ struct Timing {
 
   template <typename Work>
   void measure(int who, Work work) {
-    const double cpuBefore = cpuMs(who);
+    const double cpuBefore = usageCpuMs(who);
     QElapsedTimer clock;
     clock.start();
     work();
     wall.push_back(double(clock.nsecsElapsed()) / 1e6);
-    cpu.push_back(cpuMs(who) - cpuBefore);
+    cpu.push_back(usageCpuMs(who) - cpuBefore);
   }
 };
 

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GiflibReader.h"
 #include "engine/gif/LzwDecoder.h"
@@ -60,12 +60,6 @@ std::vector<std::vector<std::uint8_t>> decodeFast(const GifFile& file) {
                        sound, scratch, frames[i]);
   }
   return frames;
-}
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // This thread's CPU time: steadier than wall time on a shared machine.

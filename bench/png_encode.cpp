@@ -8,7 +8,6 @@
 // `convert x.gif -coalesce rgba:x.rgba`. Encoding times are the thread's CPU time, best of three
 // runs over all frames; saving times are wall time.
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "engine/compose/FrameImage.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/png/PngPalette.h"
@@ -181,13 +181,6 @@ bool readGif(const std::string& path, Frames* frames) {
 }
 
 using Clock = std::chrono::steady_clock;
-
-// The machine is shared: CPU time of this thread is steadier than wall time.
-double threadCpuMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 struct Measure {
   double msPerFrame = 0;

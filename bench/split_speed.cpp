@@ -2,7 +2,6 @@
 // several worker counts. Usage: bench_split_speed GIF [RUNS] [OUT_DIR]
 // Prints the median of RUNS runs (default 5) of each; OUT_DIR (default: a folder under /tmp)
 // receives the PNG files and is emptied between runs.
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,18 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "engine/Engine.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// CPU time of all threads: on a busy machine wall time measures the neighbours too.
-double processCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 struct Timing {
   double wallMs;

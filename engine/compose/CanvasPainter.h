@@ -10,18 +10,13 @@
 
 #include "engine/compose/CanvasClip.h"
 #include "engine/compose/CanvasPalette.h"
+#include "engine/compose/RgbaColour.h"
 #include "engine/compose/SnapshotCache.h"
 #include "engine/compose/TablePixels.h"
 #include "engine/gif/FrameDecoder.h"
 #include "engine/gif/GifFile.h"
 
 namespace tindrel {
-
-inline std::uint32_t packRgba(const RgbaColour& c) {
-  std::uint32_t v;
-  std::memcpy(&v, c.data(), 4);  // memory order R, G, B, A whatever the byte order
-  return v;
-}
 
 // The canvas of one composition and the painting on it: disposing of the frame shown, painting
 // the next one's decoded rows through its colour table, and what disposal 3 brings back. Pixels

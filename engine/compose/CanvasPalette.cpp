@@ -6,11 +6,6 @@
 namespace tindrel {
 namespace {
 
-std::uint32_t key(const RgbaColour& c) {
-  return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 |
-         std::uint32_t(c[3]) << 24;
-}
-
 RgbaColour entry(const std::uint8_t* palette, std::size_t entries, std::size_t i) {
   if (i >= entries)
     return {0, 0, 0, 255};
@@ -29,20 +24,20 @@ class PaletteBuilder {
   PaletteBuilder(const std::uint8_t* global, std::size_t globalEntries) {
     for (std::size_t i = 0; i < globalEntries; ++i) {
       colours_.push_back(entry(global, globalEntries, i));
-      slotOfColour_.emplace(key(colours_.back()), std::uint8_t(i));
+      slotOfColour_.emplace(packRgba(colours_.back()), std::uint8_t(i));
     }
   }
 
   // Marks the entry for colour `c` as painted, adding it when new; false past 256 entries.
   bool paint(const RgbaColour& c) {
-    auto found = slotOfColour_.find(key(c));
+    auto found = slotOfColour_.find(packRgba(c));
     if (found != slotOfColour_.end()) {
       used_.set(found->second);
       return true;
     }
     if (colours_.size() == 256)
       return false;
-    slotOfColour_.emplace(key(c), std::uint8_t(colours_.size()));
+    slotOfColour_.emplace(packRgba(c), std::uint8_t(colours_.size()));
     used_.set(colours_.size());
     colours_.push_back(c);
     return true;
@@ -146,7 +141,7 @@ void CanvasPalette::mapFrame(const GifFrameRecord& frame,
       lut[i] = std::uint8_t(i);
     } else {
       // Every colour was given an entry by plan(); the transparent index may have none.
-      auto found = slotOfColour_.find(key(entry(palette, frame.paletteEntries, i)));
+      auto found = slotOfColour_.find(packRgba(entry(palette, frame.paletteEntries, i)));
       lut[i] = found != slotOfColour_.end() ? found->second : 0;
     }
   }

@@ -6,11 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compose/RgbaColour.h"
 #include "engine/gif/GifFrameRecord.h"
 
 namespace tindrel {
-
-using RgbaColour = std::array<std::uint8_t, 4>;
 
 // Whether one palette of at most 256 entries can tell every composed frame of a file, and
 // which. Then frames are composed as palette indices (a quarter of the memory of RGBA, and the

@@ -2,7 +2,6 @@
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
-#include "engine/png/PngWriter.h"
 
 namespace tindrel {
 namespace {
@@ -85,14 +84,6 @@ const RgbaImage& FrameImage::activeFrame() const {
 
 const IndexedImage* FrameImage::activeFrameIndexed() const {
   return cursor_ ? cursor_->indexed() : nullptr;
-}
-
-Result FrameImage::saveActiveFrameAsPng(const std::string& path) const {
-  if (!cursor_)
-    return Result::failure(ErrorKind::NotAnImage, "no image to save");
-  if (const IndexedImage* indexed = cursor_->indexed())
-    return savePng(*indexed, path);
-  return savePng(cursor_->rgba(), path);
 }
 
 }  // namespace tindrel

@@ -66,9 +66,6 @@ class FrameImage {
   // usual case for GIFs), else nullptr. Lets the PNG writer skip counting colours.
   const IndexedImage* activeFrameIndexed() const;
 
-  // Writes the active frame as a PNG file, atomically.
-  Result saveActiveFrameAsPng(const std::string& path) const;
-
  private:
   std::shared_ptr<const GifFile> file_;
   std::unique_ptr<FrameCursor> cursor_;

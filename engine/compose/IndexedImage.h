@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/compose/RgbaColour.h"
 #include "engine/compose/RgbaImage.h"
 
 namespace tindrel {
@@ -14,8 +15,8 @@ namespace tindrel {
 struct IndexedImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> indices;                 // width * height
-  std::vector<std::array<std::uint8_t, 4>> palette;  // 1..256 entries
+  std::vector<std::uint8_t> indices;  // width * height
+  std::vector<RgbaColour> palette;    // 1..256 entries
 
   bool empty() const { return width == 0 || height == 0; }
 };

@@ -39,7 +39,7 @@ const std::array<std::uint32_t, 256>& ColourTables::coloursOf(std::uint32_t tabl
     frameColours(file_.frames()[table], file_.bytes().data(), colours);
     std::array<std::uint32_t, 256> packed;
     for (std::size_t i = 0; i < 256; ++i)
-      std::memcpy(&packed[i], colours[i].data(), 4);
+      packed[i] = packRgba(colours[i]);
     found = colours_.emplace(table, packed).first;
   }
   return found->second;
@@ -81,9 +81,7 @@ bool ColourTables::toIndexed(const std::vector<TablePixel>& canvas, IndexedImage
       return known->second;
     if (out.palette.size() == 256)
       return -1;
-    RgbaColour entry;  // tables may repeat colours: one entry per colour
-    std::memcpy(entry.data(), &colour, 4);
-    out.palette.push_back(entry);
+    out.palette.push_back(unpackRgba(colour));  // tables may repeat colours: one entry per colour
     slotOfColour.emplace(colour, std::uint8_t(out.palette.size() - 1));
     return int(out.palette.size() - 1);
   };

@@ -40,7 +40,7 @@ class ColourTables {
  private:
   std::size_t tableOf(std::size_t frame) const;
   static constexpr std::uint32_t kNoTable = 0xFFFFFFFFu;
-  // Packed RGBA (memory order R, G, B, A) of each index of a table.
+  // Each index of a table as packRgba() gives it.
   const std::array<std::uint32_t, 256>& coloursOf(std::uint32_t table);
 
   const GifFile& file_;

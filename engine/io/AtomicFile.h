@@ -9,10 +9,10 @@
 namespace tindrel {
 
 // Whether a save waits until the bytes are on the disk before it renames them into place.
-// A split writes thousands of files; on this project's test disk fsync made a save take
-// 0.6-19 ms (mostly 8-15) instead of under 1 ms (bench_png_encode), often more than encoding
-// the frame, so saves do not sync by default. A crashed or failing program still never leaves a
-// torn file under the target's name; only a power cut may lose the newest files.
+// A split writes thousands of files and fsync made a save take many times longer, often more than
+// encoding the frame (bench/README.md, "PNG encoding"), so saves do not sync by default. A crashed
+// or failing program still never leaves a torn file under the target's name; only a power cut may
+// lose the newest files.
 enum class FileSync {
   None,          // the kernel writes the file back in its own time
   BeforeRename,  // fsync the file, rename, fsync the folder

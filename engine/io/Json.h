@@ -24,7 +24,6 @@ class JsonValue {
   bool isArray() const { return type_ == Type::Array; }
   bool isObject() const { return type_ == Type::Object; }
   std::int64_t integer() const { return integer_; }
-  bool boolean() const { return integer_ != 0; }
   const std::string& string() const { return string_; }
   const std::vector<JsonValue>& array() const { return array_; }
   // A member of an object, or nullptr.

@@ -41,12 +41,6 @@ class ColourTable {
   int count_ = 0;
 };
 
-std::array<std::uint8_t, 4> bytesOf(std::uint32_t colour) {
-  std::array<std::uint8_t, 4> rgba;
-  std::memcpy(rgba.data(), &colour, 4);
-  return rgba;
-}
-
 }  // namespace
 
 std::optional<IndexedImage> indexColours(const RgbaImage& image) {
@@ -81,7 +75,7 @@ std::optional<IndexedImage> indexColours(const RgbaImage& image) {
 
   out.palette.reserve(std::size_t(table.count()));
   for (int i = 0; i < table.count(); ++i)
-    out.palette.push_back(bytesOf(table.colour(i)));
+    out.palette.push_back(unpackRgba(table.colour(i)));
   return out;
 }
 

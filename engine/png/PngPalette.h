@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/compose/IndexedImage.h"
+#include "engine/compose/RgbaColour.h"
 #include "engine/compose/RgbaImage.h"
 
 namespace tindrel {
@@ -17,7 +18,7 @@ std::optional<IndexedImage> indexColours(const RgbaImage& image);
 // The palette a PNG of these indices needs: only the entries used, those not fully opaque first
 // (so the tRNS chunk can stop early), otherwise in their old order.
 struct PngPalettePlan {
-  std::vector<std::array<std::uint8_t, 4>> palette;
+  std::vector<RgbaColour> palette;
   std::array<std::uint8_t, 256> newIndex{};  // old index -> index into `palette`
   bool keepsIndices = true;                  // newIndex is the identity on every index used
 };

@@ -50,7 +50,7 @@ void paethRowBaseline(const std::uint8_t* cur,
 }
 
 #ifdef TINDREL_AVX2_PAETH
-// The same loop with twice the lanes: 0.41 -> 0.23 ms per 1280 x 720 row set.
+// The same loop with twice the lanes, picked at run time (bench/README.md, "PNG encoding").
 __attribute__((target("avx2"))) void paethRowAvx2(const std::uint8_t* cur,
                                                   const std::uint8_t* prev,
                                                   std::uint8_t* out,

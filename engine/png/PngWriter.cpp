@@ -16,8 +16,6 @@ namespace {
 
 enum ColourType : std::uint8_t { kTruecolour = 2, kPalette = 3, kTruecolourAlpha = 6 };
 
-using PaletteEntry = std::array<std::uint8_t, 4>;
-
 std::vector<std::uint8_t> headerChunk(std::uint32_t width,
                                       std::uint32_t height,
                                       unsigned bitDepth,
@@ -106,7 +104,7 @@ bool encodePalette(std::uint32_t width,
                    std::uint32_t height,
                    const std::uint8_t* indices,
                    const std::array<std::uint8_t, 256>* renumber,
-                   const PaletteEntry* palette,
+                   const RgbaColour* palette,
                    std::size_t paletteSize,
                    const PngOptions& options,
                    ByteBuffer& out) {

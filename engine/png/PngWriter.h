@@ -11,12 +11,11 @@
 
 namespace tindrel {
 
-// How the writer compresses; the defaults were chosen with bench/png_encode on GIF frames.
-// Level 4 halves the time of level 7 (about 2.2 against 4.5 ms per 480 x 360 dithered frame) for
-// 1.5 % more bytes, still below ImageMagick's (zlib) on dithered video and far below it on screen
-// captures. Palette rows: unfiltered is best on dithered frames, Paeth halves screen captures,
-// and a trial on a sample of rows tells them apart. Truecolour rows: Sub is the cheapest filter
-// that pays.
+// How the writer compresses; the defaults were chosen with bench_png_encode on GIF frames (figures
+// in bench/README.md, "PNG encoding"). Level 4 costs much less time than 7 for few more bytes,
+// still fewer than ImageMagick's (zlib) files. Palette rows: unfiltered is best on dithered
+// frames, Paeth on screen captures, and a trial on a sample of rows tells them apart. Truecolour
+// rows: Sub is the cheapest filter that pays.
 struct PngOptions {
   int compressionLevel = 4;  // libdeflate's 0..12
   PngRowFilter paletteFilter = PngRowFilter::Sampled;

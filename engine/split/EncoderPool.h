@@ -34,7 +34,6 @@ class EncoderPool {
   // Blocks while the pool is full. The job must name a CompletionQueue.
   void submit(EncodeJob job);
 
-  unsigned workerCount() const { return unsigned(workers_.size()); }
   std::size_t capacity() const { return capacity_; }
 
  private:

@@ -55,8 +55,6 @@ class GifSplit {
   // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
   // folder it would have gone to.
   const std::string& folder() const { return folder_; }
-  // Failure to open the GIF or to make its folder: then there is nothing to step through.
-  const Result& preparation() const { return preparation_; }
 
   bool done() const;
   void step();

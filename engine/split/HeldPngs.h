@@ -29,8 +29,6 @@ class HeldPngs {
   // sizes seen so far (at least one).
   std::size_t passEnd(std::size_t begin) const;
 
-  std::size_t heldBytes() const { return bytes_; }
-
  private:
   std::size_t budget_;
   std::vector<std::uint32_t> sizes_;  // encoded size of each position, once seen

@@ -54,7 +54,7 @@ Bytes smallAndBigFrames() {
   test::GifBuilder gif(kSide, kSide);
   gif.globalPalette(greyRamp());
   for (int f = 0; f < 2; ++f) {
-    test::GifFrameSpec frame;
+    test::BuiltFrame frame;
     frame.width = kSide;
     frame.height = kSide;
     frame.indices = framePixels(f);
@@ -127,7 +127,7 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
   writeBytes(dir_ / "photo.gif",
              {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0xFF, 0xD9});
   {
-    test::GifFrameSpec dot = test::frameFromRows(0, 0, {"1"});
+    test::BuiltFrame dot = test::frameFromRows(0, 0, {"1"});
     writeBytes(
         dir_ / "bomb.gif",
         test::GifBuilder(65535, 65535).globalPalette({{0, 0, 0}, {9, 9, 9}}).frame(dot).build());

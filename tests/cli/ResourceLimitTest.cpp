@@ -39,8 +39,8 @@ bool limit(int resource, rlim_t value) {
 
 // A tiny file with a canvas of 90 million pixels: hundreds of MB once composed.
 std::vector<std::uint8_t> hugeCanvas() {
-  test::GifFrameSpec dot = test::frameFromRows(0, 0, {"1"});
-  test::GifFrameSpec other = test::frameFromRows(5, 5, {"0"});
+  test::BuiltFrame dot = test::frameFromRows(0, 0, {"1"});
+  test::BuiltFrame other = test::frameFromRows(5, 5, {"0"});
   return test::GifBuilder(10000, 9000)
       .globalPalette({{0, 0, 0}, {9, 9, 9}})
       .frame(dot)

@@ -15,8 +15,8 @@
 namespace tindrel {
 namespace {
 
+using test::BuiltFrame;
 using test::GifBuilder;
-using test::GifFrameSpec;
 using test::Rgb;
 
 constexpr std::uint16_t kWidth = 37;
@@ -119,7 +119,7 @@ TEST(DamagedLzw, DecodesExactlyThePixelsBeforeTheFault) {
     if (damage >= 2)
       data.resize(rng() % (data.size() + 1));  // cut short
 
-    GifFrameSpec frame;
+    BuiltFrame frame;
     frame.width = kWidth;
     frame.height = kHeight;
     frame.rawData = data;

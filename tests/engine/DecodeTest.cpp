@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/compose/FrameImage.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameWriter.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 #include "support/PngRead.h"
@@ -15,16 +17,16 @@
 namespace tindrel {
 namespace {
 
+using test::BuiltFrame;
 using test::frameFromRows;
 using test::GifBuilder;
-using test::GifFrameSpec;
 using test::Rgb;
 
 const std::vector<Rgb> kPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 const std::vector<Rgb> kLocalPalette = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
 RgbaImage picture(const std::vector<std::string>& rows) {
-  static const std::map<char, std::array<std::uint8_t, 4>> colours = {
+  static const std::map<char, RgbaColour> colours = {
       {'r', {255, 0, 0, 255}},     {'g', {0, 255, 0, 255}},   {'b', {0, 0, 255, 255}},
       {'w', {255, 255, 255, 255}}, {'k', {0, 0, 0, 255}},     {'.', {0, 0, 0, 0}},
       {'y', {255, 255, 0, 255}},   {'c', {0, 255, 255, 255}}, {'m', {255, 0, 255, 255}}};
@@ -40,7 +42,7 @@ RgbaImage picture(const std::vector<std::string>& rows) {
   return out;
 }
 
-GifFrameSpec withControl(GifFrameSpec frame, int disposal, int transparent = -1) {
+BuiltFrame withControl(BuiltFrame frame, int disposal, int transparent = -1) {
   frame.control = true;
   frame.disposal = disposal;
   frame.transparentIndex = transparent;
@@ -134,7 +136,7 @@ TEST(Transparency, LeavesThePixelUnderneath) {
 }
 
 TEST(Transparency, IndexBeyondThePaletteIsStillTransparent) {
-  GifFrameSpec frame = withControl(frameFromRows(0, 0, {"07"}), 0, 7);
+  BuiltFrame frame = withControl(frameFromRows(0, 0, {"07"}), 0, 7);
   frame.minCodeSize = 3;
   expectFrames(GifBuilder(2, 1).globalPalette(kPalette).frame(frame).build(), {{"r."}});
 }
@@ -166,7 +168,7 @@ TEST_P(Interlace, PutsEachStoredRowInItsPlace) {
     rows.push_back(std::string(1, char('0' + y % 4)) + char('0' + (y / 4) % 4));
     expected.push_back(std::string(1, "rgbw"[y % 4]) + "rgbw"[(y / 4) % 4]);
   }
-  GifFrameSpec frame = frameFromRows(0, 0, rows);
+  BuiltFrame frame = frameFromRows(0, 0, rows);
   frame.interlaced = true;
   expectFrames(GifBuilder(2, std::uint16_t(height)).globalPalette(kPalette).frame(frame).build(),
                {expected});
@@ -175,7 +177,7 @@ TEST_P(Interlace, PutsEachStoredRowInItsPlace) {
 INSTANTIATE_TEST_SUITE_P(Heights, Interlace, testing::Values(1, 2, 3, 4, 5, 8, 9, 13, 17));
 
 TEST(Palette, LocalTableForItsFrameOnly) {
-  GifFrameSpec local = frameFromRows(0, 0, {"012"});
+  BuiltFrame local = frameFromRows(0, 0, {"012"});
   local.localPalette = kLocalPalette;
   const auto gif = GifBuilder(3, 1)
                        .globalPalette(kPalette)
@@ -186,7 +188,7 @@ TEST(Palette, LocalTableForItsFrameOnly) {
 }
 
 TEST(Palette, IndicesBeyondTheTableAndMissingTablesPaintOpaqueBlack) {
-  GifFrameSpec beyond = frameFromRows(0, 0, {"05"});  // a 4-entry table, index 5
+  BuiltFrame beyond = frameFromRows(0, 0, {"05"});  // a 4-entry table, index 5
   beyond.minCodeSize = 3;
   expectFrames(GifBuilder(2, 1).globalPalette(kPalette).frame(beyond).build(), {{"rk"}});
   // No global table and no local one.
@@ -201,7 +203,7 @@ TEST(Palette, MoreThan256ColoursInAllStillGivePaletteFrames) {
     a[i] = {std::uint8_t(i), 0, 0};
     b[i] = {0, std::uint8_t(i), 0};
   }
-  GifFrameSpec first, second;
+  BuiltFrame first, second;
   first.width = second.width = 16;
   first.height = second.height = 16;
   for (int i = 0; i < 256; ++i)
@@ -239,7 +241,7 @@ TEST(Palette, FullTableWithTransparencyStillComesOutRight) {
   std::vector<Rgb> full(256);
   for (int i = 0; i < 256; ++i)
     full[i] = {std::uint8_t(i), std::uint8_t(255 - i), 7};
-  GifFrameSpec whole;
+  BuiltFrame whole;
   whole.width = whole.height = 16;
   for (int i = 0; i < 256; ++i)
     whole.indices.push_back(std::uint8_t(i));
@@ -251,7 +253,7 @@ TEST(Palette, FullTableWithTransparencyStillComesOutRight) {
   EXPECT_EQ(opaque.activeFrameIndexed()->palette.size(), 256u);
 
   // The transparent index is declared (so every colour is used by the later frame) and used.
-  GifFrameSpec holed = withControl(whole, 0, 5);
+  BuiltFrame holed = withControl(whole, 0, 5);
   FrameImage image = FrameImage::fromBytes(
       GifBuilder(16, 16).globalPalette(full).frame(holed).frame(whole).build());
   ASSERT_TRUE(image.loadResult());
@@ -267,7 +269,7 @@ TEST(Palette, FullTableWithTransparencyStillComesOutRight) {
 // before it; frames before it are whole. Frame 0 is red, frame 1 fills 3x2 with green-blue.
 std::vector<std::uint8_t> withSecondFrameData(const std::vector<std::uint8_t>& data,
                                               bool trailer = true) {
-  GifFrameSpec second = frameFromRows(0, 0, {"121", "212"});
+  BuiltFrame second = frameFromRows(0, 0, {"121", "212"});
   second.rawData = data;
   return GifBuilder(3, 2)
       .globalPalette(kPalette)
@@ -335,7 +337,7 @@ TEST(Damage, FileCutBeforeTheFirstFrameIsNotAPicture) {
 }
 
 TEST(Structure, EveryImageIsAFrameWhateverItsExtensions) {
-  GifFrameSpec second = frameFromRows(1, 0, {"1"});
+  BuiltFrame second = frameFromRows(1, 0, {"1"});
   second.control = true;
   second.delay = 0;
   const auto gif =
@@ -362,7 +364,7 @@ TEST(Structure, LastControlExtensionBeforeAnImageCounts) {
 }
 
 TEST(Structure, ZeroSizedFramesAndMissingTrailerStillCount) {
-  GifFrameSpec empty;  // 0 x 0
+  BuiltFrame empty;  // 0 x 0
   empty.rawData = codes(0, {});
   const auto gif = GifBuilder(2, 1)
                        .globalPalette(kPalette)
@@ -383,7 +385,7 @@ TEST(Structure, BytesAfterTheTrailerAreIgnored) {
 }
 
 TEST(Structure, CodeSizeAboveEightPaintsNothingAndTheNextFrameDecodes) {
-  GifFrameSpec wide = frameFromRows(0, 0, {"1"});
+  BuiltFrame wide = frameFromRows(0, 0, {"1"});
   wide.minCodeSize = 9;
   expectFrames(GifBuilder(2, 1)
                    .globalPalette(kPalette)
@@ -395,6 +397,15 @@ TEST(Structure, CodeSizeAboveEightPaintsNothingAndTheNextFrameDecodes) {
 
 TEST(Structure, ScreenWithoutImagesIsOneEmptyFrame) {
   expectFrames(GifBuilder(2, 1).globalPalette(kPalette).build(), {{".."}});
+}
+
+// Writes one frame as "Save Selected Frames" does.
+WriteSummary writeFrame(const FrameImage& image, std::size_t index, const std::string& path) {
+  EncoderPool pool(1);
+  FrameWriter writer(image.file(), {{index, path}}, pool);
+  while (!writer.done())
+    writer.step();
+  return writer.finish();
 }
 
 struct RefusedCase {
@@ -416,7 +427,7 @@ TEST_P(Refused, GivesAnEmptyImageAndSaysWhy) {
   EXPECT_TRUE(image.activeFrame().empty());
   EXPECT_EQ(image.activeFrameIndexed(), nullptr);
   image.selectActiveFrame(0);
-  EXPECT_FALSE(image.saveActiveFrameAsPng("/nonexistent-folder/x.png"));
+  EXPECT_EQ(writeFrame(image, 0, "/nonexistent-folder/x.png").written, 0u);
 }
 
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
@@ -449,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GifBuilder(1, 1)
                         .globalPalette(kPalette)
                         .frame([] {
-                          GifFrameSpec f = frameFromRows(0, 0, {"0"});
+                          BuiltFrame f = frameFromRows(0, 0, {"0"});
                           f.left = 60000;
                           f.top = 60000;
                           return f;
@@ -470,14 +481,14 @@ TEST(Open, MissingFileAndFolderSayWhy) {
   EXPECT_EQ(folder.loadResult().reason(), "is a folder, not a file");
 }
 
-TEST(Save, WritesTheActiveFrameInPaletteAndRgbaForm) {
+TEST(Save, WritesTheFrameInPaletteAndRgbaForm) {
   const test::TempDir dir;
   std::vector<Rgb> reds(256);
   for (int i = 0; i < 256; ++i)
     reds[i] = {std::uint8_t(i), 0, 0};
-  GifFrameSpec local = frameFromRows(0, 0, {"3"});
+  BuiltFrame local = frameFromRows(0, 0, {"3"});
   local.localPalette = reds;
-  GifFrameSpec local2 = local;
+  BuiltFrame local2 = local;
   for (Rgb& c : local2.localPalette)
     c[1] = 9;
   const std::vector<std::vector<std::uint8_t>> gifs = {
@@ -486,7 +497,7 @@ TEST(Save, WritesTheActiveFrameInPaletteAndRgbaForm) {
   for (const auto& gif : gifs) {
     FrameImage image = FrameImage::fromBytes(gif);
     image.selectActiveFrame(image.frameCount() - 1);
-    ASSERT_TRUE(image.saveActiveFrameAsPng(dir / "frame.png"));
+    ASSERT_TRUE(writeFrame(image, image.activeFrameIndex(), dir / "frame.png").complete());
     std::string error;
     const RgbaImage read = test::readPngFile(dir / "frame.png", &error);
     ASSERT_TRUE(error.empty()) << error;

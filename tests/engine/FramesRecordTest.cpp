@@ -17,11 +17,11 @@ namespace tindrel {
 namespace {
 
 std::vector<std::uint8_t> loopingGif(std::uint16_t loops) {
-  test::GifFrameSpec second = test::frameFromRows(1, 2, {"01", "10"});
+  test::BuiltFrame second = test::frameFromRows(1, 2, {"01", "10"});
   second.control = true;
   second.disposal = 2;
   second.delay = 7;
-  test::GifFrameSpec first = test::frameFromRows(0, 0, {"111", "111", "111", "111"});
+  test::BuiltFrame first = test::frameFromRows(0, 0, {"111", "111", "111", "111"});
   first.control = true;
   first.delay = 1;
   return test::GifBuilder(3, 4)

@@ -54,7 +54,7 @@ std::vector<std::uint8_t> tableFillingPixels() {
 }
 
 Bytes tableFillingGif(bool clearWhenFull) {
-  test::GifFrameSpec frame;
+  test::BuiltFrame frame;
   frame.width = 64;
   frame.height = 64;
   frame.minCodeSize = 2;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     codes.code(codes.nextCode() + 1);
                     codes.code(1);
                     codes.end();
-                    test::GifFrameSpec frame;
+                    test::BuiltFrame frame;
                     frame.width = 3;
                     frame.height = 2;
                     frame.minCodeSize = 2;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{
             "IndexBeyondThePalette",
             [] {
-              test::GifFrameSpec frame = test::frameFromRows(0, 0, {"13"});
+              test::BuiltFrame frame = test::frameFromRows(0, 0, {"13"});
               frame.minCodeSize = 2;
               return test::GifBuilder(2, 1)
                   .globalPalette({{0, 0, 255}, {255, 0, 0}})
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A frame of no pixels is a frame that paints nothing.
         InputCase{"ZeroSizedFrame",
                   [] {
-                    test::GifFrameSpec empty;
+                    test::BuiltFrame empty;
                     empty.minCodeSize = 2;
                     empty.rawData = test::lzwEncode({}, 2);
                     return twoFrames().frame(empty).build();
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         InputCase{"ZeroSizedScreenAndFrame",
                   [] {
-                    test::GifFrameSpec empty;
+                    test::BuiltFrame empty;
                     empty.minCodeSize = 2;
                     empty.rawData = test::lzwEncode({}, 2);
                     return test::GifBuilder(0, 0).globalPalette(kColours).frame(empty).build();

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> oneSmallFrame(std::uint16_t screenWidth,
                                         std::uint16_t frameHeight,
                                         std::uint16_t left = 0,
                                         std::uint16_t top = 0) {
-  test::GifFrameSpec frame;
+  test::BuiltFrame frame;
   frame.left = left;
   frame.top = top;
   frame.width = frameWidth;

@@ -73,7 +73,7 @@ Animation buildAnimation() {
       stored.insert(stored.end(), display.begin() + y * kWidth, display.begin() + (y + 1) * kWidth);
     a.data.push_back(test::literalLzw(stored, kMinCodeSize));
 
-    test::GifFrameSpec frameLayout;
+    test::BuiltFrame frameLayout;
     frameLayout.width = kWidth;
     frameLayout.height = kHeight;
     frameLayout.interlaced = interlaced;

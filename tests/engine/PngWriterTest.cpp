@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/compose/RgbaColour.h"
 #include "engine/png/PngWriter.h"
 #include "support/PngRead.h"
 
 namespace tindrel {
 namespace {
 
-using Rgba = std::array<std::uint8_t, 4>;
 // Gets x, y and the pixel's number in row order.
-using PixelFunction = std::function<Rgba(std::uint32_t x, std::uint32_t y, std::uint32_t i)>;
+using PixelFunction = std::function<RgbaColour(std::uint32_t x, std::uint32_t y, std::uint32_t i)>;
 
 RgbaImage makeImage(std::uint32_t width, std::uint32_t height, const PixelFunction& pixel) {
   RgbaImage image;
@@ -28,7 +28,7 @@ RgbaImage makeImage(std::uint32_t width, std::uint32_t height, const PixelFuncti
   image.pixels.resize(std::size_t(width) * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgba p = pixel(x, y, y * width + x);
+      const RgbaColour p = pixel(x, y, y * width + x);
       std::memcpy(image.row(y) + x * 4, p.data(), 4);
     }
   }
@@ -41,8 +41,8 @@ PixelFunction colours(std::uint32_t count, std::uint32_t transparentEvery = 0) {
   return [=](std::uint32_t, std::uint32_t, std::uint32_t i) {
     const std::uint32_t c = std::uint32_t(std::uint64_t(i) * 7919 % count);
     const bool seeThrough = transparentEvery != 0 && c % transparentEvery == 0;
-    return Rgba{std::uint8_t(c * 37), std::uint8_t(c >> 3), std::uint8_t(c * 11 + 5),
-                std::uint8_t(seeThrough ? c % 200 : 255)};
+    return RgbaColour{std::uint8_t(c * 37), std::uint8_t(c >> 3), std::uint8_t(c * 11 + 5),
+                      std::uint8_t(seeThrough ? c % 200 : 255)};
   };
 }
 
@@ -50,8 +50,8 @@ PixelFunction randomPixels(bool withAlpha) {
   auto engine = std::make_shared<std::mt19937>(2024);
   return [=](std::uint32_t, std::uint32_t, std::uint32_t) {
     const std::uint32_t r = (*engine)();
-    return Rgba{std::uint8_t(r), std::uint8_t(r >> 8), std::uint8_t(r >> 16),
-                std::uint8_t(withAlpha ? r >> 24 : 255)};
+    return RgbaColour{std::uint8_t(r), std::uint8_t(r >> 8), std::uint8_t(r >> 16),
+                      std::uint8_t(withAlpha ? r >> 24 : 255)};
   };
 }
 
@@ -124,7 +124,7 @@ TEST_P(PngForm, PicksTheSmallestExactFormAndRoundTrips) {
   expectRoundTrip(image, png);
 }
 
-const Rgba kClear{0, 0, 0, 0};
+const RgbaColour kClear{0, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures,
@@ -136,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"AllClear", 5, 3, [](auto, auto, auto) { return kClear; }, 3, 1, 1},
         FormCase{"ClearPixelsKeepTheirColour", 9, 4,
                  [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
-                   return Rgba{std::uint8_t(x * 20), std::uint8_t(y * 50), 7, 0};
+                   return RgbaColour{std::uint8_t(x * 20), std::uint8_t(y * 50), 7, 0};
                  },
                  3, 8, 36},
         FormCase{"OnePixel", 1, 1,
                  [](auto, auto, auto) {
-                   return Rgba{1, 2, 3, 255};
+                   return RgbaColour{1, 2, 3, 255};
                  },
                  3, 1, -1},
         FormCase{"TwoColoursOddWidth", 13, 5, colours(2), 3, 1, -1},
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"ManyColoursSomeAlpha", 40, 40, colours(1000, 9), 6, 8, -1},
         FormCase{"ManyColoursLastPixelSeeThrough", 40, 40,
                  [](std::uint32_t x, std::uint32_t y, std::uint32_t i) {
-                   Rgba p = colours(1000)(x, y, i);
+                   RgbaColour p = colours(1000)(x, y, i);
                    if (i == 40 * 40 - 1)
                      p[3] = 254;
                    return p;
@@ -180,8 +180,8 @@ class PngOptionsRoundTrip : public testing::TestWithParam<OptionsCase> {};
 TEST_P(PngOptionsRoundTrip, IsLosslessOnPaletteAndTruecolourRows) {
   const PngOptions& options = GetParam().options;
   const RgbaImage smooth = makeImage(67, 31, [](std::uint32_t x, std::uint32_t y, std::uint32_t) {
-    return Rgba{std::uint8_t(x * 3 + y), std::uint8_t(y * 5), std::uint8_t(x ^ y),
-                std::uint8_t(255 - x - y)};
+    return RgbaColour{std::uint8_t(x * 3 + y), std::uint8_t(y * 5), std::uint8_t(x ^ y),
+                      std::uint8_t(255 - x - y)};
   });
   const RgbaImage opaque = makeImage(67, 31, colours(999));
   const RgbaImage palette = makeImage(67, 31, colours(100, 3));
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Choices,
 
 IndexedImage indexedImage(std::uint32_t width,
                           std::uint32_t height,
-                          std::vector<Rgba> palette,
+                          std::vector<RgbaColour> palette,
                           std::uint32_t usedEntries) {
   IndexedImage image;
   image.width = width;
@@ -229,8 +229,8 @@ IndexedImage indexedImage(std::uint32_t width,
   return image;
 }
 
-std::vector<Rgba> grey(std::size_t entries) {
-  std::vector<Rgba> palette;
+std::vector<RgbaColour> grey(std::size_t entries) {
+  std::vector<RgbaColour> palette;
   for (std::size_t i = 0; i < entries; ++i) {
     palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 3), 255});
   }

@@ -10,33 +10,32 @@
 #include <vector>
 
 #include "engine/compose/FrameCursor.h"
+#include "engine/compose/RgbaColour.h"
 #include "engine/gif/GifFile.h"
 #include "support/GifBuilder.h"
 
 namespace tindrel {
 namespace {
 
+using test::BuiltFrame;
 using test::GifBuilder;
-using test::GifFrameSpec;
 using test::Rgb;
-
-using Rgba = std::array<std::uint8_t, 4>;
 
 // The rules written as plainly as possible, on the frames' known indices.
 std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
                                    std::uint32_t screenHeight,
                                    const std::vector<Rgb>& global,
-                                   const std::vector<GifFrameSpec>& frames) {
+                                   const std::vector<BuiltFrame>& frames) {
   std::uint32_t width = screenWidth, height = screenHeight;
   if (frames[0].width > 0 && frames[0].height > 0) {
     width = std::max<std::uint32_t>(width, frames[0].left + frames[0].width);
     height = std::max<std::uint32_t>(height, frames[0].top + frames[0].height);
   }
-  std::vector<Rgba> canvas(std::size_t(width) * height, Rgba{0, 0, 0, 0});
+  std::vector<RgbaColour> canvas(std::size_t(width) * height, RgbaColour{0, 0, 0, 0});
   std::vector<RgbaImage> out;
-  for (const GifFrameSpec& f : frames) {
+  for (const BuiltFrame& f : frames) {
     const std::vector<Rgb>& palette = f.localPalette.empty() ? global : f.localPalette;
-    const std::vector<Rgba> before = canvas;
+    const std::vector<RgbaColour> before = canvas;
     for (std::uint32_t y = 0; y < f.height; ++y) {
       for (std::uint32_t x = 0; x < f.width; ++x) {
         const std::uint32_t cx = f.left + x, cy = f.top + y;
@@ -49,7 +48,7 @@ std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
       }
     }
     RgbaImage shown{width, height, {}};
-    for (const Rgba& p : canvas)
+    for (const RgbaColour& p : canvas)
       shown.pixels.insert(shown.pixels.end(), p.begin(), p.end());
     out.push_back(std::move(shown));
     if (f.disposal == 3)
@@ -86,9 +85,9 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
     global.push_back({std::uint8_t(pick(256)), std::uint8_t(i), std::uint8_t(pick(256))});
   }
 
-  std::vector<GifFrameSpec> frames;
+  std::vector<BuiltFrame> frames;
   for (std::size_t n = 0; n < count; ++n) {
-    GifFrameSpec f;
+    BuiltFrame f;
     const bool whole = n == 0 ? colours == Colours::FullTable || pick(2) : pick(5) == 0;
     if (whole) {
       f.width = width;
@@ -127,7 +126,7 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
   }
   GifBuilder builder(width, height);
   builder.globalPalette(global);
-  for (const GifFrameSpec& f : frames)
+  for (const BuiltFrame& f : frames)
     builder.frame(f);
   return {builder.build(), modelFrames(width, height, global, frames)};
 }
@@ -204,7 +203,7 @@ std::shared_ptr<const GifFile> patchworkFile(std::size_t count) {
   GifBuilder builder(40, 30);
   builder.globalPalette({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
   for (std::size_t n = 0; n < count; ++n) {
-    GifFrameSpec f;
+    BuiltFrame f;
     f.left = std::uint16_t(n % 30);
     f.top = std::uint16_t(n % 20);
     f.width = f.height = 8;
@@ -250,7 +249,7 @@ TEST(RandomAccessWork, FramesThatCoverEverythingNeedNoHistory) {
   builder.globalPalette({{1, 1, 1}, {2, 2, 2}});
   const std::size_t n = 30;
   for (std::size_t i = 0; i < n; ++i) {
-    GifFrameSpec f;
+    BuiltFrame f;
     f.width = f.height = 8;
     f.indices.assign(64, std::uint8_t(i % 2));
     if (i == 20) {  // may let the frame before show through: needs it

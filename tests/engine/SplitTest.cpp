@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 // Three frames that all differ, so a frame saved under another's name shows: a full first
 // frame, a kept patch, and a patch with transparent pixels over it.
 std::vector<std::uint8_t> threeFrameGif() {
-  test::GifFrameSpec patch = test::frameFromRows(1, 1, {"33"});
+  test::BuiltFrame patch = test::frameFromRows(1, 1, {"33"});
   patch.control = true;
   patch.disposal = 1;
-  test::GifFrameSpec holed = test::frameFromRows(0, 0, {"02", "30"});
+  test::BuiltFrame holed = test::frameFromRows(0, 0, {"02", "30"});
   holed.control = true;
   holed.transparentIndex = 0;
   return test::GifBuilder(4, 3)
@@ -108,7 +108,6 @@ TEST_P(SplitOfOneGif, WritesEveryFrameUnderItsIndex) {
   const std::string gif = writeFile(dir / "in/cat.gif", threeFrameGif());
   EncoderPool pool(GetParam().workers);
   GifSplit split(gif, dir.path().string(), pool, GetParam().order);
-  ASSERT_TRUE(split.preparation().ok()) << split.preparation().reason();
   EXPECT_EQ(split.frameCount(), 3u);
 
   const GifSplitSummary summary = splitToEnd(split);
@@ -294,7 +293,7 @@ std::vector<std::uint8_t> twelveFrameGif() {
   gif.globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
   gif.frame(test::frameFromRows(0, 0, {"111111", "122221", "133331", "111111"}));
   for (std::uint16_t i = 1; i < 12; ++i) {
-    test::GifFrameSpec patch = test::frameFromRows(i % 5, i % 3, {i % 2 ? "23" : "32"});
+    test::BuiltFrame patch = test::frameFromRows(i % 5, i % 3, {i % 2 ? "23" : "32"});
     patch.control = true;
     patch.disposal = i % 3 == 0 ? 2 : 1;
     gif.frame(patch);

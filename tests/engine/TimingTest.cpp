@@ -11,8 +11,8 @@
 namespace tindrel::test {
 namespace {
 
-GifFrameSpec pixelWithDelay(std::optional<std::uint16_t> delay) {
-  GifFrameSpec frame = frameFromRows(0, 0, {"1"});
+BuiltFrame pixelWithDelay(std::optional<std::uint16_t> delay) {
+  BuiltFrame frame = frameFromRows(0, 0, {"1"});
   frame.control = delay.has_value();
   frame.delay = delay.value_or(0);
   return frame;

@@ -45,7 +45,7 @@ class PreviewTiming : public WindowTest {
     if (loops)
       gif.looping(*loops);
     for (std::size_t i = 0; i < delays.size(); ++i) {
-      GifFrameSpec frame =
+      BuiltFrame frame =
           frameFromRows(0, 0, std::vector<std::string>(4, std::string(4, char('0' + i % 3))));
       frame.control = true;
       frame.delay = delays[i];

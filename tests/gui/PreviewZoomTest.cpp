@@ -30,7 +30,7 @@ class PreviewZoom : public WindowTest {
   std::vector<std::uint8_t> quartersGif() {
     GifBuilder gif(4, 4);
     gif.globalPalette(kTestPalette);
-    GifFrameSpec frame = frameFromRows(0, 0, {"1100", "1100", "2233", "2233"});
+    BuiltFrame frame = frameFromRows(0, 0, {"1100", "1100", "2233", "2233"});
     frame.control = true;
     frame.transparentIndex = 0;
     gif.frame(frame);

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> numberedGif(int count, int first = 0, std::uint16_t si
   GifBuilder gif(side, side);
   gif.globalPalette({{0, 0, 0}});
   for (int i = 0; i < count; ++i) {
-    GifFrameSpec frame = frameFromRows(0, 0, {"00", "00"});
+    BuiltFrame frame = frameFromRows(0, 0, {"00", "00"});
     frame.localPalette = {frameColour(first + i)};
     gif.frame(std::move(frame));
   }

@@ -48,7 +48,7 @@ inline std::vector<std::uint8_t> solidFramesGif(std::uint16_t w,
   GifBuilder gif(w, h);
   gif.globalPalette(kTestPalette);
   for (std::uint8_t colour : colours) {
-    GifFrameSpec frame;
+    BuiltFrame frame;
     frame.width = w;
     frame.height = h;
     frame.indices.assign(std::size_t(w) * h, colour);

@@ -42,66 +42,9 @@ TEST_F(WindowStart, ShowsNoFrameAndNoCountBeforeTheFirstGif) {
   EXPECT_TRUE(dialogs.calls.empty());
 }
 
-struct Placement {
-  const char* name;
-  QRect (*expected)(QSize client);  // in the parent's coordinates
-};
-
-// Fixed spots in the two panels, and the bands that follow the window's size.
-const Placement kPlacements[] = {
-    {"Open", [](QSize) { return QRect(24, 21, 105, 25); }},
-    {"Button7", [](QSize) { return QRect(137, 21, 105, 25); }},
-    {"Button4", [](QSize) { return QRect(251, 21, 105, 25); }},
-    {"Button5", [](QSize) { return QRect(364, 21, 105, 25); }},
-    {"Button8", [](QSize) { return QRect(478, 21, 105, 25); }},
-    {"Button2", [](QSize) { return QRect(4, 6, 127, 25); }},
-    {"Button3", [](QSize) { return QRect(137, 6, 96, 25); }},
-    {"ImgList", [](QSize) { return QRect(251, 9, 19, 19); }},
-    {"ListView1",
-     [](QSize c) { return QRect(0, 0, c.width(), TForm1::fileListHeight(c.height())); }},
-    {"Panel3", [](QSize c) { return QRect(0, TForm1::fileListHeight(c.height()), c.width(), 92); }},
-    {"ListBox1",
-     [](QSize c) {
-       const int top = TForm1::fileListHeight(c.height()) + 92;
-       return QRect(0, top, 89, c.height() - 40 - top);
-     }},
-    {"Panel1", [](QSize c) { return QRect(0, c.height() - 40, c.width(), 40); }},
-    {"Label1", [](QSize c) { return QRect(c.width() - 3 - 215, 3, 215, 34); }},
-    {"lblSplitProgressGIFTips", [](QSize c) { return QRect(3, 92 - 3 - 14, c.width() - 6, 14); }},
-    {"lblSplitProgressFrameTips",
-     [](QSize c) { return QRect(3, 92 - 23 - 14, c.width() - 6, 14); }},
-};
-
-TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
-  form.show();
-  for (QSize client : {QSize(616, 496), QSize(1000, 720), QSize(640, 430)}) {
-    form.resize(client);
-    QApplication::sendPostedEvents();
-    for (const Placement& p : kPlacements) {
-      SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(client.width()) + "x" +
-                   std::to_string(client.height()));
-      const auto* control = form.findChild<QWidget*>(QString::fromLatin1(p.name));
-      ASSERT_NE(control, nullptr);
-      EXPECT_EQ(control->geometry(), p.expected(client));
-    }
-    // The preview and the strip under it share the band between the frame list and the bar.
-    const QRect area = form.PreviewArea->geometry();
-    const QRect strip = form.PreviewBar1->geometry();
-    EXPECT_EQ(area.topLeft(), QPoint(89, TForm1::fileListHeight(client.height()) + 92));
-    EXPECT_EQ(area.right(), client.width() - 1);
-    EXPECT_EQ(strip.top(), area.bottom() + 1);
-    EXPECT_EQ(strip.bottom(), client.height() - 41);
-    EXPECT_EQ(form.Panel2->size(), area.size()) << "fitted: the preview fills its area";
-  }
-}
-
-TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {
-  form.show();
-  form.resize(100, 100);
-  QApplication::sendPostedEvents();
-  EXPECT_EQ(form.size(), form.minimumSize());
-  // Every visible control lies inside its parent, and no two siblings overlap.
-  for (QWidget* parent : form.findChildren<QWidget*>()) {
+// Every visible control lies inside its parent, and no two siblings overlap.
+void expectNothingOverlapsOrIsCut(QWidget& window) {
+  for (QWidget* parent : window.findChildren<QWidget*>()) {
     if (!parent->isVisible() || parent->inherits("QAbstractScrollArea"))
       continue;
     std::vector<QWidget*> controls;
@@ -123,6 +66,105 @@ TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {
       }
     }
   }
+}
+
+// Each control starts right of where the one before it ends.
+void expectLeftToRight(const std::vector<QWidget*>& controls) {
+  for (std::size_t i = 1; i < controls.size(); ++i) {
+    EXPECT_LT(controls[i - 1]->geometry().right(), controls[i]->geometry().left())
+        << controls[i - 1]->objectName().toStdString() << " before "
+        << controls[i]->objectName().toStdString();
+  }
+}
+
+// Bands that fill the window's width, each starting where the one above ends.
+void expectStackedFullWidth(const std::vector<QRect>& bands, QSize client) {
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_EQ(bands[i].left(), 0) << "band " << i;
+    EXPECT_EQ(bands[i].right(), client.width() - 1) << "band " << i;
+    if (i > 0) {
+      EXPECT_EQ(bands[i].top(), bands[i - 1].bottom() + 1) << "band " << i;
+    }
+  }
+  EXPECT_EQ(bands.front().top(), 0);
+  EXPECT_EQ(bands.back().bottom(), client.height() - 1);
+}
+
+TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
+  form.show();
+  const QSize first(616, 496);
+  int firstPreviewHeight = 0;
+  for (QSize client : {first, QSize(1000, 720), QSize(640, 430)}) {
+    form.resize(client);
+    QApplication::sendPostedEvents();
+    SCOPED_TRACE(std::to_string(client.width()) + "x" + std::to_string(client.height()));
+    expectNothingOverlapsOrIsCut(form);
+
+    // Top to bottom: file list, batch panel, frame list beside the preview, bottom bar.
+    const QRect files = form.ListView1->geometry();
+    const QRect batch = form.Panel3->geometry();
+    const QRect frames = form.ListBox1->geometry();
+    const QRect area = form.PreviewArea->geometry();
+    const QRect strip = form.PreviewBar1->geometry();
+    const QRect bar = form.Panel1->geometry();
+    expectStackedFullWidth({files, batch, frames.united(strip), bar}, client);
+    EXPECT_EQ(batch.height(), 92);
+    EXPECT_EQ(bar.height(), 40);
+    // The file list never shrinks below its first height; a taller window gives it a share.
+    if (client == first) {
+      EXPECT_EQ(files.height(), 163);
+      firstPreviewHeight = area.height();
+    } else if (client.height() > first.height()) {
+      EXPECT_GT(files.height(), 163);
+      EXPECT_GT(area.height(), firstPreviewHeight) << "the preview grows too";
+    } else {
+      EXPECT_EQ(files.height(), 163);
+    }
+
+    // The frame list down the left, the preview and the strip under it filling the rest.
+    EXPECT_EQ(frames.width(), 89);
+    EXPECT_EQ(area.top(), frames.top());
+    EXPECT_EQ(area.left(), frames.right() + 1);
+    EXPECT_EQ(strip.left(), area.left());
+    EXPECT_EQ(strip.right(), area.right());
+    EXPECT_EQ(strip.top(), area.bottom() + 1);
+    EXPECT_EQ(strip.bottom(), frames.bottom());
+    EXPECT_EQ(form.Panel2->size(), area.size()) << "fitted: the preview fills its area";
+
+    // Batch panel: the row of buttons at fixed spots, then the two progress lines at its
+    // bottom, per-frame above per-file.
+    const std::vector<QPushButton*> row = {form.Open, form.Button7, form.Button4, form.Button5,
+                                           form.Button8};
+    const int lefts[] = {24, 137, 251, 364, 478};
+    for (std::size_t i = 0; i < row.size(); ++i)
+      EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 21, 105, 25)) << row[i]->text().toStdString();
+    const QRect frameTip = form.lblSplitProgressFrameTips->geometry();
+    const QRect gifTip = form.lblSplitProgressGIFTips->geometry();
+    for (const QRect& tip : {frameTip, gifTip}) {
+      EXPECT_EQ(tip.height(), 14);
+      EXPECT_GT(tip.top(), form.Open->geometry().bottom()) << "below the buttons";
+    }
+    EXPECT_LT(frameTip.bottom(), gifTip.top());
+    EXPECT_LE(batch.height() - 1 - gifTip.bottom(), 4) << "the per-file line along the bottom";
+
+    // Bottom bar: the two save buttons and the menu picture at fixed spots, the frame count at
+    // its right end.
+    EXPECT_EQ(form.Button2->geometry(), QRect(4, 6, 127, 25));
+    EXPECT_EQ(form.Button3->geometry(), QRect(137, 6, 96, 25));
+    EXPECT_EQ(form.ImgList->geometry(), QRect(251, 9, 19, 19));
+    const QRect count = form.Label1->geometry();
+    EXPECT_EQ(count.width(), 215);
+    EXPECT_LE(bar.width() - 1 - count.right(), 4) << "along the bar's right end";
+    expectLeftToRight({form.Button2, form.Button3, form.ImgList, form.Label1});
+  }
+}
+
+TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {
+  form.show();
+  form.resize(100, 100);
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(form.size(), form.minimumSize());
+  expectNothingOverlapsOrIsCut(form);
 }
 
 TEST_F(WindowStart, ListsAndLabelsAreSetUpAsUsersExpect) {

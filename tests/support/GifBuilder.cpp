@@ -131,10 +131,10 @@ std::vector<std::uint8_t> subBlocks(const std::vector<std::uint8_t>& data) {
   return out;
 }
 
-GifFrameSpec frameFromRows(std::uint16_t left,
-                           std::uint16_t top,
-                           const std::vector<std::string>& rows) {
-  GifFrameSpec frameLayout;
+BuiltFrame frameFromRows(std::uint16_t left,
+                         std::uint16_t top,
+                         const std::vector<std::string>& rows) {
+  BuiltFrame frameLayout;
   frameLayout.left = left;
   frameLayout.top = top;
   frameLayout.height = std::uint16_t(rows.size());
@@ -168,7 +168,7 @@ GifBuilder& GifBuilder::backgroundIndex(std::uint8_t index) {
   return *this;
 }
 
-GifBuilder& GifBuilder::frame(GifFrameSpec frameLayout) {
+GifBuilder& GifBuilder::frame(BuiltFrame frameLayout) {
   blocks_.push_back(Block{std::move(frameLayout), {}});
   return *this;
 }
@@ -225,7 +225,7 @@ std::vector<std::uint8_t> GifBuilder::buildImpl(std::vector<std::size_t>* offset
       out.insert(out.end(), block.bytes.begin(), block.bytes.end());
       continue;
     }
-    const GifFrameSpec& f = *block.frame;
+    const BuiltFrame& f = *block.frame;
     if (f.control) {
       const int transparent = f.transparentIndex >= 0 ? 1 : 0;
       out.insert(out.end(),

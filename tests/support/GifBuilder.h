@@ -13,7 +13,7 @@ using Rgb = std::array<std::uint8_t, 3>;
 
 // One image descriptor of a built GIF. `indices` are the pixels row by row in display order;
 // the builder reorders them into the four passes when `interlaced` is set.
-struct GifFrameSpec {
+struct BuiltFrame {
   std::uint16_t left = 0;
   std::uint16_t top = 0;
   std::uint16_t width = 0;
@@ -42,7 +42,7 @@ class GifBuilder {
   // Palettes are padded with black to the next power of two (the format's sizes), at least 2.
   GifBuilder& globalPalette(std::vector<Rgb> colours);
   GifBuilder& backgroundIndex(std::uint8_t index);
-  GifBuilder& frame(GifFrameSpec frameLayout);
+  GifBuilder& frame(BuiltFrame frameLayout);
   GifBuilder& comment(const std::string& text);
   // The application extension that says how often the animation repeats (0: forever).
   GifBuilder& looping(std::uint16_t count, const std::string& application = "NETSCAPE2.0");
@@ -56,7 +56,7 @@ class GifBuilder {
 
  private:
   struct Block {
-    std::optional<GifFrameSpec> frame;
+    std::optional<BuiltFrame> frame;
     std::vector<std::uint8_t> bytes;  // when not a frame
   };
   std::vector<std::uint8_t> buildImpl(std::vector<std::size_t>* offsets) const;
@@ -71,9 +71,9 @@ class GifBuilder {
 
 // A frame of `width` x `height` pixels at (left, top) from rows of palette indices written as
 // one character each: '0'-'9', 'a'-'z' for 10..35. All rows must have the same length.
-GifFrameSpec frameFromRows(std::uint16_t left,
-                           std::uint16_t top,
-                           const std::vector<std::string>& rows);
+BuiltFrame frameFromRows(std::uint16_t left,
+                         std::uint16_t top,
+                         const std::vector<std::string>& rows);
 
 // GIF-flavoured LZW (clear code first, codes grow to 12 bits, clear when the table is full,
 // end code last), without the sub-block framing.

@@ -43,12 +43,7 @@ bool TForm1::refusedWhileBusy() {
 void TForm1::Button5Click() {
   if (refusedWhileBusy())
     return;
-  const std::vector<int> rows = selectedFileRows();
-  if (rows.empty()) {
-    dialogs_.information(QStringLiteral("please select item!"));
-    return;
-  }
-  if (!dialogs_.confirm(QStringLiteral("Split selected item?")))
+  if (confirmedFileRows(QStringLiteral("Split selected item?")).empty())
     return;
   // The rows selected now are the run; list edits while it runs do not change it.
   std::vector<std::string> gifPaths;

@@ -348,13 +348,7 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button4Click() {
-  const std::vector<int> rows = selectedFileRows();
-  if (rows.empty()) {
-    dialogs_.information(QStringLiteral("please select item!"));
-    return;
-  }
-  if (!dialogs_.confirm(QStringLiteral("Delete selected item?")))
-    return;
+  const std::vector<int> rows = confirmedFileRows(QStringLiteral("Delete selected item?"));
   // From the bottom up so the rows still to delete keep their numbers.
   for (auto row = rows.rbegin(); row != rows.rend(); ++row)
     ListView1->removeRow(*row);
@@ -379,6 +373,17 @@ QString TForm1::filePathAt(int row) const {
 
 std::vector<int> TForm1::selectedFileRows() const {
   return sortedSelectedRows(*ListView1, 1);  // column 0 is hidden
+}
+
+std::vector<int> TForm1::confirmedFileRows(const QString& question) {
+  std::vector<int> rows = selectedFileRows();
+  if (rows.empty()) {
+    dialogs_.information(QStringLiteral("please select item!"));
+    return rows;
+  }
+  if (!dialogs_.confirm(question))
+    rows.clear();
+  return rows;
 }
 
 std::vector<int> TForm1::selectedFrameRows() const {

@@ -106,6 +106,9 @@ class TForm1 : public QWidget {
   int fileRowCount() const;
   QString filePathAt(int row) const;
   std::vector<int> selectedFileRows() const;  // ascending
+  // The selected rows once the user said Yes to `question`; empty when none was selected (the
+  // user is told so) or the answer was No.
+  std::vector<int> confirmedFileRows(const QString& question);
   void appendFileRows(const QStringList& paths);
 
   // Frame list helpers.
