@@ -160,9 +160,9 @@ bool FramesRecord::operator==(const FramesRecord& other) const {
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
   FramesRecord record;
   record.sourceName = sourceName;
-  const std::vector<std::uint8_t>& bytes = file.bytes();
-  record.sourceBytes = bytes.size();
-  record.sourceSha256 = Sha256::hexOf(bytes.data(), bytes.size());
+  record.sourceBytes = file.source().size();
+  // Empty when the file can no longer be read whole: the caller looks at file.source().
+  (void)file.source().sha256(record.sourceSha256);
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
