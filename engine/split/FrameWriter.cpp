@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/gif/GifFile.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/split/CompletionQueue.h"
 #include "engine/split/EncoderPool.h"
@@ -74,7 +75,7 @@ bool FrameWriter::approach(std::size_t frame) {
 }
 
 // Copies the frame of target `order` into a job for the pool; false when it has no such frame
-// (then it is recorded as failed).
+// (then it is recorded as failed) or the GIF could not be read (then the writer stops).
 bool FrameWriter::submit(std::size_t order, bool toMemory) {
   const FrameTarget& target = targets_[order];
   if (target.frameIndex >= cursor_.frameCount()) {
@@ -95,6 +96,13 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
     job.image = spares_->copyOf(*indexed);
   else
     job.image = spares_->copyOf(cursor_.activeFrame());
+  // Made from bytes the file no longer held: not worth a file, and nothing after it is either.
+  const SourceFile& source = cursor_.file()->source();
+  if (source.failed()) {
+    summary_.readFailure = source.failure();
+    cancelRequested_ = true;
+    return false;
+  }
   job.reportTo = completions_;
   job.spares = spares_;
   if (toMemory) {

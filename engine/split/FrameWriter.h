@@ -42,6 +42,9 @@ struct WriteSummary {
   std::size_t failed = 0;
   bool cancelled = false;  // some frames were never submitted
   std::optional<FrameFailure> firstFailure;
+  // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
+  // one were never submitted.
+  std::optional<Result> readFailure;
 
   bool complete() const { return written == total; }
 };

@@ -60,6 +60,11 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
   }
   frameCount_ = frameCount();
   record_ = describeSplit(*file_, OutputNamer::fileNameOf(gifPath_));
+  preparation_ = file_->source().failure();  // cut while it was being hashed
+  if (!preparation_) {
+    preparationPath_ = gifPath_;
+    return;
+  }
   preparation_ =
       SplitFolder::claim(destination, record_.sourceName, record_, plan_.names, claimed_);
   if (!preparation_) {
@@ -134,6 +139,9 @@ GifSplitSummary GifSplit::finish() {
   if (outOfMemory_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
+  } else if (summary.frames.readFailure) {
+    summary.result = *summary.frames.readFailure;
+    summary.failurePath = gifPath_;
   } else if (const auto& failure = summary.frames.firstFailure) {
     summary.result = Result::failure(failure->result.kind(),
                                      "file not writable (" + failure->result.reason() + ")");
@@ -149,6 +157,12 @@ GifSplitSummary GifSplit::finish() {
 }
 
 void GifSplit::complete(GifSplitSummary& summary) {
+  // The record vouches for the frames: not when the GIF changed under them.
+  if (const Result unchanged = file_->source().checkUnchanged(); !unchanged) {
+    summary.result = unchanged;
+    summary.failurePath = gifPath_;
+    return;
+  }
   const Result recorded = claimed_->complete(planRecord());
   if (!recorded) {
     summary.result =
