@@ -87,9 +87,14 @@ const IndexedImage* FrameImage::activeFrameIndexed() const {
 Result FrameImage::saveActiveFrameAsPng(const std::string& path) const {
   if (!cursor_)
     return Result::failure(ErrorKind::NotAnImage, "no image to save");
-  if (const IndexedImage* indexed = cursor_->indexed())
+  const IndexedImage* indexed = cursor_->indexed();
+  const RgbaImage* rgba = indexed ? nullptr : &cursor_->rgba();
+  // Composed after a read found the file cut or unreadable: not a frame to save.
+  if (file_->source().failed())
+    return file_->source().failure();
+  if (indexed)
     return savePng(*indexed, path);
-  return savePng(cursor_->rgba(), path);
+  return savePng(*rgba, path);
 }
 
 }  // namespace tindrel

@@ -65,7 +65,8 @@ class FrameImage {
   // usual case for GIFs), else nullptr. Lets the PNG writer skip counting colours.
   const IndexedImage* activeFrameIndexed() const;
 
-  // Writes the active frame as a PNG file, atomically.
+  // Writes the active frame as a PNG file, atomically; fails when the file was found cut or
+  // unreadable while the frame was composed.
   Result saveActiveFrameAsPng(const std::string& path) const;
 
  private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/compose/FrameCursor.h"
+#include "engine/compose/FrameImage.h"
 #include "engine/gif/GifFile.h"
 #include "engine/split/EncoderPool.h"
 #include "engine/split/FramesRecord.h"
@@ -76,6 +77,10 @@ TEST(SourceChange, WalkOverACutFileSaysWhyAndKeepsGoing) {
   }
   EXPECT_TRUE(file->source().failed());
   EXPECT_EQ(file->source().failure().reason(), kSourceChanged);
+  FrameImage image(file);
+  image.selectActiveFrame(kFrames - 1);
+  EXPECT_EQ(image.saveActiveFrameAsPng(dir / "last.png").reason(), kSourceChanged);
+  EXPECT_FALSE(fs::exists(dir / "last.png"));
 }
 
 TEST(SourceChange, ChangesNoReadMetShowWhenLookedFor) {
