@@ -24,7 +24,6 @@
 #include "bench/CpuTime.h"
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
-#include "engine/io/FileBytes.h"
 #include "engine/png/PngWriter.h"
 
 namespace {
@@ -57,12 +56,9 @@ void touchFrame(FrameCursor& cursor, bool encode, long& pngBytes) {
 
 // Runs in the child: returns decodes and PNG bytes through `out`.
 void runPhase(const std::string& path, Phase phase, Measurement& out) {
-  std::vector<std::uint8_t> bytes;
-  if (!tindrel::readWholeFile(path, bytes))
-    std::exit(2);
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<const GifFile> file;
-  if (!GifFile::parse(std::move(bytes), file))
+  if (!GifFile::open(path, file))
     std::exit(3);
   if (phase != Phase::Open) {
     FrameCursor cursor(file);
@@ -124,20 +120,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const std::string& path : gifs) {
-    std::vector<std::uint8_t> bytes;
     std::shared_ptr<const GifFile> file;
-    if (!tindrel::readWholeFile(path, bytes)) {
-      std::printf("%s: cannot read\n", path.c_str());
-      continue;
-    }
-    const double fileMiB = double(bytes.size()) / (1 << 20);
-    const tindrel::Result parsed = GifFile::parse(std::move(bytes), file);
+    const tindrel::Result parsed = GifFile::open(path, file);
     if (!parsed) {
       std::printf("%s: %s\n", path.c_str(), parsed.reason().c_str());
       continue;
     }
     std::printf("%s: %zu frames, %ux%u, %.1f MiB, composed as %s\n", path.c_str(),
-                file->frames().size(), file->width(), file->height(), fileMiB,
+                file->frames().size(), file->width(), file->height(),
+                double(file->source().size()) / (1 << 20),
                 file->canvasPalette().indexed() ? "palette indices" : "RGBA");
     file.reset();
     std::printf("  %-9s %10s %10s %9s %8s %10s\n", "phase", "wall ms", "cpu ms", "peak MiB",

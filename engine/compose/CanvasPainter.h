@@ -87,13 +87,13 @@ class CanvasPainter final : private RowSink {
       for (std::size_t i = 0; i < 256; ++i)
         lut_[i] = tables_.pixel(frame, std::uint8_t(i));
     } else if constexpr (sizeof(Pixel) == 1) {
-      file_.canvasPalette().mapFrame(record, file_.bytes().data(), lut_);
+      file_.canvasPalette().mapFrame(record, file_.palette(record, table_), lut_);
       identity_ = true;
       for (std::size_t i = 0; i < lut_.size(); ++i)
         identity_ = identity_ && lut_[i] == i;
     } else {
       std::array<RgbaColour, 256> colours;
-      frameColours(record, file_.bytes().data(), colours);
+      frameColours(record, file_.palette(record, table_), colours);
       for (std::size_t i = 0; i < 256; ++i)
         lut_[i] = packRgba(colours[i]);
     }
@@ -157,6 +157,7 @@ class CanvasPainter final : private RowSink {
   std::vector<Pixel> saved_;
 
   // The frame being painted.
+  PaletteBytes table_;  // its local colour table, read from the file
   std::array<Pixel, 256> lut_{};
   int transparent_ = -1;
   bool identity_ = false;  // the table maps every index to itself

@@ -7,7 +7,7 @@ namespace tindrel {
 namespace {
 
 RgbaColour entry(const std::uint8_t* palette, std::size_t entries, std::size_t i) {
-  if (i >= entries)
+  if (!palette || i >= entries)
     return {0, 0, 0, 255};
   return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255};
 }
@@ -57,20 +57,25 @@ class PaletteBuilder {
 }  // namespace
 
 CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
-                                  const std::uint8_t* bytes,
-                                  std::size_t globalOffset,
+                                  const std::uint8_t* global,
                                   std::size_t globalEntries,
+                                  const LocalTableReader& localTable,
                                   std::uint32_t canvasWidth,
                                   std::uint32_t canvasHeight) {
   CanvasPalette result;
-  const std::uint8_t* global = globalEntries ? bytes + globalOffset : nullptr;
   PaletteBuilder builder(global, globalEntries);
 
   // Each (table, transparent index) pair needs looking at once; files repeat them a lot.
   std::bitset<257> globalSeen;  // by transparent index + 1
   std::bitset<257> noTableSeen;
   const GifFrameRecord* lastLocal = nullptr;
+  std::array<std::uint8_t, 768> lastLocalTable;
   for (const GifFrameRecord& frame : frames) {
+    const std::uint8_t* palette = frame.localPalette && frame.paletteEntries
+                                      ? localTable(frame)
+                                      : (frame.paletteEntries ? global : nullptr);
+    if (frame.localPalette && frame.paletteEntries && !palette)
+      return result;  // unreadable: the caller fails the file
     const int transparent = frame.transparentIndex;
     const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
     if (!frame.localPalette) {
@@ -80,14 +85,17 @@ CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
       seen.set(std::size_t(transparent + 1));
     } else if (frame.localPalette && lastLocal && lastLocal->transparentIndex == transparent &&
                lastLocal->paletteEntries == frame.paletteEntries &&
-               std::memcmp(bytes + lastLocal->paletteOffset, bytes + frame.paletteOffset,
-                           3 * std::size_t(frame.paletteEntries)) == 0) {
+               (frame.paletteEntries == 0 ||
+                std::memcmp(lastLocalTable.data(), palette,
+                            3 * std::size_t(frame.paletteEntries)) == 0)) {
       continue;
     }
-    if (frame.localPalette)
+    if (frame.localPalette) {
       lastLocal = &frame;
+      if (frame.paletteEntries)
+        std::memcpy(lastLocalTable.data(), palette, 3 * std::size_t(frame.paletteEntries));
+    }
 
-    const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
     for (int i = 0; i < 256; ++i) {
       if (i == transparent)
         continue;
@@ -132,10 +140,9 @@ CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
 }
 
 void CanvasPalette::mapFrame(const GifFrameRecord& frame,
-                             const std::uint8_t* bytes,
+                             const std::uint8_t* palette,
                              std::array<std::uint8_t, 256>& lut) const {
   const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
-  const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
   for (std::size_t i = 0; i < 256; ++i) {
     if (usesGlobal && i < globalEntries_) {
       lut[i] = std::uint8_t(i);
@@ -148,9 +155,8 @@ void CanvasPalette::mapFrame(const GifFrameRecord& frame,
 }
 
 void frameColours(const GifFrameRecord& frame,
-                  const std::uint8_t* bytes,
+                  const std::uint8_t* palette,
                   std::array<RgbaColour, 256>& colours) {
-  const std::uint8_t* palette = frame.paletteEntries ? bytes + frame.paletteOffset : nullptr;
   for (std::size_t i = 0; i < 256; ++i)
     colours[i] = entry(palette, frame.paletteEntries, i);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,11 +22,14 @@ namespace tindrel {
 // opaque black, as browsers do.
 class CanvasPalette {
  public:
-  // `bytes` is the whole file; the global table has `globalEntries` triples at `globalOffset`.
+  // Gives a frame's local table (valid until the next call), nullptr when it cannot be read.
+  using LocalTableReader = std::function<const std::uint8_t*(const GifFrameRecord&)>;
+
+  // The global table has `globalEntries` triples at `global`.
   static CanvasPalette plan(const std::vector<GifFrameRecord>& frames,
-                            const std::uint8_t* bytes,
-                            std::size_t globalOffset,
+                            const std::uint8_t* global,
                             std::size_t globalEntries,
+                            const LocalTableReader& localTable,
                             std::uint32_t canvasWidth,
                             std::uint32_t canvasHeight);
 
@@ -36,9 +40,10 @@ class CanvasPalette {
   // the canvas can only stay opaque if frame 0 paints every pixel, which composition checks.
   int transparentSlot() const { return transparentSlot_; }
 
-  // Palette entry for each of the 256 indices a frame with this colour table can hold.
+  // Palette entry for each of the 256 indices a frame with this colour table (GifFile::palette)
+  // can hold.
   void mapFrame(const GifFrameRecord& frame,
-                const std::uint8_t* bytes,
+                const std::uint8_t* palette,
                 std::array<std::uint8_t, 256>& lut) const;
 
  private:
@@ -52,7 +57,7 @@ class CanvasPalette {
 // The frame's colour for each of the 256 indices as straight RGBA (alpha 255): its table, then
 // opaque black. The transparent index is not special here.
 void frameColours(const GifFrameRecord& frame,
-                  const std::uint8_t* bytes,
+                  const std::uint8_t* palette,
                   std::array<RgbaColour, 256>& colours);
 
 }  // namespace tindrel

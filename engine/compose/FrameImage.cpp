@@ -18,13 +18,10 @@ FrameImage::~FrameImage() = default;
 FrameImage::FrameImage(FrameImage&&) noexcept = default;
 FrameImage& FrameImage::operator=(FrameImage&&) noexcept = default;
 
-FrameImage::FrameImage(std::shared_ptr<const GifFile> file)
-    : FrameImage(std::move(file), FrameCursor::kDefaultCacheBytes) {}
-
-FrameImage::FrameImage(std::shared_ptr<const GifFile> file, std::size_t canvasCacheBytes)
+FrameImage::FrameImage(std::shared_ptr<const GifFile> file, std::size_t cacheBytes)
     : file_(std::move(file)) {
   if (file_)
-    cursor_ = std::make_unique<FrameCursor>(file_, canvasCacheBytes);
+    cursor_ = std::make_unique<FrameCursor>(file_, cacheBytes);
 }
 
 FrameImage FrameImage::open(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compose/FrameCursor.h"
 #include "engine/compose/IndexedImage.h"
 #include "engine/compose/RgbaImage.h"
 #include "engine/io/Result.h"
@@ -14,7 +15,6 @@
 namespace tindrel {
 
 class GifFile;
-class FrameCursor;
 struct GifFrameRecord;
 
 // The window's image: an opened GIF (GifFile) paired with a cursor on it (FrameCursor, the active
@@ -26,10 +26,9 @@ class FrameImage {
  public:
   FrameImage();  // empty image: no file behind it
   // A cursor of its own on a file opened before (frame 0 active); nullptr gives an empty image.
-  explicit FrameImage(std::shared_ptr<const GifFile> file);
-  // The same with a cache of composed canvases of `canvasCacheBytes` (see FrameCursor); 0 for a
-  // cursor that only ever moves forward, which would never use it.
-  FrameImage(std::shared_ptr<const GifFile> file, std::size_t canvasCacheBytes);
+  // `cacheBytes` is the cursor's budget for kept canvases (see FrameCursor).
+  explicit FrameImage(std::shared_ptr<const GifFile> file,
+                      std::size_t cacheBytes = FrameCursor::kDefaultCacheBytes);
   ~FrameImage();
   FrameImage(FrameImage&&) noexcept;
   FrameImage& operator=(FrameImage&&) noexcept;

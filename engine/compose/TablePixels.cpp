@@ -35,8 +35,10 @@ const std::array<std::uint32_t, 256>& ColourTables::coloursOf(std::uint32_t tabl
   if (found == colours_.end()) {
     if (colours_.size() >= kKeptTables)
       colours_.clear();
+    const GifFrameRecord& frame = file_.frames()[table];
+    PaletteBytes read;
     std::array<RgbaColour, 256> colours;
-    frameColours(file_.frames()[table], file_.bytes().data(), colours);
+    frameColours(frame, file_.palette(frame, read), colours);
     std::array<std::uint32_t, 256> packed;
     for (std::size_t i = 0; i < 256; ++i)
       packed[i] = packRgba(colours[i]);

@@ -106,7 +106,8 @@ void DecodeAhead::decodeRequested() {
       storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows_, frame.height));
   pixels_.clear();
   rows_.clear();
-  const std::uint64_t pixels = file_.soundPixels(index_, std::uint64_t(storedRows) * frame.width);
+  const std::uint64_t pixels =
+      soundPixels(file_, index_, std::uint64_t(storedRows) * frame.width, scratch_);
   if (pixels == 0)
     return;
   Collector collector(pixels_, rows_);

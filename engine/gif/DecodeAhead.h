@@ -21,7 +21,7 @@ class DecodeAhead {
   // Frames whose visible rows would take more than this are left to the caller.
   static constexpr std::uint64_t kMaxBufferBytes = std::uint64_t(32) << 20;
 
-  explicit DecodeAhead(const GifFile& file) : file_(file) {}
+  explicit DecodeAhead(const GifFile& file) : file_(file), scratch_(file) {}
   ~DecodeAhead();  // waits for the frame being decoded
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;

@@ -7,7 +7,7 @@
 
 namespace tindrel {
 
-FrameDecoder::FrameDecoder(const GifFile& file) : file_(file) {}
+FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), scratch_(file) {}
 
 FrameDecoder::~FrameDecoder() = default;
 
@@ -16,7 +16,7 @@ bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows)
   const std::uint64_t needed =
       std::uint64_t(storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height))) *
       frame.width;
-  return needed > 0 && file_.soundPixels(index, needed) >= needed;
+  return needed > 0 && soundPixels(file_, index, needed, scratch_) >= needed;
 }
 
 // In a walk in order this thread decodes every other frame and the second thread the ones
@@ -48,7 +48,8 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   const bool decodedAhead = ahead_ && ahead_->take(index, visibleRows, sink);
   if (forward || backward)
     decodeNextAhead(index, forward, decodedAhead);
-  const std::uint64_t pixels = file_.soundPixels(index, std::uint64_t(storedRows) * frame.width);
+  const std::uint64_t pixels =
+      soundPixels(file_, index, std::uint64_t(storedRows) * frame.width, scratch_);
   if (pixels == 0)
     return;
   ++decodeCount_;

@@ -4,6 +4,7 @@
 
 #include "engine/gif/GiflibReader.h"
 #include "engine/gif/LzwDecoder.h"
+#include "engine/gif/LzwExtent.h"
 
 namespace tindrel {
 namespace {
@@ -52,15 +53,30 @@ std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibl
 
 namespace {
 
-bool readRowsFast(const GifFile& file,
-                  const GifFrameRecord& frame,
+// The frame's bytes from its descriptor to the end of its data, into scratch.frame.
+bool loadFrame(const GifFile& file, std::size_t index, DecodeScratch& scratch) {
+  if (scratch.frameIndex == index)
+    return true;
+  const GifFrameRecord& frame = file.frames()[index];
+  const std::size_t length = frame.dataEnd - frame.descriptorOffset;
+  scratch.frameIndex = SIZE_MAX;
+  scratch.frame.resize(length);
+  if (scratch.reader.copy(frame.descriptorOffset, scratch.frame.data(), length) != length)
+    return false;
+  scratch.frameIndex = index;
+  return true;
+}
+
+bool readRowsFast(const GifFrameRecord& frame,
                   std::uint32_t visibleRows,
                   std::uint64_t pixels,
                   DecodeScratch& scratch,
                   RowSink& sink) {
+  // scratch.frame starts at the descriptor: offsets in the file less that one.
+  const std::uint32_t base = frame.descriptorOffset;
   if (pixels > kFastDecodePixels ||
-      !decodeLzw(file.bytes().data(), frame.dataEnd, frame.dataOffset, frame.minCodeSize, pixels,
-                 scratch.joined, scratch.indices))
+      !decodeLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
+                 frame.minCodeSize, pixels, scratch.joined, scratch.indices))
     return false;
   RowOrder order(frame.interlaced, frame.height);
   const std::uint8_t* at = scratch.indices.data();
@@ -77,23 +93,23 @@ bool readRowsFast(const GifFile& file,
 
 // The giflib path: decodes row by row, so a frame of any size costs one row of memory.
 void readRowsWithGiflib(const GifFile& file,
-                        std::size_t index,
+                        const GifFrameRecord& frame,
                         std::uint32_t storedRows,
                         std::uint32_t visibleRows,
                         std::uint64_t pixels,
-                        std::vector<std::uint8_t>& rowBuffer,
+                        DecodeScratch& scratch,
                         RowSink& sink) {
-  const GifFrameRecord& frame = file.frames()[index];
   // The header, then this frame from its descriptor on. A block cut by the end of the file is
   // handed over with its length made true and a terminator after it, so giflib reads it whole.
-  const std::uint8_t* bytes = file.bytes().data();
-  GiflibReader reader(bytes, file.headerSize());
+  const std::uint8_t* bytes = scratch.frame.data();  // from the descriptor on
+  const std::uint32_t base = frame.descriptorOffset;
+  GiflibReader reader(file.header().data(), file.header().size());
   if (!frame.dataCut) {
-    reader.append(bytes + frame.descriptorOffset, frame.dataEnd - frame.descriptorOffset);
+    reader.append(bytes, frame.dataEnd - base);
   } else {
-    reader.append(bytes + frame.descriptorOffset, frame.lastBlock - frame.descriptorOffset);
+    reader.append(bytes, frame.lastBlock - base);
     reader.appendByte(std::uint8_t(frame.dataEnd - frame.lastBlock - 1));
-    reader.append(bytes + frame.lastBlock + 1, frame.dataEnd - frame.lastBlock - 1);
+    reader.append(bytes + (frame.lastBlock - base) + 1, frame.dataEnd - frame.lastBlock - 1);
     reader.appendByte(0);
   }
   int error = 0;
@@ -104,6 +120,7 @@ void readRowsWithGiflib(const GifFile& file,
     return;
   }
 
+  std::vector<std::uint8_t>& rowBuffer = scratch.row;
   if (rowBuffer.size() < frame.width)
     rowBuffer.resize(frame.width);
   RowOrder order(frame.interlaced, frame.height);
@@ -121,6 +138,24 @@ void readRowsWithGiflib(const GifFile& file,
 
 }  // namespace
 
+std::uint64_t soundPixels(const GifFile& file,
+                          std::size_t index,
+                          std::uint64_t limit,
+                          DecodeScratch& scratch) {
+  SoundPixelCounts& counts = file.soundPixelCounts();
+  std::uint32_t count = counts.get(index);
+  if (count == SoundPixelCounts::kUnknown) {
+    if (!loadFrame(file, index, scratch))
+      return 0;
+    const GifFrameRecord& frame = file.frames()[index];
+    const std::uint32_t base = frame.descriptorOffset;
+    count = std::uint32_t(countLzwPixels(scratch.frame.data(), frame.dataEnd - base,
+                                         frame.dataOffset - base, frame.minCodeSize, limit));
+    counts.set(index, count);
+  }
+  return count;
+}
+
 void readFrameRows(const GifFile& file,
                    std::size_t index,
                    std::uint32_t storedRows,
@@ -128,9 +163,12 @@ void readFrameRows(const GifFile& file,
                    std::uint64_t pixels,
                    DecodeScratch& scratch,
                    RowSink& sink) {
+  if (!loadFrame(file, index, scratch))
+    return;
   // `pixels` never runs past the stored rows asked for: the caller caps it there.
-  if (!readRowsFast(file, file.frames()[index], visibleRows, pixels, scratch, sink))
-    readRowsWithGiflib(file, index, storedRows, visibleRows, pixels, scratch.row, sink);
+  const GifFrameRecord& frame = file.frames()[index];
+  if (!readRowsFast(frame, visibleRows, pixels, scratch, sink))
+    readRowsWithGiflib(file, frame, storedRows, visibleRows, pixels, scratch, sink);
 }
 
 }  // namespace tindrel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/io/SourceReader.h"
 
 namespace tindrel {
 
@@ -23,18 +24,33 @@ class RowSink {
 // store rows 0, 8, 16.. then 4, 12.. then 2, 6.. then 1, 3..).
 std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibleRows);
 
-// Buffers a decoder keeps from frame to frame.
+// What a decoder keeps from frame to frame: its window on the file, the last frame's bytes and
+// buffers. One per thread.
 struct DecodeScratch {
+  explicit DecodeScratch(const GifFile& file) : reader(file.source()) {}
+
+  SourceReader reader;
+  std::vector<std::uint8_t> frame;  // frame frameIndex's bytes, from its descriptor to its end
+  std::size_t frameIndex = SIZE_MAX;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> joined;
   std::vector<std::uint8_t> indices;
 };
 
+// Pixels frame `index`'s data yields before its end, a bad code or the cut, at most `limit`
+// (always the same limit for a frame): counted from the frame's bytes on the first ask, then
+// known to every cursor. 0 when the file no longer holds the frame.
+std::uint64_t soundPixels(const GifFile& file,
+                          std::size_t index,
+                          std::uint64_t limit,
+                          DecodeScratch& scratch);
+
 // Decodes the first `pixels` pixels of frame `index` (at most the sound ones) and hands the rows
 // of the first `storedRows` stored rows that fall inside `visibleRows` to `sink`. Frames up to
 // kFastDecodePixels go through decodeLzw(); larger ones, and any the fast decoder refuses,
 // through a fresh giflib decoder that reads the file's header followed directly by the frame,
-// one row at a time.
+// one row at a time. The frame's bytes are read from the file (nothing when it no longer holds
+// them).
 void readFrameRows(const GifFile& file,
                    std::size_t index,
                    std::uint32_t storedRows,

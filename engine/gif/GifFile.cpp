@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/gif/GifBlocks.h"
 #include "engine/gif/GiflibReader.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Limits.h"
+#include "engine/io/SourceReader.h"
 
 namespace tindrel {
 namespace {
@@ -30,12 +30,13 @@ struct PendingControl {
   std::int16_t transparentIndex = -1;
 };
 
-// Fills the record from the raw descriptor; the file holds at least its 10 bytes.
-GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
+// Fills the record from the raw descriptor at `at` (its 10 bytes are in `d`).
+GifFrameRecord describeFrame(SourceReader& reader,
+                             const std::uint8_t* d,
                              std::size_t at,
                              const PendingControl& control,
                              std::size_t globalEntries) {
-  const std::uint8_t* d = bytes.data() + at;
+  const std::size_t size = std::size_t(reader.file().size());
   GifFrameRecord frame;
   frame.descriptorOffset = std::uint32_t(at);
   frame.left = read16(d + 1);
@@ -55,16 +56,72 @@ GifFrameRecord describeFrame(const std::vector<std::uint8_t>& bytes,
     frame.paletteOffset = std::uint32_t(next);
     next += 3 * entries;
     // A table cut by the end of the file is no table: the frame has no data either.
-    frame.paletteEntries = next <= bytes.size() ? std::uint16_t(entries) : 0;
+    frame.paletteEntries = next <= size ? std::uint16_t(entries) : 0;
   } else if (globalEntries) {
     frame.paletteEntries = std::uint16_t(globalEntries);
     frame.paletteOffset = kScreenDescriptorEnd;
   }
-  frame.dataOffset = frame.dataEnd = std::uint32_t(std::min(next + 1, bytes.size()));
-  if (next < bytes.size())
-    frame.minCodeSize = bytes[next];
+  frame.dataOffset = frame.dataEnd = std::uint32_t(std::min(next + 1, size));
+  std::uint8_t codeSize = 0;
+  if (next < size && reader.copy(next, &codeSize, 1) == 1)
+    frame.minCodeSize = codeSize;
   return frame;
 }
+
+// Where a chain of data sub-blocks from `offset` ends, as SubBlockWalker::skipAll() finds it,
+// read through the window instead of from held bytes.
+struct BlockChain {
+  std::size_t end = 0;  // just past the terminator, or the end of a cut file
+  std::size_t lastBlock = 0;
+  bool cut = false;
+};
+
+BlockChain skipSubBlocks(SourceReader& reader, std::size_t offset) {
+  const std::size_t size = std::size_t(reader.file().size());
+  BlockChain chain;
+  chain.end = offset;
+  for (;;) {
+    std::uint8_t declared = 0;
+    if (chain.end >= size || reader.copy(chain.end, &declared, 1) != 1) {
+      chain.cut = true;
+      return chain;
+    }
+    if (declared == 0) {
+      ++chain.end;
+      return chain;
+    }
+    chain.lastBlock = chain.end;
+    const std::size_t present = std::min<std::size_t>(declared, size - chain.end - 1);
+    chain.end += 1 + present;
+    if (present < declared) {
+      chain.cut = true;
+      return chain;
+    }
+  }
+}
+
+// Feeds giflib the file from any position on through a reader's window.
+class GiflibStream {
+ public:
+  explicit GiflibStream(SourceReader& reader) : reader_(reader) {}
+  GiflibStream(const GiflibStream&) = delete;
+  GiflibStream& operator=(const GiflibStream&) = delete;
+
+  GifFileType* open(int* error) { return DGifOpen(this, &GiflibStream::read, error); }
+  std::size_t position() const { return position_; }
+  void seek(std::size_t position) { position_ = position; }
+
+ private:
+  static int read(GifFileType* gif, GifByteType* buffer, int length) {
+    auto* self = static_cast<GiflibStream*>(gif->UserData);
+    const std::size_t n = self->reader_.copy(self->position_, buffer, std::size_t(length));
+    self->position_ += n;
+    return int(n);
+  }
+
+  SourceReader& reader_;
+  std::size_t position_ = 0;
+};
 
 // "NETSCAPE2.0", or the older "ANIMEXTS1.0" some encoders wrote; block[0] is the length.
 bool isLoopingExtension(const GifByteType* block) {
@@ -87,30 +144,41 @@ Result notAGif(const std::string& why) {
 }  // namespace
 
 Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const GifFile>& out) {
+  return parse(std::make_unique<SourceFile>(std::move(bytes)), out);
+}
+
+Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const GifFile>& out) {
   out.reset();
-  if (bytes.empty())
+  const std::uint64_t fileSize = source->size();
+  if (fileSize == 0)
     return notAGif("empty file");
   // Frame records keep 32-bit offsets.
-  if (bytes.size() > UINT32_MAX)
+  if (fileSize > UINT32_MAX)
     return Result::failure(ErrorKind::TooLarge, "file too large");
+  const std::size_t size = std::size_t(fileSize);
   std::shared_ptr<GifFile> file(new GifFile());
-  file->bytes_ = std::move(bytes);
-  const std::vector<std::uint8_t>& data = file->bytes_;
+  file->source_ = std::move(source);
+  const SourceFile& data = *file->source_;
+  SourceReader reader(data);
 
-  GiflibReader reader(data.data(), data.size());
+  GiflibStream stream(reader);
   int error = 0;
-  GiflibHandle gif(reader.open(&error));
+  GiflibHandle gif(stream.open(&error));
   if (!gif) {
-    if (error == D_GIF_ERR_NOT_GIF_FILE || data.size() < 6)
+    if (data.failed())
+      return data.failure();
+    if (error == D_GIF_ERR_NOT_GIF_FILE || size < 6)
       return notAGif("not a GIF file");
     return notAGif("the GIF header is cut short");
   }
-  file->headerSize_ = reader.position();
+  file->header_.resize(stream.position());
+  if (reader.copy(0, file->header_.data(), file->header_.size()) != file->header_.size())
+    return data.failure();
   const std::size_t globalEntries = gif->SColorMap ? std::size_t(gif->SColorMap->ColorCount) : 0;
 
   // Room for as many frames as the bytes could hold, so the records are never copied while
   // growing: pages of the room no frame uses are never touched and cost no memory.
-  file->frames_.reserve(std::min(data.size() / kSmallestFrameBytes, kMostFramesReserved));
+  file->frames_.reserve(std::min(size / kSmallestFrameBytes, kMostFramesReserved));
   PendingControl control;
   bool more = true;
   bool trailer = false;
@@ -121,33 +189,34 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
       break;
     switch (type) {
       case IMAGE_DESC_RECORD_TYPE: {
-        const std::size_t at = reader.position() - 1;
-        if (at + kImageDescriptorSize > data.size()) {
+        const std::size_t at = stream.position() - 1;
+        std::uint8_t descriptor[kImageDescriptorSize];
+        if (at + kImageDescriptorSize > size ||
+            reader.copy(at, descriptor, kImageDescriptorSize) != kImageDescriptorSize) {
           more = false;
           break;
         }
-        GifFrameRecord frame = describeFrame(data, at, control, globalEntries);
+        GifFrameRecord frame = describeFrame(reader, descriptor, at, control, globalEntries);
         control = PendingControl();
         // giflib reads the descriptor, local table and code size; it refuses sizes from 12 on.
         const bool described = DGifGetImageDesc(gif.get()) != GIF_ERROR;
         // It keeps a copy of every descriptor; drop them so memory does not grow per frame.
         GifFreeSavedImages(gif.get());
         gif->ImageCount = 0;
-        if (frame.dataOffset >= data.size() || (frame.paletteEntries == 0 && frame.localPalette)) {
+        if (frame.dataOffset >= size || (frame.paletteEntries == 0 && frame.localPalette)) {
           frame.dataCut = true;
           file->frames_.push_back(frame);
           more = false;
           break;
         }
-        SubBlockWalker blocks(data.data(), data.size(), frame.dataOffset);
-        blocks.skipAll();
-        frame.dataEnd = std::uint32_t(blocks.position());
-        frame.dataCut = blocks.cut();
-        frame.lastBlock = std::uint32_t(blocks.lastBlock());
+        const BlockChain blocks = skipSubBlocks(reader, frame.dataOffset);
+        frame.dataEnd = std::uint32_t(blocks.end);
+        frame.dataCut = blocks.cut;
+        frame.lastBlock = std::uint32_t(blocks.lastBlock);
         if (!described)
           frame.minCodeSize = 0;
         file->frames_.push_back(frame);
-        reader.seek(frame.dataEnd);
+        stream.seek(frame.dataEnd);
         more = !frame.dataCut;
         break;
       }
@@ -204,24 +273,46 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
     return Result::failure(ErrorKind::TooLarge, tooLargeReason(width, height));
   file->width_ = std::uint32_t(width);
   file->height_ = std::uint32_t(height);
-  file->canvasPalette_ = CanvasPalette::plan(file->frames_, data.data(), kScreenDescriptorEnd,
-                                             globalEntries, file->width_, file->height_);
+  const std::uint8_t* global =
+      globalEntries ? file->header_.data() + kScreenDescriptorEnd : nullptr;
+  PaletteBytes local;
+  file->canvasPalette_ = CanvasPalette::plan(
+      file->frames_, global, globalEntries,
+      [&](const GifFrameRecord& frame) -> const std::uint8_t* {
+        const std::size_t length = 3 * std::size_t(frame.paletteEntries);
+        return reader.copy(frame.paletteOffset, local.data(), length) == length ? local.data()
+                                                                                : nullptr;
+      },
+      file->width_, file->height_);
+  // Anything read wrong (the file cut or unreadable meanwhile) makes the whole parse untrue.
+  if (data.failed())
+    return data.failure();
   file->soundPixels_ = std::make_unique<SoundPixelCounts>(file->frames_.size());
   out = std::move(file);
   return Result::success();
 }
 
+const std::uint8_t* GifFile::palette(const GifFrameRecord& frame, PaletteBytes& buffer) const {
+  if (frame.paletteEntries == 0)
+    return nullptr;
+  if (!frame.localPalette)
+    return header_.data() + kScreenDescriptorEnd;
+  return source_->read(frame.paletteOffset, buffer.data(), 3 * std::size_t(frame.paletteEntries))
+             ? buffer.data()
+             : nullptr;
+}
+
 Result GifFile::open(const std::string& path, std::shared_ptr<const GifFile>& out) {
   out.reset();
-  std::vector<std::uint8_t> bytes;
-  const Result read = readWholeFile(path, bytes, kMaxFileBytes, "GIF");
-  if (!read) {
+  std::unique_ptr<SourceFile> source;
+  const Result opened = SourceFile::open(path, kMaxFileBytes, "GIF", source);
+  if (!opened) {
     // The same words as a parse of the whole file would give.
-    return read.kind() == ErrorKind::NotAnImage
+    return opened.kind() == ErrorKind::NotAnImage
                ? Result::failure(ErrorKind::NotAnImage, "not a GIF file")
-               : read;
+               : opened;
   }
-  return parse(std::move(bytes), out);
+  return parse(std::move(source), out);
 }
 
 }  // namespace tindrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,24 +12,32 @@
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/gif/SoundPixelCounts.h"
 #include "engine/io/Result.h"
+#include "engine/io/SourceFile.h"
 
 namespace tindrel {
 
-// An opened GIF: the file's bytes, one record per image descriptor and what is learnt about
-// them once for all cursors (how far each frame's data is sound). Immutable but for that
-// thread-safe memo, so cursors on several threads share one.
+// A colour table read from the file: up to 256 RGB triples.
+using PaletteBytes = std::array<std::uint8_t, 768>;
+
+// An opened GIF: the open file, one record per image descriptor and what is learnt about them
+// once for all cursors (how far each frame's data is sound). The file's bytes are not held:
+// each frame is read from the file when it is decoded. Immutable but for that thread-safe memo,
+// so cursors on several threads share one.
 class GifFile {
  public:
-  // Reads the file and parses it; failures say why (missing, unreadable, not a GIF, too large).
+  // Opens the file and parses it; failures say why (missing, unreadable, not a GIF, too large).
   static Result open(const std::string& path, std::shared_ptr<const GifFile>& out);
-  // Reads the whole structure (giflib walks the records; data blocks are skipped, not decoded).
-  // Fails for what is not a GIF, a file cut before its first frame, a canvas without pixels
-  // or one over kMaxCanvasPixels ("image too large").
+  // Reads the whole structure once, a window at a time (giflib walks the records; data blocks
+  // are skipped, not decoded). Fails for what is not a GIF, a file cut before its first frame,
+  // a canvas without pixels or one over kMaxCanvasPixels ("image too large").
+  static Result parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const GifFile>& out);
+  // The same for a GIF given in memory.
   static Result parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const GifFile>& out);
 
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The file: a read that finds it cut or unreadable is noted there (source().failed()).
+  const SourceFile& source() const { return *source_; }
   // Signature, screen descriptor and global colour table: what a decoder needs before a frame.
-  std::size_t headerSize() const { return headerSize_; }
+  const std::vector<std::uint8_t>& header() const { return header_; }
   // The canvas: the logical screen grown to contain the first frame.
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
@@ -37,22 +46,19 @@ class GifFile {
   // From the looping application extension: 0 = forever; none = the file does not say.
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }
 
-  // Pixels the frame's data yields before its end, a bad code or the cut, at most `limit`
-  // (always the same limit for a frame): counted on first use, then known to every cursor.
-  std::uint64_t soundPixels(std::size_t index, std::uint64_t limit) const {
-    return soundPixels_->get(*this, index, limit);
-  }
+  // Pixels each frame's data yields before its end, a bad code or the cut: counted on a frame's
+  // first decoding, then known to every cursor.
+  SoundPixelCounts& soundPixelCounts() const { return *soundPixels_; }
 
-  // The frame's colours: entry i is palette[3 * i] (paletteEntries of them), or nullptr.
-  const std::uint8_t* paletteOf(const GifFrameRecord& frame) const {
-    return frame.paletteEntries ? bytes_.data() + frame.paletteOffset : nullptr;
-  }
+  // The frame's colours: entry i is palette[3 * i] (paletteEntries of them). A local table is
+  // read into `buffer`. nullptr without a table, or when the file no longer holds it.
+  const std::uint8_t* palette(const GifFrameRecord& frame, PaletteBytes& buffer) const;
 
  private:
   GifFile() = default;
 
-  std::vector<std::uint8_t> bytes_;
-  std::size_t headerSize_ = 0;
+  std::unique_ptr<SourceFile> source_;
+  std::vector<std::uint8_t> header_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::vector<GifFrameRecord> frames_;

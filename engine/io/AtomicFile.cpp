@@ -95,12 +95,10 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-}  // namespace
-
-Result writeFileAtomically(const std::string& path,
-                           const std::uint8_t* data,
-                           std::size_t size,
-                           FileSync sync) {
+// Writes the content through `writeBody`, which reports whether every write succeeded.
+Result writeAtomically(const std::string& path,
+                       FileSync sync,
+                       const std::function<bool(int fd)>& writeBody) {
   // Names relative to the opened folder: the temporary file's path is then never longer than
   // the target's, however deep the folder lies.
   const std::string prefix = folderPrefix(path);
@@ -115,7 +113,7 @@ Result writeFileAtomically(const std::string& path,
     return failure(errno);
   TemporaryFile temporary(folder.get(), std::move(temporaryName));
 
-  if (!writeAll(file.get(), data, size))
+  if (!writeBody(file.get()))
     return failure(errno);
   if (sync == FileSync::BeforeRename && ::fsync(file.get()) != 0)
     return failure(errno);
@@ -128,6 +126,28 @@ Result writeFileAtomically(const std::string& path,
   if (sync == FileSync::BeforeRename && ::fsync(folder.get()) != 0)
     return failure(errno);
   return Result::success();
+}
+
+}  // namespace
+
+Result writeFileAtomically(const std::string& path,
+                           const std::uint8_t* data,
+                           std::size_t size,
+                           FileSync sync) {
+  return writeAtomically(path, sync, [&](int fd) { return writeAll(fd, data, size); });
+}
+
+Result writeFileAtomically(const std::string& path, const ContentPieces& next, FileSync sync) {
+  return writeAtomically(path, sync, [&](int fd) {
+    std::string piece;
+    for (bool more = true; more;) {
+      piece.clear();
+      more = next(piece);
+      if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()))
+        return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace tindrel

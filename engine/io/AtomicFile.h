@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/io/Result.h"
@@ -26,6 +27,13 @@ enum class FileSync {
 Result writeFileAtomically(const std::string& path,
                            const std::uint8_t* data,
                            std::size_t size,
+                           FileSync sync = FileSync::None);
+
+// The same for content made a piece at a time, so that a large file is never held whole:
+// `next` appends the next piece to its (emptied) argument and returns false after the last.
+using ContentPieces = std::function<bool(std::string& piece)>;
+Result writeFileAtomically(const std::string& path,
+                           const ContentPieces& next,
                            FileSync sync = FileSync::None);
 
 }  // namespace tindrel

@@ -1,21 +1,14 @@
 #include "engine/io/FileBytes.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
+#include "engine/io/SourceFile.h"
+
 namespace tindrel {
-namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-Result openFailure(int error) {
+Result fileOpenFailure(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -32,44 +25,20 @@ Result openFailure(int error) {
   }
 }
 
-}  // namespace
-
 Result readWholeFile(const std::string& path,
                      std::vector<std::uint8_t>& out,
                      std::uint64_t maxBytes,
                      const std::string& signature) {
   out.clear();
-  if (path.empty())
-    return Result::failure(ErrorKind::Missing, "file not found");
-  // Look before opening: opening a pipe would wait for a writer.
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0)
-    return openFailure(errno);
-  if (S_ISDIR(info.st_mode))
-    return openFailure(EISDIR);
-  if (!S_ISREG(info.st_mode))
-    return Result::failure(ErrorKind::Unreadable, "not a regular file");
-  if (std::uint64_t(info.st_size) > maxBytes)
-    return Result::failure(ErrorKind::TooLarge, "file too large");
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-  if (!file)
-    return openFailure(errno);
-  out.resize(std::size_t(info.st_size));
-  // The signature first: a large file of something else is refused without reading it all.
-  std::size_t done = std::fread(out.data(), 1, std::min(out.size(), signature.size()), file.get());
-  if (done > 0 && !std::equal(out.begin(), out.begin() + std::ptrdiff_t(done), signature.begin())) {
+  std::unique_ptr<SourceFile> file;
+  const Result opened = SourceFile::open(path, maxBytes, signature, file);
+  if (!opened)
+    return opened;
+  out.resize(std::size_t(file->size()));
+  if (!file->read(0, out.data(), out.size())) {
     out.clear();
-    return Result::failure(ErrorKind::NotAnImage, "wrong signature");
+    return file->failure();
   }
-  if (!std::ferror(file.get()))
-    done += std::fread(out.data() + done, 1, out.size() - done, file.get());
-  if (std::ferror(file.get())) {
-    const int error = errno;
-    out.clear();
-    return Result::failure(ErrorKind::Unreadable,
-                           "read error: " + std::generic_category().message(error));
-  }
-  out.resize(done);
   return Result::success();
 }
 

@@ -11,9 +11,13 @@ namespace tindrel {
 // Far above any GIF worth splitting; keeps a stray disk image from filling memory.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
 
-// Reads a whole regular file. Failures say why: missing, a folder, not permitted, a loop of
-// links, larger than `maxBytes` (TooLarge). A file that is not empty and does not start with
-// `signature` is refused (NotAnImage, "wrong signature") after reading only its first bytes.
+// Why opening or looking at a file failed, from its errno ("file not found", ...).
+Result fileOpenFailure(int error);
+
+// Reads a whole regular file (a SourceFile read at once). Failures say why: missing, a folder,
+// not permitted, a loop of links, larger than `maxBytes` (TooLarge). A file that is not empty and
+// does not start with `signature` is refused (NotAnImage, "wrong signature") after reading only its
+// first bytes.
 Result readWholeFile(const std::string& path,
                      std::vector<std::uint8_t>& out,
                      std::uint64_t maxBytes = kMaxFileBytes,

@@ -1,13 +1,14 @@
 #include "engine/split/BatchPlacement.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/io/FileBytes.h"
-#include "engine/io/Sha256.h"
+#include "engine/io/SourceFile.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/OutputNamer.h"
 
@@ -26,9 +27,10 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder, const std:
   std::error_code error;
   if (!record || fs::file_size(gifPath, error) != record->sourceBytes || error)
     return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  if (!readWholeFile(gifPath, bytes, kMaxFileBytes) ||
-      Sha256::hexOf(bytes.data(), bytes.size()) != record->sourceSha256)
+  std::unique_ptr<SourceFile> gif;
+  std::string sha256;
+  if (!SourceFile::open(gifPath, kMaxFileBytes, "", gif) || !gif->sha256(sha256) ||
+      sha256 != record->sourceSha256)
     return std::nullopt;
   return record->frames.size();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/compose/FrameCursor.h"
+#include "engine/gif/GifFile.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/split/CompletionQueue.h"
 #include "engine/split/EncoderPool.h"
@@ -12,28 +12,30 @@
 namespace tindrel {
 namespace {
 
-bool framesDescend(const std::vector<FrameTarget>& targets) {
-  if (targets.size() < 2)
+bool framesAscend(const std::vector<std::size_t>& frames) {
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i] <= frames[i - 1])
+      return false;
+  }
+  return true;
+}
+
+bool framesDescend(const std::vector<std::size_t>& frames) {
+  if (frames.size() < 2)
     return false;
-  for (std::size_t i = 1; i < targets.size(); ++i) {
-    if (targets[i].frameIndex >= targets[i - 1].frameIndex)
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i] >= frames[i - 1])
       return false;
   }
   return true;
 }
 
-bool framesAscend(const std::vector<FrameTarget>& targets) {
-  for (std::size_t i = 1; i < targets.size(); ++i) {
-    if (targets[i].frameIndex <= targets[i - 1].frameIndex)
-      return false;
-  }
-  return true;
-}
-
-// A cursor that only moves forward never goes back to a kept canvas: keeping them would only
-// copy every canvas for nothing (and hold up to the cache's budget).
-std::size_t canvasCacheFor(const std::vector<FrameTarget>& targets) {
-  return framesAscend(targets) ? 0 : FrameCursor::kDefaultCacheBytes;
+std::vector<std::size_t> framesOf(const std::vector<FrameTarget>& targets) {
+  std::vector<std::size_t> frames;
+  frames.reserve(targets.size());
+  for (const FrameTarget& target : targets)
+    frames.push_back(target.frameIndex);
+  return frames;
 }
 
 }  // namespace
@@ -42,17 +44,42 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                          std::vector<FrameTarget> targets,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
-    : cursor_(std::move(file), canvasCacheFor(targets)),
-      targets_(std::move(targets)),
+    : FrameWriter(std::move(file),
+                  std::make_shared<const std::vector<FrameTarget>>(std::move(targets)),
+                  pool,
+                  heldPngBytes) {}
+
+// Shared, not moved: the order in which arguments are made is not fixed.
+FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+                         std::shared_ptr<const std::vector<FrameTarget>> targets,
+                         EncoderPool& pool,
+                         std::size_t heldPngBytes)
+    : FrameWriter(
+          std::move(file),
+          framesOf(*targets),
+          [targets](std::size_t order, std::size_t) { return (*targets)[order].path; },
+          pool,
+          heldPngBytes) {}
+
+FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+                         std::vector<std::size_t> frames,
+                         PathOf pathOf,
+                         EncoderPool& pool,
+                         std::size_t heldPngBytes)
+    // A walk that only goes forward paints each frame on the last: kept canvases would only
+    // cost memory.
+    : cursor_(std::move(file), framesAscend(frames) ? 0 : FrameCursor::kDefaultCacheBytes),
+      frames_(std::move(frames)),
+      pathOf_(std::move(pathOf)),
       pool_(pool),
       completions_(std::make_shared<CompletionQueue>()),
       spares_(std::make_shared<JobImageSpares>(pool.capacity())),
-      backward_(framesDescend(targets_)) {
-  summary_.total = targets_.size();
+      backward_(framesDescend(frames_)) {
+  summary_.total = frames_.size();
   if (backward_) {
-    settled_.assign(targets_.size(), false);
-    held_.emplace(targets_.size(), heldPngBytes);
-    passEnd_ = walk_ = targets_.size();
+    settled_.assign(frames_.size(), false);
+    held_.emplace(frames_.size(), heldPngBytes);
+    passEnd_ = walk_ = frames_.size();
     held_->startPass(passEnd_);
   }
 }
@@ -64,8 +91,8 @@ FrameWriter::~FrameWriter() {
 
 bool FrameWriter::done() const {
   if (backward_)
-    return cancelRequested_ || written_ == targets_.size();
-  return cancelRequested_ || next_ == targets_.size();
+    return cancelRequested_ || written_ == frames_.size();
+  return cancelRequested_ || next_ == frames_.size();
 }
 
 // True when `frame` is reached (or needs no approach), false when the slice of this step is used
@@ -89,9 +116,9 @@ bool FrameWriter::approach(std::size_t frame) {
 }
 
 // Copies the frame of target `order` into a job for the pool; false when it has no such frame
-// (then it is recorded as failed).
+// (then it is recorded as failed) or the GIF could not be read (then the writer stops).
 bool FrameWriter::submit(std::size_t order, bool toMemory) {
-  const FrameTarget& target = targets_[order];
+  const FrameTarget target = targetAt(order);
   if (target.frameIndex >= cursor_.frameCount()) {
     // Activating it would leave another frame active and write that one under this name.
     record(order,
@@ -105,11 +132,18 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   EncodeJob job;
   job.frameIndex = target.frameIndex;
   job.order = order;
-  job.path = target.path;
+  job.path = std::move(target.path);
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
     job.image = spares_->copyOf(*indexed);
   else
     job.image = spares_->copyOf(cursor_.activeFrame());
+  // Made from bytes the file no longer held: not worth a file, and nothing after it is either.
+  const SourceFile& source = cursor_.file()->source();
+  if (source.failed()) {
+    summary_.readFailure = source.failure();
+    cancelRequested_ = true;
+    return false;
+  }
   job.reportTo = completions_;
   job.spares = spares_;
   if (toMemory) {
@@ -127,7 +161,7 @@ void FrameWriter::step() {
     stepBackward();
     return;
   }
-  if (next_ == 0 && !approach(targets_.front().frameIndex))
+  if (next_ == 0 && !approach(frames_.front()))
     return;
   submit(next_++, false);
 }
@@ -137,7 +171,7 @@ void FrameWriter::step() {
 void FrameWriter::stepBackward() {
   collect(nullptr);
   if (walk_ > passBegin_) {
-    if (walk_ == passEnd_ && !approach(targets_[walk_ - 1].frameIndex))
+    if (walk_ == passEnd_ && !approach(frames_[walk_ - 1]))
       return;
     --walk_;
     if (!settled_[walk_] && !submit(walk_, true))
@@ -168,7 +202,7 @@ void FrameWriter::writeHeld() {
     return;  // failed, and recorded so
   settled_[order] = true;
   const std::vector<std::uint8_t> png = held_->take(order);
-  const FrameTarget& target = targets_[order];
+  FrameTarget target = targetAt(order);
   Result result = writeFileAtomically(target.path, png.data(), png.size());
   if (result) {
     ++finished_;
@@ -176,6 +210,10 @@ void FrameWriter::writeHeld() {
   } else {
     record(order, {target.frameIndex, target.path, std::move(result)}, nullptr);
   }
+}
+
+FrameTarget FrameWriter::targetAt(std::size_t order) const {
+  return {frames_[order], pathOf_(order, frames_[order])};
 }
 
 void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress* progress) {
@@ -233,7 +271,7 @@ void FrameWriter::cancel() {
 WriteSummary FrameWriter::finish() {
   completions_->waitUntilNoneOutstanding();
   collect(nullptr);
-  summary_.cancelled = backward_ ? written_ < targets_.size() : next_ < targets_.size();
+  summary_.cancelled = backward_ ? written_ < frames_.size() : next_ < frames_.size();
   return summary_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ struct WriteSummary {
   std::size_t failed = 0;
   bool cancelled = false;  // some frames were never submitted
   std::optional<FrameFailure> firstFailure;
+  // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
+  // one were never submitted.
+  std::optional<Result> readFailure;
 
   bool complete() const { return written == total; }
 };
@@ -66,6 +70,14 @@ class FrameWriter {
               std::vector<FrameTarget> targets,
               EncoderPool& pool,
               std::size_t heldPngBytes = kHeldPngBytes);
+  // The same with each target's path made when it is written (pathOf(position, frame)), so that
+  // a million frames do not hold a million paths.
+  using PathOf = std::function<std::string(std::size_t order, std::size_t frame)>;
+  FrameWriter(std::shared_ptr<const GifFile> file,
+              std::vector<std::size_t> frames,
+              PathOf pathOf,
+              EncoderPool& pool,
+              std::size_t heldPngBytes = kHeldPngBytes);
   ~FrameWriter();  // cancels and waits for the frames in flight
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -88,15 +100,21 @@ class FrameWriter {
   WriteSummary finish();
 
  private:
+  FrameWriter(std::shared_ptr<const GifFile> file,
+              std::shared_ptr<const std::vector<FrameTarget>> targets,
+              EncoderPool& pool,
+              std::size_t heldPngBytes);
   bool approach(std::size_t frame);
   bool submit(std::size_t order, bool toMemory);
   void stepBackward();
   void writeHeld();
   void record(std::size_t order, FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
+  FrameTarget targetAt(std::size_t order) const;
 
   FrameImage cursor_;
-  std::vector<FrameTarget> targets_;
+  std::vector<std::size_t> frames_;  // the targets' frames, in their order
+  PathOf pathOf_;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
   std::shared_ptr<JobImageSpares> spares_;

@@ -35,25 +35,51 @@ std::string frameText(const FramesRecordFrame& frame) {
          member("height", frame.height) + "}";
 }
 
-std::string recordText(const FramesRecord& record) {
-  std::string text = "{\n";
-  text += "  " + member("format", jsonQuoted(FramesRecord::kFormat)) + ",\n";
-  text += "  " +
-          member("source", "{" + member("name", jsonQuoted(record.sourceName)) + ", " +
-                               member("bytes", std::int64_t(record.sourceBytes)) + ", " +
-                               member("sha256", jsonQuoted(record.sourceSha256)) + "}") +
-          ",\n";
-  text += "  " + member("width", record.width) + ",\n";
-  text += "  " + member("height", record.height) + ",\n";
-  text += "  " + member("frameCount", std::int64_t(record.frames.size())) + ",\n";
-  if (record.loopCount)
-    text += "  " + member("loopCount", *record.loopCount) + ",\n";
-  text += "  \"frames\": [";
-  for (std::size_t i = 0; i < record.frames.size(); ++i)
-    text += (i ? ",\n    " : "\n    ") + frameText(record.frames[i]);
-  text += record.frames.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return text;
-}
+// frames.json a piece at a time: the head, the frames about 64 KiB at once, the end.
+class RecordPieces {
+ public:
+  RecordPieces(const FramesRecord& head, const FramesRecordList& frames)
+      : head_(head), frames_(frames) {}
+
+  bool next(std::string& text) {
+    if (!started_) {
+      started_ = true;
+      appendHead(text);
+    }
+    while (next_ < frames_.count && text.size() < kPieceBytes) {
+      text += (next_ ? ",\n    " : "\n    ") + frameText(frames_.frameAt(next_));
+      ++next_;
+    }
+    if (next_ < frames_.count)
+      return true;
+    text += frames_.count == 0 ? "]\n}\n" : "\n  ]\n}\n";
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+
+  void appendHead(std::string& text) const {
+    text += "{\n";
+    text += "  " + member("format", jsonQuoted(FramesRecord::kFormat)) + ",\n";
+    text += "  " +
+            member("source", "{" + member("name", jsonQuoted(head_.sourceName)) + ", " +
+                                 member("bytes", std::int64_t(head_.sourceBytes)) + ", " +
+                                 member("sha256", jsonQuoted(head_.sourceSha256)) + "}") +
+            ",\n";
+    text += "  " + member("width", head_.width) + ",\n";
+    text += "  " + member("height", head_.height) + ",\n";
+    text += "  " + member("frameCount", std::int64_t(frames_.count)) + ",\n";
+    if (head_.loopCount)
+      text += "  " + member("loopCount", *head_.loopCount) + ",\n";
+    text += "  \"frames\": [";
+  }
+
+  const FramesRecord& head_;
+  const FramesRecordList& frames_;
+  bool started_ = false;
+  std::size_t next_ = 0;
+};
 
 // Takes the members of a record out of JSON, remembering the first one that is missing or wrong.
 class RecordReader {
@@ -157,29 +183,37 @@ bool FramesRecord::operator==(const FramesRecord& other) const {
          height == other.height && loopCount == other.loopCount && frames == other.frames;
 }
 
-FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
+FramesRecord describeSource(const GifFile& file, const std::string& sourceName) {
   FramesRecord record;
   record.sourceName = sourceName;
-  const std::vector<std::uint8_t>& bytes = file.bytes();
-  record.sourceBytes = bytes.size();
-  record.sourceSha256 = Sha256::hexOf(bytes.data(), bytes.size());
+  record.sourceBytes = file.source().size();
+  // Empty when the file can no longer be read whole: the caller looks at file.source().
+  (void)file.source().sha256(record.sourceSha256);
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
+  return record;
+}
+
+FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index) {
+  const GifFrameRecord& frame = file.frames()[index];
+  FramesRecordFrame entry;
+  entry.index = index;
+  entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
+  entry.delayMs = std::uint32_t(frame.delay) * 10;
+  entry.disposal = frame.disposal;
+  entry.left = frame.left;
+  entry.top = frame.top;
+  entry.width = frame.width;
+  entry.height = frame.height;
+  return entry;
+}
+
+FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
+  FramesRecord record = describeSource(file, sourceName);
   record.frames.reserve(file.frames().size());
-  for (std::size_t i = 0; i < file.frames().size(); ++i) {
-    const GifFrameRecord& frame = file.frames()[i];
-    FramesRecordFrame entry;
-    entry.index = i;
-    entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", i));
-    entry.delayMs = std::uint32_t(frame.delay) * 10;
-    entry.disposal = frame.disposal;
-    entry.left = frame.left;
-    entry.top = frame.top;
-    entry.width = frame.width;
-    entry.height = frame.height;
-    record.frames.push_back(std::move(entry));
-  }
+  for (std::size_t i = 0; i < file.frames().size(); ++i)
+    record.frames.push_back(frameOfSplit(file, i));
   return record;
 }
 
@@ -194,9 +228,16 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
 }
 
 Result writeFramesRecord(const std::string& folder, const FramesRecord& record) {
-  const std::string text = recordText(record);
+  return writeFramesRecord(folder, record,
+                           {record.frames.size(), [&](std::size_t i) { return record.frames[i]; }});
+}
+
+Result writeFramesRecord(const std::string& folder,
+                         const FramesRecord& head,
+                         const FramesRecordList& frames) {
+  RecordPieces pieces(head, frames);
   return writeFileAtomically(OutputNamer::join(folder, FramesRecord::kFileName),
-                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+                             [&](std::string& text) { return pieces.next(text); });
 }
 
 }  // namespace tindrel

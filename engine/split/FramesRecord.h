@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +51,25 @@ struct FramesRecord {
 // The record of splitting `file` (opened from a file called `sourceName`) into 0.png, 1.png, …
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
 FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
+// The same without its frames: what names the source. The SHA-256 is empty when the file could
+// not be read whole (file.source() says why).
+FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
+// Frame `index` of describeSplit()'s list.
+FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
 
-// Writes folder/frames.json atomically (a reader sees the whole record or none).
+// Frames listed without being held: `count` of them, frameAt(i) the i-th.
+struct FramesRecordList {
+  std::size_t count = 0;
+  std::function<FramesRecordFrame(std::size_t)> frameAt;
+};
+
+// Writes folder/frames.json atomically (a reader sees the whole record or none), a piece at a
+// time: a record of a million frames is never held as text.
 Result writeFramesRecord(const std::string& folder, const FramesRecord& record);
+// The same with the frames from `frames` (head.frames is not looked at).
+Result writeFramesRecord(const std::string& folder,
+                         const FramesRecord& head,
+                         const FramesRecordList& frames);
 
 // Reads folder/frames.json back; nullopt when there is none or it is not a record of this
 // format (then *why says what is wrong).

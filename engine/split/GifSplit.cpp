@@ -20,18 +20,14 @@ Result notReadable(const Result& load) {
                          "not a readable image (" + why + ")");
 }
 
-std::vector<FrameTarget> frameTargets(const std::string& folder,
-                                      std::size_t frameCount,
-                                      SplitOrder order,
-                                      const FramePlan& plan) {
+// The planned frames in the order they are written.
+std::vector<std::size_t> framesInOrder(std::size_t frameCount,
+                                       SplitOrder order,
+                                       const FramePlan& plan) {
   std::vector<std::size_t> frames = plan.frames.pick(frameCount);
   if (order == SplitOrder::LastToFirst)
     std::reverse(frames.begin(), frames.end());
-  std::vector<FrameTarget> targets;
-  targets.reserve(frames.size());
-  for (std::size_t i : frames)
-    targets.push_back({i, OutputNamer::join(folder, plan.names.nameOf(i))});
-  return targets;
+  return frames;
 }
 
 }  // namespace
@@ -59,15 +55,25 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
     return;
   }
   frameCount_ = frameCount();
-  record_ = describeSplit(*file_, OutputNamer::fileNameOf(gifPath_));
-  preparation_ =
-      SplitFolder::claim(destination, record_.sourceName, record_, plan_.names, claimed_);
+  record_ = describeSource(*file_, OutputNamer::fileNameOf(gifPath_));
+  preparation_ = file_->source().failure();  // cut while it was being hashed
+  if (!preparation_) {
+    preparationPath_ = gifPath_;
+    return;
+  }
+  preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, frameCount_,
+                                    plan_.names, claimed_);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
   }
   folder_ = claimed_->path();
-  writer_.emplace(file_, frameTargets(folder_, frameCount_, order, plan_), pool);
+  writer_.emplace(
+      file_, framesInOrder(frameCount_, order, plan_),
+      [folder = folder_, names = plan_.names](std::size_t, std::size_t frame) {
+        return OutputNamer::join(folder, names.nameOf(frame));
+      },
+      pool);
 }
 
 bool GifSplit::done() const {
@@ -108,18 +114,6 @@ void GifSplit::cancel() {
     writer_->cancel();
 }
 
-// The record lists the frames written, under the names they were written as.
-FramesRecord GifSplit::planRecord() const {
-  FramesRecord record = record_;
-  std::vector<FramesRecordFrame> written;
-  for (std::size_t i : plan_.frames.pick(record.frames.size())) {
-    written.push_back(record.frames[i]);
-    written.back().file = plan_.names.nameOf(i);
-  }
-  record.frames = std::move(written);
-  return record;
-}
-
 GifSplitSummary GifSplit::finish() {
   GifSplitSummary summary;
   summary.gifPath = gifPath_;
@@ -134,6 +128,9 @@ GifSplitSummary GifSplit::finish() {
   if (outOfMemory_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
+  } else if (summary.frames.readFailure) {
+    summary.result = *summary.frames.readFailure;
+    summary.failurePath = gifPath_;
   } else if (const auto& failure = summary.frames.firstFailure) {
     summary.result = Result::failure(failure->result.kind(),
                                      "file not writable (" + failure->result.reason() + ")");
@@ -149,7 +146,20 @@ GifSplitSummary GifSplit::finish() {
 }
 
 void GifSplit::complete(GifSplitSummary& summary) {
-  const Result recorded = claimed_->complete(planRecord());
+  // The record vouches for the frames: not when the GIF changed under them.
+  if (const Result unchanged = file_->source().checkUnchanged(); !unchanged) {
+    summary.result = unchanged;
+    summary.failurePath = gifPath_;
+    return;
+  }
+  // The record lists the frames written, under the names they were written as.
+  const std::vector<std::size_t> written = plan_.frames.pick(frameCount_);
+  const Result recorded =
+      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
+                                     FramesRecordFrame frame = frameOfSplit(*file_, written[i]);
+                                     frame.file = plan_.names.nameOf(written[i]);
+                                     return frame;
+                                   }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

@@ -67,14 +67,13 @@ class GifSplit {
   void prepare(const std::string& destination, EncoderPool& pool, SplitOrder order);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
-  FramesRecord planRecord() const;
 
   std::string gifPath_;
   std::string folder_;
   std::shared_ptr<const GifFile> file_;
   Result opened_;
   std::size_t frameCount_ = 0;
-  FramesRecord record_;
+  FramesRecord record_;  // what names the source; its frames are listed when written
   Result preparation_;
   bool outOfMemory_ = false;
   std::string preparationPath_;

@@ -78,6 +78,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // it left names the source), or nothing but leftovers.
 bool acceptAndClear(const std::string& folder,
                     const FramesRecord& source,
+                    std::size_t frameCount,
                     const FrameNameTemplate& frameNames,
                     const std::string& leftMarker) {
   const std::vector<std::string> names = namesIn(folder);
@@ -90,7 +91,7 @@ bool acceptAndClear(const std::string& folder,
         return false;  // not empty: another GIF's frames, or frames nobody vouches for
   }
   for (const std::string& name : names) {
-    if (isTemporaryName(name) || isFramePast(name, frameNames, source.frames.size()) ||
+    if (isTemporaryName(name) || isFramePast(name, frameNames, frameCount) ||
         name == FramesRecord::kFileName)
       ::unlink(OutputNamer::join(folder, name).c_str());
   }
@@ -139,6 +140,7 @@ FileDescriptor lockMarker(const std::string& markerPath,
 
 Result tryClaim(const std::string& folder,
                 const FramesRecord& source,
+                std::size_t frameCount,
                 const FrameNameTemplate& names,
                 FileDescriptor* held,
                 Claim* claim) {
@@ -156,7 +158,7 @@ Result tryClaim(const std::string& folder,
     return Result::success();
   const std::string identity = identityOf(source);
   const std::string leftMarker = readMarker(marker.get());
-  if (!acceptAndClear(folder, source, names, leftMarker)) {
+  if (!acceptAndClear(folder, source, frameCount, names, leftMarker)) {
     if (leftMarker.empty())  // ours, made just now: leave the folder as it was
       ::unlink(markerPath.c_str());
     return Result::success();
@@ -183,6 +185,7 @@ SplitFolder::~SplitFolder() {
 Result SplitFolder::claim(const std::string& destination,
                           const std::string& gifFileName,
                           const FramesRecord& source,
+                          std::size_t frameCount,
                           const FrameNameTemplate& names,
                           std::optional<SplitFolder>& out) {
   out.reset();
@@ -191,7 +194,7 @@ Result SplitFolder::claim(const std::string& destination,
     const std::string folder = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
     FileDescriptor marker;
     Claim claim = Claim::Taken;
-    const Result tried = tryClaim(folder, source, names, &marker, &claim);
+    const Result tried = tryClaim(folder, source, frameCount, names, &marker, &claim);
     if (!tried)
       return tried;
     if (claim == Claim::Held) {
@@ -202,8 +205,8 @@ Result SplitFolder::claim(const std::string& destination,
   return folderFailure("no free name");
 }
 
-Result SplitFolder::complete(const FramesRecord& record) {
-  const Result written = writeFramesRecord(path_, record);
+Result SplitFolder::complete(const FramesRecord& head, const FramesRecordList& frames) {
+  const Result written = writeFramesRecord(path_, head, frames);
   complete_ = written.ok();
   return written;
 }

@@ -22,12 +22,14 @@ namespace tindrel {
 // what this split must not inherit: the old record (so an interrupted re-split is never taken for
 // a complete one), frames past the last one under the split's names (only files those names would
 // give), and temporary files of a killed run (only a holder writes into the folder, so none of
-// them belongs to a running split).
+// them belongs to a running split). `source` names the GIF (its frames are not looked at); the
+// split writes `frameCount` frames.
 class SplitFolder {
  public:
   static Result claim(const std::string& destination,
                       const std::string& gifFileName,
                       const FramesRecord& source,
+                      std::size_t frameCount,
                       const FrameNameTemplate& names,
                       std::optional<SplitFolder>& out);
 
@@ -42,7 +44,7 @@ class SplitFolder {
 
   const std::string& path() const { return path_; }
   // Every frame is written: the record goes in, as the folder's last file.
-  Result complete(const FramesRecord& record);
+  Result complete(const FramesRecord& head, const FramesRecordList& frames);
 
   static constexpr const char* kMarkerName = ".tindrel-split";
 

@@ -98,8 +98,9 @@ TEST(SplitFolder, AHeldFolderIsNotTouched) {
   writeBytes(dir.path() / "other/cat.gif", twoFrameGif('2'));
   fs::create_directory(dir.path() / "out");
   std::optional<SplitFolder> held;
-  ASSERT_TRUE(SplitFolder::claim((dir.path() / "out").string(), "cat.gif",
-                                 sourceOf(dir.path() / "other/cat.gif"), {}, held));
+  const FramesRecord other = sourceOf(dir.path() / "other/cat.gif");
+  ASSERT_TRUE(SplitFolder::claim((dir.path() / "out").string(), "cat.gif", other,
+                                 other.frames.size(), {}, held));
   EXPECT_EQ(held->path(), (dir.path() / "out/Split-cat.gif").string());
   writeText(dir.path() / "out/Split-cat.gif/.tindrel-0123456789abcdef.tmp", "being written");
 

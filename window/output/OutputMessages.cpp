@@ -27,6 +27,11 @@ QString incompleteRunText(const QStringList& failures, std::size_t rowCount) {
 QString exportMessage(const WriteSummary& summary) {
   if (summary.failed == 0 && !summary.cancelled)
     return QStringLiteral("Save Successful");
+  if (summary.readFailure)
+    return QStringLiteral("Save stopped: %1 of %2 frames written. The GIF: %3.")
+        .arg(summary.written)
+        .arg(summary.total)
+        .arg(shownPath(summary.readFailure->reason()));
   if (summary.failed == 0)
     return QStringLiteral("Save cancelled: %1 of %2 frames written.")
         .arg(summary.written)

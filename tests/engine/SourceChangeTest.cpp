@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/compose/FrameCursor.h"
+#include "engine/gif/GifFile.h"
+#include "engine/split/EncoderPool.h"
+#include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
+#include "engine/split/GifSplit.h"
+#include "support/GifBuilder.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames of noise, so that the file is several times the window a decoder reads through and a
+// cut in its middle leaves later frames unread.
+std::vector<std::uint8_t> noisyGif(int frameCount) {
+  std::vector<test::Rgb> palette;
+  for (int i = 0; i < 16; ++i)
+    palette.push_back({std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i * 7)});
+  test::GifBuilder builder(128, 128);
+  builder.globalPalette(palette);
+  std::uint32_t seed = 1;
+  for (int f = 0; f < frameCount; ++f) {
+    test::BuiltFrame frame;
+    frame.width = frame.height = 128;
+    for (int i = 0; i < 128 * 128; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      frame.indices.push_back(std::uint8_t(seed >> 28));
+    }
+    builder.frame(frame);
+  }
+  return builder.build();
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Rewrites the file in place with other bytes of the same size, as a program saving over it
+// would; its time moves on even where the clock is coarse.
+void rewriteInPlace(const std::string& path) {
+  std::vector<std::uint8_t> other = noisyGif(1);
+  other.resize(fs::file_size(path), 0);
+  const fs::file_time_type before = fs::last_write_time(path);
+  writeFile(path, other);
+  fs::last_write_time(path, before + std::chrono::seconds(2));
+}
+
+constexpr int kFrames = 30;
+
+TEST(SourceChange, WalkOverACutFileSaysWhyAndKeepsGoing) {
+  test::TempDir dir;
+  const std::string gif = dir / "cut.gif";
+  writeFile(gif, noisyGif(kFrames));
+  std::shared_ptr<const GifFile> file;
+  ASSERT_TRUE(GifFile::open(gif, file));
+  ASSERT_EQ(file->frames().size(), std::size_t(kFrames));
+  fs::resize_file(gif, fs::file_size(gif) / 2);
+
+  for (const bool backward : {false, true}) {
+    FrameCursor cursor(file);
+    for (int k = 0; k < kFrames; ++k) {
+      cursor.select(std::size_t(backward ? kFrames - 1 - k : k));
+      ASSERT_NE(cursor.indexed(), nullptr);
+    }
+  }
+  EXPECT_TRUE(file->source().failed());
+  EXPECT_EQ(file->source().failure().reason(), kSourceChanged);
+  // Not a frame to save either.
+  EncoderPool pool(1);
+  FrameWriter writer(file, {{std::size_t(kFrames - 1), dir / "last.png"}}, pool);
+  while (!writer.done())
+    writer.step();
+  const WriteSummary written = writer.finish();
+  EXPECT_EQ(written.written, 0u);
+  ASSERT_TRUE(written.readFailure);
+  EXPECT_EQ(written.readFailure->reason(), kSourceChanged);
+  EXPECT_FALSE(fs::exists(dir / "last.png"));
+}
+
+TEST(SourceChange, ChangesNoReadMetShowWhenLookedFor) {
+  test::TempDir dir;
+  const std::string gif = dir / "a.gif";
+  writeFile(gif, noisyGif(2));
+  std::shared_ptr<const GifFile> file;
+  ASSERT_TRUE(GifFile::open(gif, file));
+  EXPECT_TRUE(file->source().checkUnchanged());
+
+  rewriteInPlace(gif);
+  EXPECT_FALSE(file->source().failed()) << "nothing was read since";
+  const Result changed = file->source().checkUnchanged();
+  EXPECT_EQ(changed.kind(), ErrorKind::Unreadable);
+  EXPECT_EQ(changed.reason(), kSourceChanged);
+}
+
+struct ChangeCase {
+  const char* name;
+  SplitOrder order;
+  bool cut;  // else rewritten in place, same size
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SplitOfAChangingGif : public testing::TestWithParam<ChangeCase> {};
+
+// The split fails for this GIF with the reason, and leaves no record vouching for its frames.
+TEST_P(SplitOfAChangingGif, FailsWithTheReasonAndNoRecord) {
+  test::TempDir dir;
+  const std::string gif = dir / "cat.gif";
+  writeFile(gif, noisyGif(kFrames));
+  EncoderPool pool(2);
+  GifSplit split(gif, dir.path().string(), pool, GetParam().order);
+  ASSERT_FALSE(split.done());
+  for (int i = 0; i < 3 && !split.done(); ++i)
+    split.step();
+  if (GetParam().cut)
+    fs::resize_file(gif, fs::file_size(gif) / 2);
+  else
+    rewriteInPlace(gif);
+  while (!split.done())
+    split.step();
+  const GifSplitSummary summary = split.finish();
+
+  EXPECT_FALSE(summary.result);
+  EXPECT_EQ(summary.result.reason(), kSourceChanged);
+  EXPECT_EQ(summary.failurePath, gif);
+  EXPECT_FALSE(fs::exists(fs::path(summary.folder) / FramesRecord::kFileName));
+  if (GetParam().cut) {
+    EXPECT_LT(summary.frames.written, std::size_t(kFrames)) << "frames after the cut unwritten";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutOrRewritten,
+    SplitOfAChangingGif,
+    testing::Values(ChangeCase{"cut_first_to_last", SplitOrder::FirstToLast, true},
+                    ChangeCase{"cut_last_to_first", SplitOrder::LastToFirst, true},
+                    ChangeCase{"rewritten_first_to_last", SplitOrder::FirstToLast, false}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tindrel
