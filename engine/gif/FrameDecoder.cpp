@@ -49,7 +49,7 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   if (forward || backward)
     decodeNextAhead(index, forward, decodedAhead);
   const std::uint64_t pixels =
-      soundPixels(file_, index, std::uint64_t(storedRows) * frame.width, scratch_);
+      soundPixelsDecoding(file_, index, std::uint64_t(storedRows) * frame.width, scratch_);
   if (pixels == 0)
     return;
   ++decodeCount_;
