@@ -107,7 +107,7 @@ void DecodeAhead::decodeRequested() {
   pixels_.clear();
   rows_.clear();
   const std::uint64_t pixels =
-      soundPixels(file_, index_, std::uint64_t(storedRows) * frame.width, scratch_);
+      soundPixelsDecoding(file_, index_, std::uint64_t(storedRows) * frame.width, scratch_);
   if (pixels == 0)
     return;
   Collector collector(pixels_, rows_);

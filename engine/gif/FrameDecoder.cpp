@@ -1,11 +1,26 @@
 #include "engine/gif/FrameDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/compose/CanvasClip.h"
 #include "engine/gif/DecodeAhead.h"
 
 namespace tindrel {
+namespace {
+
+// TINDREL_DECODE_AHEAD=0 decodes every frame on the caller's thread: benchmarks and tests use
+// it to show that the second thread changes the speed, never the frames.
+bool decodeAheadWanted() {
+  static const bool wanted = [] {
+    const char* value = std::getenv("TINDREL_DECODE_AHEAD");
+    return value == nullptr || std::string_view(value) != "0";
+  }();
+  return wanted;
+}
+
+}  // namespace
 
 FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), scratch_(file) {}
 
@@ -22,6 +37,8 @@ bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows)
 // In a walk in order this thread decodes every other frame and the second thread the ones
 // between, so the next one it should start is the one after the frame this thread does next.
 void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decodedAhead) {
+  if (!decodeAheadWanted())
+    return;
   const std::size_t distance = decodedAhead ? 2 : 1;
   if (forward ? index + distance >= file_.frames().size() : index < distance)
     return;
@@ -49,7 +66,7 @@ void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink&
   if (forward || backward)
     decodeNextAhead(index, forward, decodedAhead);
   const std::uint64_t pixels =
-      soundPixels(file_, index, std::uint64_t(storedRows) * frame.width, scratch_);
+      soundPixelsDecoding(file_, index, std::uint64_t(storedRows) * frame.width, scratch_);
   if (pixels == 0)
     return;
   ++decodeCount_;

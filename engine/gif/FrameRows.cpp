@@ -68,16 +68,22 @@ bool loadFrame(const GifFile& file, std::size_t index, DecodeScratch& scratch) {
 }
 
 bool readRowsFast(const GifFrameRecord& frame,
+                  std::size_t index,
                   std::uint32_t visibleRows,
                   std::uint64_t pixels,
                   DecodeScratch& scratch,
                   RowSink& sink) {
-  // scratch.frame starts at the descriptor: offsets in the file less that one.
-  const std::uint32_t base = frame.descriptorOffset;
-  if (pixels > kFastDecodePixels ||
-      !decodeLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
-                 frame.minCodeSize, pixels, scratch.joined, scratch.indices))
+  if (pixels > kFastDecodePixels)
     return false;
+  if (scratch.indicesFrame != index || scratch.indices.size() < pixels) {
+    // scratch.frame starts at the descriptor: offsets in the file less that one.
+    const std::uint32_t base = frame.descriptorOffset;
+    scratch.indicesFrame = SIZE_MAX;
+    if (!decodeLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
+                   frame.minCodeSize, pixels, scratch.joined, scratch.indices))
+      return false;
+    scratch.indicesFrame = index;
+  }
   RowOrder order(frame.interlaced, frame.height);
   const std::uint8_t* at = scratch.indices.data();
   for (std::uint64_t left = pixels; left > 0;) {
@@ -156,6 +162,26 @@ std::uint64_t soundPixels(const GifFile& file,
   return count;
 }
 
+std::uint64_t soundPixelsDecoding(const GifFile& file,
+                                  std::size_t index,
+                                  std::uint64_t limit,
+                                  DecodeScratch& scratch) {
+  SoundPixelCounts& counts = file.soundPixelCounts();
+  if (counts.get(index) != SoundPixelCounts::kUnknown || limit > kFastDecodePixels)
+    return soundPixels(file, index, limit, scratch);
+  if (!loadFrame(file, index, scratch))
+    return 0;
+  const GifFrameRecord& frame = file.frames()[index];
+  const std::uint32_t base = frame.descriptorOffset;
+  scratch.indicesFrame = SIZE_MAX;
+  const std::uint64_t count =
+      decodeSoundLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
+                     frame.minCodeSize, limit, scratch.joined, scratch.indices);
+  scratch.indicesFrame = index;
+  counts.set(index, std::uint32_t(count));
+  return count;
+}
+
 void readFrameRows(const GifFile& file,
                    std::size_t index,
                    std::uint32_t storedRows,
@@ -167,7 +193,7 @@ void readFrameRows(const GifFile& file,
     return;
   // `pixels` never runs past the stored rows asked for: the caller caps it there.
   const GifFrameRecord& frame = file.frames()[index];
-  if (!readRowsFast(frame, visibleRows, pixels, scratch, sink))
+  if (!readRowsFast(frame, index, visibleRows, pixels, scratch, sink))
     readRowsWithGiflib(file, frame, storedRows, visibleRows, pixels, scratch, sink);
 }
 

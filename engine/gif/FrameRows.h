@@ -34,7 +34,8 @@ struct DecodeScratch {
   std::size_t frameIndex = SIZE_MAX;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> joined;
-  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> indices;  // decoded indices of frame indicesFrame
+  std::size_t indicesFrame = SIZE_MAX;
 };
 
 // Pixels frame `index`'s data yields before its end, a bad code or the cut, at most `limit`
@@ -44,6 +45,14 @@ std::uint64_t soundPixels(const GifFile& file,
                           std::size_t index,
                           std::uint64_t limit,
                           DecodeScratch& scratch);
+
+// The same for a frame about to be decoded: a frame not counted yet and small enough for
+// decodeLzw() is counted by decoding it (one pass over its data instead of two), and the
+// readFrameRows() that follows takes the indices from `scratch`.
+std::uint64_t soundPixelsDecoding(const GifFile& file,
+                                  std::size_t index,
+                                  std::uint64_t limit,
+                                  DecodeScratch& scratch);
 
 // Decodes the first `pixels` pixels of frame `index` (at most the sound ones) and hands the rows
 // of the first `storedRows` stored rows that fall inside `visibleRows` to `sink`. Frames up to

@@ -28,21 +28,20 @@ constexpr std::size_t kSlack = 8;
 
 }  // namespace
 
-bool decodeLzw(const std::uint8_t* bytes,
-               std::size_t size,
-               std::size_t firstBlock,
-               int minCodeSize,
-               std::uint64_t pixels,
-               std::vector<std::uint8_t>& scratch,
-               std::vector<std::uint8_t>& out) {
-  if (pixels == 0) {
+std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
+                             std::size_t size,
+                             std::size_t firstBlock,
+                             int minCodeSize,
+                             std::uint64_t limit,
+                             std::vector<std::uint8_t>& scratch,
+                             std::vector<std::uint8_t>& out) {
+  if (limit == 0 || minCodeSize < 1 || minCodeSize > 11) {
     out.clear();
-    return true;
+    return 0;
   }
+  const std::uint64_t pixels = limit;
   // Room for a short string to be copied as 8 bytes whole past the last pixel.
   out.resize(pixels + kSlack);
-  if (minCodeSize < 1 || minCodeSize > 11)
-    return false;
   joinBlocks(bytes, size, firstBlock, scratch);
   const std::uint8_t* const data = scratch.data();
   const std::uint64_t dataBits = std::uint64_t(scratch.size() - 8) * 8;
@@ -64,7 +63,7 @@ bool decodeLzw(const std::uint8_t* bytes,
 
   while (at < pixels) {
     if (bitPos + std::uint64_t(width.bits()) > dataBits)
-      return false;
+      break;  // the data ends inside this code
     std::uint64_t window;
     std::memcpy(&window, data + (bitPos >> 3), 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -80,10 +79,10 @@ bool decodeLzw(const std::uint8_t* bytes,
       continue;
     }
     if (code == end || (code < clear && code > 255))
-      return false;
+      break;
     if (!hasPrev) {
       if (code > clear)
-        return false;
+        break;  // a table code with no table yet
       o[at] = std::uint8_t(code);
       prevAt = at++;
       prevLength = 1;
@@ -91,7 +90,7 @@ bool decodeLzw(const std::uint8_t* bytes,
       continue;
     }
     if (code > next)
-      return false;
+      break;  // not defined yet
     // The new entry is the previous string and the first index of this one, which follows it
     // directly in the output.
     if (next < kTableSize) {
@@ -121,8 +120,19 @@ bool decodeLzw(const std::uint8_t* bytes,
     prevLength = count;
     at += count;
   }
-  out.resize(pixels);
-  return true;
+  at = std::min(at, pixels);
+  out.resize(at);
+  return at;
+}
+
+bool decodeLzw(const std::uint8_t* bytes,
+               std::size_t size,
+               std::size_t firstBlock,
+               int minCodeSize,
+               std::uint64_t pixels,
+               std::vector<std::uint8_t>& scratch,
+               std::vector<std::uint8_t>& out) {
+  return decodeSoundLzw(bytes, size, firstBlock, minCodeSize, pixels, scratch, out) == pixels;
 }
 
 }  // namespace tindrel

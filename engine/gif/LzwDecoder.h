@@ -21,4 +21,16 @@ bool decodeLzw(const std::uint8_t* bytes,
                std::vector<std::uint8_t>& scratch,
                std::vector<std::uint8_t>& out);
 
+// The same in one pass for data not counted before: decodes until `limit` indices or to where
+// countLzwPixels() stops (the end code, a bad code, the end of the data), and returns how many
+// it decoded, which is what countLzwPixels() returns for the same data and limit. `out` holds
+// them.
+std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
+                             std::size_t size,
+                             std::size_t firstBlock,
+                             int minCodeSize,
+                             std::uint64_t limit,
+                             std::vector<std::uint8_t>& scratch,
+                             std::vector<std::uint8_t>& out);
+
 }  // namespace tindrel

@@ -166,6 +166,36 @@ TEST(SplitCommand, KeepsSameNamedGifsApartAndReusesFoldersOfTheSameGif) {
   expectCorpusFrames("animated-red-blue", dir / "out/Split-cat.gif");
 }
 
+// Threads change the speed, never the files: one encoder, two, and no decode-ahead thread give
+// the same bytes for every real-world GIF (interlaced, cut, sub-rectangles, long).
+TEST(SplitCommand, WorkerThreadsAndDecodeAheadDoNotChangeTheFiles) {
+  const test::TempDir dir;
+  const std::string real = test::corpusDir() + "/real";
+  struct Way {
+    const char* folder;
+    const char* workers;
+    bool decodeAhead;
+  };
+  const Way ways[] = {{"one", "1", true}, {"two", "2", true}, {"alone", "2", false}};
+  for (const Way& way : ways) {
+    if (!way.decodeAhead)
+      ::setenv("TINDREL_DECODE_AHEAD", "0", 1);
+    const Outcome outcome = runSplit(dir, {"-q", "-j", way.workers, "-r", "-o", way.folder, real});
+    ::unsetenv("TINDREL_DECODE_AHEAD");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "one")) {
+    if (!entry.is_regular_file())
+      continue;
+    ++files;
+    const fs::path relative = fs::relative(entry.path(), dir / "one");
+    for (const char* other : {"two", "alone"})
+      EXPECT_EQ(readText(dir / other / relative), readText(entry.path())) << other / relative;
+  }
+  EXPECT_GT(files, 400u);
+}
+
 TEST(SplitCommand, FailingFilesAmongGoodOnesAreReportedAndTheGoodOnesSplit) {
   test::TempDir dir;
   const std::string good1 = copyGif(kRedBlue, dir / "one.gif");

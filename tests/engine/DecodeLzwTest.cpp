@@ -149,7 +149,8 @@ TEST(DamagedLzw, DecodesExactlyThePixelsBeforeTheFault) {
 }
 
 // The fast decoder is only ever asked for the sound pixels; asked for more than the data holds
-// it must refuse (the caller then falls back to giflib), never invent indices.
+// it must refuse (the caller then falls back to giflib), never invent indices. Decoding and
+// counting in one pass stops where the count does.
 TEST(DamagedLzw, FastDecoderGivesTheSoundPixelsAndRefusesMore) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 60; ++trial) {
@@ -178,6 +179,13 @@ TEST(DamagedLzw, FastDecoderGivesTheSoundPixelsAndRefusesMore) {
     ASSERT_TRUE(decodeLzw(blocks.data(), blocks.size(), 0, minCodeSize, sound, scratch, out))
         << "trial " << trial;
     EXPECT_EQ(out, plainDecode(data, minCodeSize, sound)) << "trial " << trial;
+    // In one pass, counting as it decodes: the same count, the same indices.
+    std::vector<std::uint8_t> counted;
+    EXPECT_EQ(decodeSoundLzw(blocks.data(), blocks.size(), 0, minCodeSize, pixels.size(), scratch,
+                             counted),
+              sound)
+        << "trial " << trial;
+    EXPECT_EQ(counted, out) << "trial " << trial;
     if (sound < pixels.size()) {
       EXPECT_FALSE(decodeLzw(blocks.data(), blocks.size(), 0, minCodeSize, sound + 1, scratch, out))
           << "trial " << trial << ": " << sound << " sound pixels";
