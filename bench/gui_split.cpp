@@ -3,7 +3,8 @@
 // Prints the median of RUNS runs (default 5) of each and their ratio, in wall time and in CPU
 // time of all threads (a busy machine inflates wall time). The window is shown on the platform
 // Qt picks (offscreen without a display), so its labels and preview really paint. Also prints
-// the longest time the window went without handling its events during a split.
+// the longest time the window went without handling its events during a split (watched in one
+// more run, apart from the timed ones).
 // TINDREL_SPLIT defaults to the tindrel-split next to this program.
 #include <sys/resource.h>
 
@@ -62,23 +63,30 @@ int main(int argc, char** argv) {
   form.show();
   form.appendFileRows({gif});
 
+  const auto splitInWindow = [&] {
+    freshFolder(out);
+    form.ListView1->selectAll();
+    form.Button5Click();
+    runWorkToItsEnd(form);
+    return dialogs.lastMessage == QStringLiteral("Split Successfully");
+  };
+
+  // The probe's zero-interval timer keeps the window's thread busy, taking a core from the
+  // split: it watches a run of its own, not the timed ones.
   EventGapProbe gaps;
+  gaps.start();
+  const bool probedRunWorked = splitInWindow();
+  gaps.stop();
 
   Timing window;
   Timing command;
   int windowPngs = 0;
   int commandPngs = 0;
   for (int run = 0; run < runs; ++run) {
-    freshFolder(out);
-    form.ListView1->selectAll();
-    gaps.start();
-    window.measure(RUSAGE_SELF, [&] {
-      form.Button5Click();
-      runWorkToItsEnd(form);
-    });
-    gaps.stop();
+    bool worked = false;
+    window.measure(RUSAGE_SELF, [&] { worked = splitInWindow(); });
     windowPngs = pngsBelow(out);
-    if (dialogs.lastMessage != QStringLiteral("Split Successfully")) {
+    if (!worked || !probedRunWorked) {
       std::fprintf(stderr, "window split: %s\n", qPrintable(dialogs.lastMessage));
       return 1;
     }

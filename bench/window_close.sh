@@ -46,7 +46,10 @@ closeAndTime() {  # asked
   local t0
   t0=$(date +%s.%N)
   [ "$1" = asked ] && xdotool key Return
+  # A split that ended before the close left its end message up: the window stays.
+  (sleep 20 && kill "$pid" 2>/dev/null) &
   wait "$pid" || true
+  kill $! 2>/dev/null || true
   seconds=$(echo "$(date +%s.%N) - $t0" | bc)
 }
 
@@ -59,7 +62,7 @@ for ((round = 1; round <= rounds; round++)); do
   start
   click 416 195 && sleep 1  # "Split Selected", then "Yes"
   xdotool key Return && sleep 1.2
-  xdotool type --delay 5 "$work/out" && xdotool key Return && sleep 2
+  xdotool type --delay 5 "$work/out" && xdotool key Return && sleep 0.5
   closeAndTime asked
   stopped+=("$seconds")
   folder="$work/out/Split-$(basename "$gif")"
