@@ -173,7 +173,15 @@ void FrameWriter::stepBackward() {
   if (walk_ > passBegin_) {
     if (walk_ == passEnd_ && !approach(frames_[walk_ - 1]))
       return;
+    planFirstPass();
     --walk_;
+    if (walk_ >= held_->keptBelow()) {
+      // Left to a later pass: composed on the way, not encoded.
+      cursor_.selectActiveFrame(frames_[walk_]);
+      if (!cursor_.activeFrameIndexed())
+        (void)cursor_.activeFrame();
+      return;
+    }
     if (!settled_[walk_] && !submit(walk_, true))
       settled_[walk_] = true;
     return;
@@ -187,6 +195,17 @@ void FrameWriter::stepBackward() {
   passEnd_ = walk_ = held_->passEnd(passBegin_);
   held_->startPass(passEnd_);
   approached_ = 0;
+}
+
+// The first pass walks every frame before it knows how large their files are. Once the first
+// few sizes are in, the frames whose files would not fit are left to the next pass instead of
+// being encoded now and dropped later (which made a long GIF encode most frames twice).
+void FrameWriter::planFirstPass() {
+  constexpr std::size_t kSizeSamples = 8;
+  if (firstPassPlanned_ || passBegin_ != 0 || held_->sizesSeen() < kSizeSamples)
+    return;
+  firstPassPlanned_ = true;
+  held_->leaveFrom(held_->passEnd(passBegin_));
 }
 
 void FrameWriter::writeHeld() {

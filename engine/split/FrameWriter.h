@@ -107,6 +107,7 @@ class FrameWriter {
   bool approach(std::size_t frame);
   bool submit(std::size_t order, bool toMemory);
   void stepBackward();
+  void planFirstPass();
   void writeHeld();
   void record(std::size_t order, FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
@@ -127,6 +128,7 @@ class FrameWriter {
   std::size_t passEnd_ = 0;
   std::size_t walk_ = 0;
   std::size_t written_ = 0;
+  bool firstPassPlanned_ = false;
   std::vector<bool> settled_;  // written or failed, by position
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::optional<HeldPngs> held_;

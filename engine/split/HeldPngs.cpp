@@ -16,7 +16,12 @@ void HeldPngs::startPass(std::size_t end) {
 }
 
 void HeldPngs::hold(std::size_t position, std::vector<std::uint8_t> png) {
-  sizes_[position] = std::uint32_t(std::min<std::size_t>(png.size(), UINT32_MAX));
+  if (sizes_[position] == 0) {
+    ++seen_;
+    seenBytes_ += png.size();
+  }
+  sizes_[position] =
+      std::uint32_t(std::min<std::size_t>(std::max<std::size_t>(png.size(), 1), UINT32_MAX));
   if (position >= keptBelow_)
     return;
   bytes_ += png.size();
@@ -30,6 +35,12 @@ void HeldPngs::hold(std::size_t position, std::vector<std::uint8_t> png) {
   }
 }
 
+void HeldPngs::leaveFrom(std::size_t position) {
+  keptBelow_ = std::min(keptBelow_, std::max<std::size_t>(position, 1));
+  for (auto it = held_.lower_bound(keptBelow_); it != held_.end(); it = held_.erase(it))
+    bytes_ -= it->second.size();
+}
+
 std::vector<std::uint8_t> HeldPngs::take(std::size_t position) {
   const auto it = held_.find(position);
   if (it == held_.end())
@@ -41,10 +52,12 @@ std::vector<std::uint8_t> HeldPngs::take(std::size_t position) {
 }
 
 std::size_t HeldPngs::passEnd(std::size_t begin) const {
+  const std::uint64_t average = seen_ > 0 ? seenBytes_ / seen_ : 0;
   std::size_t end = begin;
-  std::size_t bytes = 0;
-  while (end < sizes_.size() && (end == begin || bytes + sizes_[end] <= budget_))
-    bytes += sizes_[end++];
+  std::uint64_t bytes = 0;
+  const auto sizeAt = [&](std::size_t at) { return sizes_[at] != 0 ? sizes_[at] : average; };
+  while (end < sizes_.size() && (end == begin || bytes + sizeAt(end) <= budget_))
+    bytes += sizeAt(end++);
   return end;
 }
 

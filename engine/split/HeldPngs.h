@@ -25,14 +25,23 @@ class HeldPngs {
   // The held file of `position` (empty when it is not held); it leaves the store.
   std::vector<std::uint8_t> take(std::size_t position);
 
+  // Positions of this pass from `position` on will not be encoded in it (their files would not
+  // fit): the next pass takes them.
+  void leaveFrom(std::size_t position);
+  // Positions whose size is known.
+  std::size_t sizesSeen() const { return seen_; }
+
   // The end of a pass starting at `begin`: as many positions as fit in the budget by their
-  // sizes seen so far (at least one).
+  // sizes seen so far, a position not seen yet counted at the average of those seen (at least
+  // one).
   std::size_t passEnd(std::size_t begin) const;
 
  private:
   std::size_t budget_;
   std::vector<std::uint32_t> sizes_;  // encoded size of each position, once seen
   std::map<std::size_t, std::vector<std::uint8_t>> held_;
+  std::size_t seen_ = 0;
+  std::uint64_t seenBytes_ = 0;
   std::size_t bytes_ = 0;
   std::size_t keptBelow_ = 0;
 };
