@@ -107,12 +107,17 @@ bool FrameWriter::approach(std::size_t frame) {
   while (approached_ < frame) {
     if (pixels >= kApproachPixelsPerStep)
       return false;
-    cursor_.selectActiveFrame(approached_++);
-    if (!cursor_.activeFrameIndexed())
-      (void)cursor_.activeFrame();
+    composeOnly(approached_++);
     pixels += canvasPixels;
   }
   return true;
+}
+
+// Moves the cursor to `frame` and composes it, writing nothing: later frames are painted on it.
+void FrameWriter::composeOnly(std::size_t frame) {
+  cursor_.selectActiveFrame(frame);
+  if (!cursor_.activeFrameIndexed())
+    (void)cursor_.activeFrame();
 }
 
 // Copies the frame of target `order` into a job for the pool; false when it has no such frame
@@ -176,10 +181,7 @@ void FrameWriter::stepBackward() {
     planFirstPass();
     --walk_;
     if (walk_ >= held_->keptBelow()) {
-      // Left to a later pass: composed on the way, not encoded.
-      cursor_.selectActiveFrame(frames_[walk_]);
-      if (!cursor_.activeFrameIndexed())
-        (void)cursor_.activeFrame();
+      composeOnly(frames_[walk_]);  // left to a later pass: composed on the way, not encoded
       return;
     }
     if (!settled_[walk_] && !submit(walk_, true))

@@ -105,6 +105,7 @@ class FrameWriter {
               EncoderPool& pool,
               std::size_t heldPngBytes);
   bool approach(std::size_t frame);
+  void composeOnly(std::size_t frame);
   bool submit(std::size_t order, bool toMemory);
   void stepBackward();
   void planFirstPass();

@@ -21,27 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames of noise, so that the file is several times the window a decoder reads through and a
-// cut in its middle leaves later frames unread.
-std::vector<std::uint8_t> noisyGif(int frameCount) {
-  std::vector<test::Rgb> palette;
-  for (int i = 0; i < 16; ++i)
-    palette.push_back({std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i * 7)});
-  test::GifBuilder builder(128, 128);
-  builder.globalPalette(palette);
-  std::uint32_t seed = 1;
-  for (int f = 0; f < frameCount; ++f) {
-    test::BuiltFrame frame;
-    frame.width = frame.height = 128;
-    for (int i = 0; i < 128 * 128; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      frame.indices.push_back(std::uint8_t(seed >> 28));
-    }
-    builder.frame(frame);
-  }
-  return builder.build();
-}
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -50,19 +29,21 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 // Rewrites the file in place with other bytes of the same size, as a program saving over it
 // would; its time moves on even where the clock is coarse.
 void rewriteInPlace(const std::string& path) {
-  std::vector<std::uint8_t> other = noisyGif(1);
+  std::vector<std::uint8_t> other = test::noiseGif(128, 1);
   other.resize(fs::file_size(path), 0);
   const fs::file_time_type before = fs::last_write_time(path);
   writeFile(path, other);
   fs::last_write_time(path, before + std::chrono::seconds(2));
 }
 
+// Noise frames: the file is several times the window a decoder reads through, so a cut in its
+// middle leaves later frames unread.
 constexpr int kFrames = 30;
 
 TEST(SourceChange, WalkOverACutFileSaysWhyAndKeepsGoing) {
   test::TempDir dir;
   const std::string gif = dir / "cut.gif";
-  writeFile(gif, noisyGif(kFrames));
+  writeFile(gif, test::noiseGif(128, kFrames));
   std::shared_ptr<const GifFile> file;
   ASSERT_TRUE(GifFile::open(gif, file));
   ASSERT_EQ(file->frames().size(), std::size_t(kFrames));
@@ -92,7 +73,7 @@ TEST(SourceChange, WalkOverACutFileSaysWhyAndKeepsGoing) {
 TEST(SourceChange, ChangesNoReadMetShowWhenLookedFor) {
   test::TempDir dir;
   const std::string gif = dir / "a.gif";
-  writeFile(gif, noisyGif(2));
+  writeFile(gif, test::noiseGif(128, 2));
   std::shared_ptr<const GifFile> file;
   ASSERT_TRUE(GifFile::open(gif, file));
   EXPECT_TRUE(file->source().checkUnchanged());
@@ -120,7 +101,7 @@ class SplitOfAChangingGif : public testing::TestWithParam<ChangeCase> {};
 TEST_P(SplitOfAChangingGif, FailsWithTheReasonAndNoRecord) {
   test::TempDir dir;
   const std::string gif = dir / "cat.gif";
-  writeFile(gif, noisyGif(kFrames));
+  writeFile(gif, test::noiseGif(128, kFrames));
   EncoderPool pool(2);
   GifSplit split(gif, dir.path().string(), pool, GetParam().order);
   ASSERT_FALSE(split.done());

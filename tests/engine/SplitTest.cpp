@@ -330,32 +330,12 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
   }
 }
 
-// Noise frames of one size: their files are all about as large.
-std::vector<std::uint8_t> noiseGif(int frames) {
-  std::vector<test::Rgb> palette;
-  for (int i = 0; i < 16; ++i)
-    palette.push_back({std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i * 7)});
-  test::GifBuilder gif(64, 64);
-  gif.globalPalette(palette);
-  std::uint32_t seed = 7;
-  for (int f = 0; f < frames; ++f) {
-    test::BuiltFrame frame;
-    frame.width = frame.height = 64;
-    for (int i = 0; i < 64 * 64; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      frame.indices.push_back(std::uint8_t(seed >> 28));
-    }
-    gif.frame(frame);
-  }
-  return gif.build();
-}
-
 // When the files do not all fit, the first pass learns their size from its first frames and
 // leaves the frames that would not fit to the next pass instead of encoding them twice.
 TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedAboutOnce) {
   constexpr std::size_t kFrames = 60;
   test::TempDir dir;
-  const std::string gif = writeFile(dir / "in.gif", noiseGif(int(kFrames)));
+  const std::string gif = writeFile(dir / "in.gif", test::noiseGif(64, int(kFrames)));
   const FrameImage image = FrameImage::open(gif);
   std::vector<FrameTarget> targets;
   for (std::size_t i = kFrames; i-- > 0;)

@@ -131,6 +131,25 @@ std::vector<std::uint8_t> subBlocks(const std::vector<std::uint8_t>& data) {
   return out;
 }
 
+std::vector<std::uint8_t> noiseGif(std::uint16_t side, int frames) {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 16; ++i)
+    palette.push_back({std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i * 7)});
+  GifBuilder gif(side, side);
+  gif.globalPalette(palette);
+  std::uint32_t seed = 1;
+  for (int f = 0; f < frames; ++f) {
+    BuiltFrame frame;
+    frame.width = frame.height = side;
+    for (int i = 0; i < side * side; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      frame.indices.push_back(std::uint8_t(seed >> 28));
+    }
+    gif.frame(frame);
+  }
+  return gif.build();
+}
+
 BuiltFrame frameFromRows(std::uint16_t left,
                          std::uint16_t top,
                          const std::vector<std::string>& rows) {

@@ -75,6 +75,10 @@ BuiltFrame frameFromRows(std::uint16_t left,
                          std::uint16_t top,
                          const std::vector<std::string>& rows);
 
+// `frames` full frames of `side` x `side` pixels of noise over 16 colours: they compress badly,
+// so the file is large and each frame's PNG about as large as the next.
+std::vector<std::uint8_t> noiseGif(std::uint16_t side, int frames);
+
 // GIF-flavoured LZW (clear code first, codes grow to 12 bits, clear when the table is full,
 // end code last), without the sub-block framing.
 std::vector<std::uint8_t> lzwEncode(const std::vector<std::uint8_t>& indices, int minCodeSize);
