@@ -6,14 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <functional>
-#include <random>
 #include <system_error>
-#include <thread>
 
 #include "engine/io/FileDescriptor.h"
+#include "engine/io/UniqueFile.h"
 
 namespace tindrel {
 namespace {
@@ -28,16 +25,6 @@ Result failure(int error) {
 std::string folderPrefix(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string randomName() {
-  thread_local std::mt19937_64 engine(
-      std::random_device{}() ^ std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
-      std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-  char name[40];
-  std::snprintf(name, sizeof name, ".tindrel-%016llx.tmp",
-                static_cast<unsigned long long>(engine()));
-  return name;
 }
 
 // Removes the temporary file unless it was renamed into place.
@@ -58,24 +45,6 @@ class TemporaryFile {
   int folder_;
   std::string name_;
 };
-
-// Creates a new file that did not exist before (O_EXCL), like mkstemp, but with the mode of an
-// ordinary new file: the kernel applies the umask, which a thread cannot read safely.
-int createUniqueFile(int folder, std::string* createdName) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = randomName();
-    const int fd =
-        ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      *createdName = std::move(candidate);
-      return fd;
-    }
-    if (errno != EEXIST && errno != EINTR)
-      return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -108,7 +77,7 @@ Result writeAtomically(const std::string& path,
   if (!folder.valid())
     return failure(errno);
   std::string temporaryName;
-  FileDescriptor file(createUniqueFile(folder.get(), &temporaryName));
+  FileDescriptor file(createUniqueFile(folder.get(), O_WRONLY, &temporaryName));
   if (!file.valid())
     return failure(errno);
   TemporaryFile temporary(folder.get(), std::move(temporaryName));

@@ -38,6 +38,12 @@ std::vector<std::size_t> framesOf(const std::vector<FrameTarget>& targets) {
   return frames;
 }
 
+// The folder part of `path`, "" for a bare file name.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
@@ -66,9 +72,10 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                          PathOf pathOf,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
-    // A walk that only goes forward paints each frame on the last: kept canvases would only
-    // cost memory.
-    : cursor_(std::move(file), framesAscend(frames) ? 0 : FrameCursor::kDefaultCacheBytes),
+    // A walk that only goes forward (descending targets are walked forward too) paints each
+    // frame on the last: kept canvases would only cost memory and copies.
+    : cursor_(std::move(file),
+              framesAscend(frames) || framesDescend(frames) ? 0 : FrameCursor::kDefaultCacheBytes),
       frames_(std::move(frames)),
       pathOf_(std::move(pathOf)),
       pool_(pool),
@@ -77,10 +84,8 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
       backward_(framesDescend(frames_)) {
   summary_.total = frames_.size();
   if (backward_) {
-    settled_.assign(frames_.size(), false);
-    held_.emplace(frames_.size(), heldPngBytes);
-    passEnd_ = walk_ = frames_.size();
-    held_->startPass(passEnd_);
+    walk_ = frames_.size();
+    held_.emplace(heldPngBytes, folderOf(targetAt(0).path));
   }
 }
 
@@ -171,60 +176,33 @@ void FrameWriter::step() {
   submit(next_++, false);
 }
 
-// Walks the pass forward, then writes its files in the targets' order; then plans the next pass
-// from the first position not written.
+// Walks every frame forward, encoding each into the held files, then writes them in the
+// targets' order.
 void FrameWriter::stepBackward() {
   collect(nullptr);
-  if (walk_ > passBegin_) {
-    if (walk_ == passEnd_ && !approach(frames_[walk_ - 1]))
+  if (walk_ > 0) {
+    if (walk_ == frames_.size() && !approach(frames_[walk_ - 1]))
       return;
-    planFirstPass();
     --walk_;
-    if (walk_ >= held_->keptBelow()) {
-      composeOnly(frames_[walk_]);  // left to a later pass: composed on the way, not encoded
-      return;
-    }
-    if (!settled_[walk_] && !submit(walk_, true))
-      settled_[walk_] = true;
+    submit(walk_, true);
     return;
   }
-  if (written_ < held_->keptBelow()) {
-    writeHeld();
-    return;
-  }
-  // The rest of this pass did not fit: encode it again.
-  passBegin_ = written_;
-  passEnd_ = walk_ = held_->passEnd(passBegin_);
-  held_->startPass(passEnd_);
-  approached_ = 0;
-}
-
-// The first pass walks every frame before it knows how large their files are. Once the first
-// few sizes are in, the frames whose files would not fit are left to the next pass instead of
-// being encoded now and dropped later (which made a long GIF encode most frames twice).
-void FrameWriter::planFirstPass() {
-  constexpr std::size_t kSizeSamples = 8;
-  if (firstPassPlanned_ || passBegin_ != 0 || held_->sizesSeen() < kSizeSamples)
-    return;
-  firstPassPlanned_ = true;
-  held_->leaveFrom(held_->passEnd(passBegin_));
+  writeHeld();
 }
 
 void FrameWriter::writeHeld() {
-  const std::size_t order = written_;
-  while (!settled_[order] && encoding_.count(order) != 0) {
+  const std::size_t order = written_++;
+  while (encoding_.count(order) != 0) {
     completions_->waitForAny();
     collect(nullptr);
   }
-  if (order >= held_->keptBelow())
-    return;  // dropped meanwhile: the next pass encodes it again
-  ++written_;
-  if (settled_[order])
+  if (!held_->holds(order))
     return;  // failed, and recorded so
-  settled_[order] = true;
-  const std::vector<std::uint8_t> png = held_->take(order);
+  std::vector<std::uint8_t> png;
   FrameTarget target = targetAt(order);
-  Result result = writeFileAtomically(target.path, png.data(), png.size());
+  Result result = held_->take(order, png);
+  if (result)
+    result = writeFileAtomically(target.path, png.data(), png.size());
   if (result) {
     ++finished_;
     ++summary_.written;
@@ -262,9 +240,6 @@ void FrameWriter::collect(WriteProgress* progress) {
         held_->hold(completion.order, std::move(*png));
         continue;
       }
-      if (settled_[completion.order])
-        continue;  // failed in an earlier pass too
-      settled_[completion.order] = true;
     } else if (completion.result) {
       ++finished_;
       ++summary_.written;

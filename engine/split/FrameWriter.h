@@ -58,9 +58,8 @@ struct WriteSummary {
 //
 // Targets whose frames descend (last to first) are not composed in that order, which would
 // compose the GIF twice: the walk goes forward, the pool encodes into memory, and the files are
-// written from there in the targets' order once the walk has passed them. At most
-// kHeldPngBytes of encoded files are held; what does not fit is encoded again in later passes,
-// each starting from the canvas the cursor kept nearest before it.
+// written from there in the targets' order once the walk is over. Up to kHeldPngBytes of
+// encoded files stay in memory; the rest wait in a scratch file beside the first target.
 class FrameWriter {
  public:
   static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
@@ -108,7 +107,6 @@ class FrameWriter {
   void composeOnly(std::size_t frame);
   bool submit(std::size_t order, bool toMemory);
   void stepBackward();
-  void planFirstPass();
   void writeHeld();
   void record(std::size_t order, FrameFailure failure, WriteProgress* progress);
   void collect(WriteProgress* progress);
@@ -122,15 +120,11 @@ class FrameWriter {
   std::shared_ptr<JobImageSpares> spares_;
   std::size_t next_ = 0;
   std::size_t approached_ = 0;  // frames before the first frame to submit composed so far
-  // Descending targets: positions [passBegin_, passEnd_) are walked forward (walk_ counts down
-  // to passBegin_), then written from held_ in order (written_ counts up).
+  // Descending targets: the walk goes forward (walk_ counts down to 0), then the held files are
+  // written in order (written_ counts up).
   bool backward_ = false;
-  std::size_t passBegin_ = 0;
-  std::size_t passEnd_ = 0;
   std::size_t walk_ = 0;
   std::size_t written_ = 0;
-  bool firstPassPlanned_ = false;
-  std::vector<bool> settled_;  // written or failed, by position
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::optional<HeldPngs> held_;
   bool cancelRequested_ = false;

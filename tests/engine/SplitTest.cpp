@@ -303,8 +303,9 @@ std::vector<std::uint8_t> twelveFrameGif() {
   return gif.build();
 }
 
-// Last to first with encoded files held in memory: however small the budget (one frame per
-// pass, a few per pass, all at once), every file is right and they appear last to first.
+// Last to first with encoded files held: however small the memory budget (one file, a few, all
+// of them), every file is right, they appear last to first and the files set aside on disk
+// never show in the folder.
 TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
   for (const std::size_t budget : {std::size_t(1), std::size_t(400), FrameWriter::kHeldPngBytes}) {
     test::TempDir dir;
@@ -330,9 +331,8 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
   }
 }
 
-// When the files do not all fit, the first pass learns their size from its first frames and
-// leaves the frames that would not fit to the next pass instead of encoding them twice.
-TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedAboutOnce) {
+// Files that do not fit in memory wait on disk: no frame is encoded twice.
+TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedOnce) {
   constexpr std::size_t kFrames = 60;
   test::TempDir dir;
   const std::string gif = writeFile(dir / "in.gif", test::noiseGif(64, int(kFrames)));
@@ -353,8 +353,7 @@ TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedAboutOnce) {
     writer.step();
   EXPECT_TRUE(writer.finish().complete());
   expectFramesWritten(gif, dir / "out", Record::None);
-  // Before, every frame in the first pass and the two thirds that did not fit again: 100.
-  EXPECT_LE(encoded.load(), kFrames + 12);
+  EXPECT_EQ(encoded.load(), kFrames);
 }
 
 TEST(FrameWriter, ReportsTheFirstFailureInWalkOrderWhateverFinishesFirst) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/io/FileDescriptor.h"
+#include "engine/io/Result.h"
+
+namespace tindrel {
+
+// Bytes set aside on disk while they wait: a file in `folder` that is unlinked as soon as it is
+// made, so nothing is left behind however the process ends. It is made on the first append.
+// Failures are WriteFailed with the system's error text as the reason.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::string folder) : folder_(std::move(folder)) {}
+
+  // Adds `size` bytes at the end; `offset` receives where they start.
+  Result append(const std::uint8_t* data, std::size_t size, std::uint64_t* offset);
+  Result read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
+  // Gives back the space from `end` on: later appends start there.
+  void shrinkTo(std::uint64_t end);
+  std::uint64_t end() const { return end_; }
+
+ private:
+  std::string folder_;
+  FileDescriptor file_;
+  std::uint64_t end_ = 0;
+};
+
+}  // namespace tindrel
