@@ -56,12 +56,11 @@ Result FrameSelection::parse(const std::string& text, FrameSelection* out) {
   return Result::success();
 }
 
-std::vector<std::size_t> FrameSelection::pick(std::size_t frameCount) const {
-  std::vector<std::size_t> frames;
+FrameOrder FrameSelection::pick(std::size_t frameCount) const {
+  FrameOrder frames;
   if (all()) {
-    frames.resize(frameCount);
     for (std::size_t i = 0; i < frameCount; ++i)
-      frames[i] = i;
+      frames.append(i);
     return frames;
   }
   std::vector<bool> chosen(frameCount, false);
@@ -72,7 +71,7 @@ std::vector<std::size_t> FrameSelection::pick(std::size_t frameCount) const {
   }
   for (std::size_t i = 0; i < frameCount; ++i) {
     if (chosen[i])
-      frames.push_back(i);
+      frames.append(i);
   }
   return frames;
 }

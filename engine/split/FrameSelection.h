@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/io/Result.h"
+#include "engine/split/FrameOrder.h"
 
 namespace tindrel {
 
@@ -20,7 +21,7 @@ class FrameSelection {
 
   bool all() const { return ranges_.empty(); }
   // The selected frames of a GIF with `frameCount` frames, ascending, each once.
-  std::vector<std::size_t> pick(std::size_t frameCount) const;
+  FrameOrder pick(std::size_t frameCount) const;
 
  private:
   // [first, last]; last empty: to the end.

@@ -12,29 +12,10 @@
 namespace tindrel {
 namespace {
 
-bool framesAscend(const std::vector<std::size_t>& frames) {
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    if (frames[i] <= frames[i - 1])
-      return false;
-  }
-  return true;
-}
-
-bool framesDescend(const std::vector<std::size_t>& frames) {
-  if (frames.size() < 2)
-    return false;
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    if (frames[i] >= frames[i - 1])
-      return false;
-  }
-  return true;
-}
-
-std::vector<std::size_t> framesOf(const std::vector<FrameTarget>& targets) {
-  std::vector<std::size_t> frames;
-  frames.reserve(targets.size());
+FrameOrder framesOf(const std::vector<FrameTarget>& targets) {
+  FrameOrder frames;
   for (const FrameTarget& target : targets)
-    frames.push_back(target.frameIndex);
+    frames.append(target.frameIndex);
   return frames;
 }
 
@@ -68,20 +49,20 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
           heldPngBytes) {}
 
 FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
-                         std::vector<std::size_t> frames,
+                         FrameOrder frames,
                          PathOf pathOf,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
     // A walk that only goes forward (descending targets are walked forward too) paints each
     // frame on the last: kept canvases would only cost memory and copies.
     : cursor_(std::move(file),
-              framesAscend(frames) || framesDescend(frames) ? 0 : FrameCursor::kDefaultCacheBytes),
+              frames.rising() || frames.falling() ? 0 : FrameCursor::kDefaultCacheBytes),
       frames_(std::move(frames)),
       pathOf_(std::move(pathOf)),
       pool_(pool),
       completions_(std::make_shared<CompletionQueue>()),
       spares_(std::make_shared<JobImageSpares>(pool.capacity())),
-      backward_(framesDescend(frames_)) {
+      backward_(frames_.falling()) {
   summary_.total = frames_.size();
   if (backward_) {
     walk_ = frames_.size();
@@ -171,7 +152,7 @@ void FrameWriter::step() {
     stepBackward();
     return;
   }
-  if (next_ == 0 && !approach(frames_.front()))
+  if (next_ == 0 && !approach(frames_[0]))
     return;
   submit(next_++, false);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/compose/FrameImage.h"
 #include "engine/io/Result.h"
+#include "engine/split/FrameOrder.h"
 #include "engine/split/HeldPngs.h"
 
 namespace tindrel {
@@ -73,7 +74,7 @@ class FrameWriter {
   // a million frames do not hold a million paths.
   using PathOf = std::function<std::string(std::size_t order, std::size_t frame)>;
   FrameWriter(std::shared_ptr<const GifFile> file,
-              std::vector<std::size_t> frames,
+              FrameOrder frames,
               PathOf pathOf,
               EncoderPool& pool,
               std::size_t heldPngBytes = kHeldPngBytes);
@@ -113,7 +114,7 @@ class FrameWriter {
   FrameTarget targetAt(std::size_t order) const;
 
   FrameImage cursor_;
-  std::vector<std::size_t> frames_;  // the targets' frames, in their order
+  FrameOrder frames_;  // the targets' frames, in their order
   PathOf pathOf_;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;

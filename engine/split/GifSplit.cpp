@@ -21,12 +21,10 @@ Result notReadable(const Result& load) {
 }
 
 // The planned frames in the order they are written.
-std::vector<std::size_t> framesInOrder(std::size_t frameCount,
-                                       SplitOrder order,
-                                       const FramePlan& plan) {
-  std::vector<std::size_t> frames = plan.frames.pick(frameCount);
+FrameOrder framesInOrder(std::size_t frameCount, SplitOrder order, const FramePlan& plan) {
+  FrameOrder frames = plan.frames.pick(frameCount);
   if (order == SplitOrder::LastToFirst)
-    std::reverse(frames.begin(), frames.end());
+    frames.reverse();
   return frames;
 }
 
@@ -153,7 +151,7 @@ void GifSplit::complete(GifSplitSummary& summary) {
     return;
   }
   // The record lists the frames written, under the names they were written as.
-  const std::vector<std::size_t> written = plan_.frames.pick(frameCount_);
+  const FrameOrder written = plan_.frames.pick(frameCount_);
   const Result recorded =
       claimed_->complete(record_, {written.size(), [&](std::size_t i) {
                                      FramesRecordFrame frame = frameOfSplit(*file_, written[i]);

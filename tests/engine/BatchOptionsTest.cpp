@@ -40,9 +40,10 @@ TEST(FrameSelectionTest, PicksTheListedFramesOfEachGif) {
   for (const SelectionCase& c : cases) {
     FrameSelection selection;
     ASSERT_TRUE(FrameSelection::parse(c.list, &selection).ok()) << c.list;
-    EXPECT_EQ(selection.pick(c.frameCount), c.picked) << c.list << " of " << c.frameCount;
+    EXPECT_EQ(selection.pick(c.frameCount), FrameOrder(c.picked))
+        << c.list << " of " << c.frameCount;
   }
-  EXPECT_EQ(FrameSelection().pick(3), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(FrameSelection().pick(3), FrameOrder({0, 1, 2}));
 }
 
 TEST(FrameSelectionTest, RefusesWhatIsNotAList) {
