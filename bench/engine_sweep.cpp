@@ -62,7 +62,7 @@ void runPhase(const std::string& path, Phase phase, Measurement& out) {
     std::exit(3);
   if (phase != Phase::Open) {
     FrameCursor cursor(file);
-    const std::size_t n = file->frames().size();
+    const std::size_t n = file->frameCount();
     for (std::size_t k = 0; k < n; ++k) {
       cursor.select(phase == Phase::Backward ? n - 1 - k : k);
       touchFrame(cursor, phase == Phase::ForwardPng, out.pngBytes);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf("%s: %zu frames, %ux%u, %.1f MiB, composed as %s\n", path.c_str(),
-                file->frames().size(), file->width(), file->height(),
+                file->frameCount(), file->width(), file->height(),
                 double(file->source().size()) / (1 << 20),
                 file->canvasPalette().indexed() ? "palette indices" : "RGBA");
     file.reset();

@@ -37,7 +37,8 @@ std::vector<std::vector<std::uint8_t>> decodeWithGiflib(const GifFile& file, con
   tindrel::GiflibHandle gif(reader.open(&error));
   if (!gif)
     return frames;
-  for (const tindrel::GifFrameRecord& frame : file.frames()) {
+  for (std::size_t i = 0; i < file.frameCount(); ++i) {
+    const tindrel::GifFrameRecord frame = file.frame(i);
     reader.seek(frame.descriptorOffset);
     GifRecordType type;
     frames.emplace_back();
@@ -58,19 +59,21 @@ std::vector<std::vector<std::uint8_t>> decodeWithGiflib(const GifFile& file, con
 // The sound pixels of each frame, counted once, outside the timing.
 std::vector<std::uint64_t> countSound(const GifFile& file, const Bytes& bytes) {
   std::vector<std::uint64_t> sound;
-  for (const tindrel::GifFrameRecord& frame : file.frames())
+  for (std::size_t i = 0; i < file.frameCount(); ++i) {
+    const tindrel::GifFrameRecord frame = file.frame(i);
     sound.push_back(tindrel::countLzwPixels(bytes.data(), frame.dataEnd, frame.dataOffset,
                                             frame.minCodeSize, frame.pixelCount()));
+  }
   return sound;
 }
 
 std::vector<std::vector<std::uint8_t>> decodeFast(const GifFile& file,
                                                   const Bytes& bytes,
                                                   const std::vector<std::uint64_t>& sound) {
-  std::vector<std::vector<std::uint8_t>> frames(file.frames().size());
+  std::vector<std::vector<std::uint8_t>> frames(file.frameCount());
   std::vector<std::uint8_t> scratch;
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    const tindrel::GifFrameRecord& frame = file.frames()[i];
+    const tindrel::GifFrameRecord frame = file.frame(i);
     tindrel::decodeLzw(bytes.data(), frame.dataEnd, frame.dataOffset, frame.minCodeSize, sound[i],
                        scratch, frames[i]);
   }
@@ -121,14 +124,14 @@ int main(int argc, char** argv) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; same && i < fast.size(); ++i) {
       sound += fast[i].size();
-      total += file->frames()[i].pixelCount();
-      same = file->frames()[i].dataCut ||
+      total += file->frame(i).pixelCount();
+      same = file->frame(i).dataCut ||
              std::equal(fast[i].begin(), fast[i].end(), reference[i].begin());
     }
     const double giflibMs = bestMs(runs, [&] { (void)decodeWithGiflib(*file, bytes); });
     const double fastMs = bestMs(runs, [&] { (void)decodeFast(*file, bytes, soundPixels); });
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    std::printf("%-28s %7zu %11.1f %11.1f %6.2fx %6.1f%% %s\n", name.c_str(), file->frames().size(),
+    std::printf("%-28s %7zu %11.1f %11.1f %6.2fx %6.1f%% %s\n", name.c_str(), file->frameCount(),
                 giflibMs, fastMs, giflibMs / fastMs,
                 total ? 100.0 * double(sound) / double(total) : 0.0, same ? "same" : "DIFFER");
   }

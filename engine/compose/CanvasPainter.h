@@ -56,7 +56,7 @@ class CanvasPainter final : private RowSink {
   bool paint(std::size_t frame, bool hasShown, std::size_t shown) {
     if (hasShown)
       dispose(shown);
-    const GifFrameRecord& record = file_.frames()[frame];
+    const GifFrameRecord record = file_.frame(frame);
     const CanvasClip clip = clipToCanvas(record, width_, height_);
     saved_.clear();
     if (record.disposal == 3 && !clip.empty()) {
@@ -100,7 +100,7 @@ class CanvasPainter final : private RowSink {
   }
 
   void dispose(std::size_t frame) {
-    const GifFrameRecord& record = file_.frames()[frame];
+    const GifFrameRecord record = file_.frame(frame);
     if (record.disposal != 2 && record.disposal != 3)
       return;
     const CanvasClip clip = clipToCanvas(record, width_, height_);

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstring>
+#include <optional>
 
 namespace tindrel {
 namespace {
@@ -56,7 +57,8 @@ class PaletteBuilder {
 
 }  // namespace
 
-CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
+CanvasPalette CanvasPalette::plan(std::size_t frameCount,
+                                  const FrameReader& frameAt,
                                   const std::uint8_t* global,
                                   std::size_t globalEntries,
                                   const LocalTableReader& localTable,
@@ -68,9 +70,10 @@ CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
   // Each (table, transparent index) pair needs looking at once; files repeat them a lot.
   std::bitset<257> globalSeen;  // by transparent index + 1
   std::bitset<257> noTableSeen;
-  const GifFrameRecord* lastLocal = nullptr;
+  std::optional<GifFrameRecord> lastLocal;
   std::array<std::uint8_t, 768> lastLocalTable;
-  for (const GifFrameRecord& frame : frames) {
+  for (std::size_t index = 0; index < frameCount; ++index) {
+    const GifFrameRecord frame = frameAt(index);
     const std::uint8_t* palette = frame.localPalette && frame.paletteEntries
                                       ? localTable(frame)
                                       : (frame.paletteEntries ? global : nullptr);
@@ -91,7 +94,7 @@ CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
       continue;
     }
     if (frame.localPalette) {
-      lastLocal = &frame;
+      lastLocal = frame;
       if (frame.paletteEntries)
         std::memcpy(lastLocalTable.data(), palette, 3 * std::size_t(frame.paletteEntries));
     }
@@ -124,11 +127,11 @@ CanvasPalette CanvasPalette::plan(const std::vector<GifFrameRecord>& frames,
     // No room for transparency: fine only if the canvas can never show any. Frame 0 must paint
     // it all (checked when composing it), nothing may clear, and nothing may restore to the
     // empty canvas before frame 0.
-    bool canStayOpaque = !frames.empty() &&
-                         paintsWholeCanvas(frames[0], canvasWidth, canvasHeight) &&
-                         frames[0].disposal != 3;
-    for (const GifFrameRecord& frame : frames)
-      canStayOpaque = canStayOpaque && frame.disposal != 2;
+    bool canStayOpaque = frameCount > 0 &&
+                         paintsWholeCanvas(frameAt(0), canvasWidth, canvasHeight) &&
+                         frameAt(0).disposal != 3;
+    for (std::size_t index = 0; canStayOpaque && index < frameCount; ++index)
+      canStayOpaque = frameAt(index).disposal != 2;
     if (!canStayOpaque)
       return result;
   }

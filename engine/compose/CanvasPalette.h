@@ -22,11 +22,14 @@ namespace tindrel {
 // opaque black, as browsers do.
 class CanvasPalette {
  public:
+  // Gives the record of frame `index`.
+  using FrameReader = std::function<GifFrameRecord(std::size_t index)>;
   // Gives a frame's local table (valid until the next call), nullptr when it cannot be read.
   using LocalTableReader = std::function<const std::uint8_t*(const GifFrameRecord&)>;
 
   // The global table has `globalEntries` triples at `global`.
-  static CanvasPalette plan(const std::vector<GifFrameRecord>& frames,
+  static CanvasPalette plan(std::size_t frameCount,
+                            const FrameReader& frameAt,
                             const std::uint8_t* global,
                             std::size_t globalEntries,
                             const LocalTableReader& localTable,

@@ -42,7 +42,7 @@ class CompositionEngine final : public Composition {
   CompositionEngine(std::shared_ptr<const GifFile> file, Pixel clear, std::size_t cacheBytes)
       : file_(std::move(file)),
         decoder_(*file_),
-        cache_(file_->width(), file_->height(), file_->frames().size(), cacheBytes),
+        cache_(file_->width(), file_->height(), file_->frameCount(), cacheBytes),
         planner_(*file_, decoder_),
         tables_(*file_),
         painter_(*file_, tables_, decoder_, cache_, clear) {}

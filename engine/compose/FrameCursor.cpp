@@ -32,14 +32,14 @@ FrameCursor::FrameCursor(std::shared_ptr<const GifFile> file, std::size_t cacheB
 FrameCursor::~FrameCursor() = default;
 
 void FrameCursor::select(std::size_t index) {
-  if (index >= file_->frames().size() || (index == selected_ && composed_))
+  if (index >= file_->frameCount() || (index == selected_ && composed_))
     return;
   selected_ = index;
   composed_ = rgbaReady_ = indexedReady_ = false;
 }
 
 std::size_t FrameCursor::firstPaintedFor(std::size_t index) {
-  if (index >= file_->frames().size())
+  if (index >= file_->frameCount())
     return index;
   return composition_->firstPaintedFor(index);
 }

@@ -45,7 +45,7 @@ const Result& FrameImage::loadResult() const {
 }
 
 std::size_t FrameImage::frameCount() const {
-  return file_ ? file_->frames().size() : 0;
+  return file_ ? file_->frameCount() : 0;
 }
 std::uint32_t FrameImage::width() const {
   return file_ ? file_->width() : 0;
@@ -55,7 +55,7 @@ std::uint32_t FrameImage::height() const {
 }
 
 std::uint16_t FrameImage::frameDelayCentiseconds(std::size_t index) const {
-  return file_ && index < file_->frames().size() ? file_->frames()[index].delay : 0;
+  return file_ && index < file_->frameCount() ? file_->frame(index).delay : 0;
 }
 
 std::optional<std::uint16_t> FrameImage::loopCount() const {

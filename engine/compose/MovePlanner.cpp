@@ -5,7 +5,7 @@
 namespace tindrel {
 
 MovePlanner::MovePlanner(const GifFile& file, FrameDecoder& decoder)
-    : file_(file), decoder_(decoder), keyFrames_(file.frames().size(), KeyFrame::Unknown) {}
+    : file_(file), decoder_(decoder), keyFrames_(file.frameCount(), KeyFrame::Unknown) {}
 
 MovePlan MovePlanner::plan(std::size_t target, std::size_t at, std::optional<std::size_t> kept) {
   MovePlan plan{MovePlan::Clear, 0};
@@ -20,7 +20,7 @@ MovePlan MovePlanner::plan(std::size_t target, std::size_t at, std::optional<std
   }
   for (std::size_t k = target; target - k + 1 < best; --k) {
     // Not one that restores: the frame after it would need the canvas before it.
-    if (paintsEverything(k) && file_.frames()[k].disposal != 3) {
+    if (paintsEverything(k) && file_.frame(k).disposal != 3) {
       plan = {MovePlan::Clear, k};
       break;
     }
@@ -36,7 +36,7 @@ MovePlan MovePlanner::plan(std::size_t target, std::size_t at, std::optional<std
 bool MovePlanner::paintsEverything(std::size_t frame) {
   if (keyFrames_[frame] != KeyFrame::Unknown)
     return keyFrames_[frame] == KeyFrame::Yes;
-  const GifFrameRecord& record = file_.frames()[frame];
+  const GifFrameRecord record = file_.frame(frame);
   const CanvasClip clip = clipToCanvas(record, file_.width(), file_.height());
   return record.transparentIndex < 0 && clip.x0 == 0 && clip.y0 == 0 && clip.x1 == file_.width() &&
          clip.y1 == file_.height() && decoder_.yieldsAllPixels(frame, file_.height());

@@ -17,9 +17,9 @@ constexpr std::size_t kKeptTables = 64;
 
 }  // namespace
 
-ColourTables::ColourTables(const GifFile& file) : file_(file), globalFrame_(file.frames().size()) {
-  for (std::size_t i = 0; i < file.frames().size(); ++i) {
-    if (usesGlobal(file.frames()[i])) {
+ColourTables::ColourTables(const GifFile& file) : file_(file), globalFrame_(file.frameCount()) {
+  for (std::size_t i = 0; i < file.frameCount(); ++i) {
+    if (usesGlobal(file.frame(i))) {
       globalFrame_ = i;
       break;
     }
@@ -27,7 +27,7 @@ ColourTables::ColourTables(const GifFile& file) : file_(file), globalFrame_(file
 }
 
 std::size_t ColourTables::tableOf(std::size_t frame) const {
-  return usesGlobal(file_.frames()[frame]) ? globalFrame_ : frame;
+  return usesGlobal(file_.frame(frame)) ? globalFrame_ : frame;
 }
 
 const std::array<std::uint32_t, 256>& ColourTables::coloursOf(std::uint32_t table) {
@@ -35,7 +35,7 @@ const std::array<std::uint32_t, 256>& ColourTables::coloursOf(std::uint32_t tabl
   if (found == colours_.end()) {
     if (colours_.size() >= kKeptTables)
       colours_.clear();
-    const GifFrameRecord& frame = file_.frames()[table];
+    const GifFrameRecord frame = file_.frame(table);
     PaletteBytes read;
     std::array<RgbaColour, 256> colours;
     frameColours(frame, file_.palette(frame, read), colours);

@@ -26,7 +26,7 @@ class ColourTables {
   explicit ColourTables(const GifFile& file);
 
   // Too many frames to number their tables within a TablePixel.
-  static bool tooMany(const GifFile& file) { return file.frames().size() >= 0xFFFFFF; }
+  static bool tooMany(const GifFile& file) { return file.frameCount() >= 0xFFFFFF; }
 
   TablePixel pixel(std::size_t frame, std::uint8_t index) const {
     return TablePixel(std::uint32_t(tableOf(frame)) << 8 | index);

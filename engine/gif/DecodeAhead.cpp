@@ -31,7 +31,7 @@ DecodeAhead::~DecodeAhead() {
 }
 
 bool DecodeAhead::start(std::size_t index, std::uint32_t visibleRows) {
-  const GifFrameRecord& frame = file_.frames()[index];
+  const GifFrameRecord frame = file_.frame(index);
   const std::uint64_t rows = std::min<std::uint32_t>(visibleRows, frame.height);
   if (frame.width == 0 || rows == 0 || rows * frame.width > kMaxBufferBytes)
     return false;
@@ -101,7 +101,7 @@ void DecodeAhead::run() {
 }
 
 void DecodeAhead::decodeRequested() {
-  const GifFrameRecord& frame = file_.frames()[index_];
+  const GifFrameRecord frame = file_.frame(index_);
   const std::uint32_t storedRows =
       storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows_, frame.height));
   pixels_.clear();

@@ -27,7 +27,7 @@ FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), scratch_(file) {}
 FrameDecoder::~FrameDecoder() = default;
 
 bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows) {
-  const GifFrameRecord& frame = file_.frames()[index];
+  const GifFrameRecord frame = file_.frame(index);
   const std::uint64_t needed =
       std::uint64_t(storedRowsNeeded(frame, std::min<std::uint32_t>(visibleRows, frame.height))) *
       frame.width;
@@ -40,11 +40,11 @@ void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decoded
   if (!decodeAheadWanted())
     return;
   const std::size_t distance = decodedAhead ? 2 : 1;
-  if (forward ? index + distance >= file_.frames().size() : index < distance)
+  if (forward ? index + distance >= file_.frameCount() : index < distance)
     return;
   const std::size_t next = forward ? index + distance : index - distance;
   // As the composition will ask for it; a frame wholly outside the canvas is never decoded.
-  const CanvasClip clip = clipToCanvas(file_.frames()[next], file_.width(), file_.height());
+  const CanvasClip clip = clipToCanvas(file_.frame(next), file_.width(), file_.height());
   if (clip.empty())
     return;
   if (!ahead_)
@@ -53,7 +53,7 @@ void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decoded
 }
 
 void FrameDecoder::decode(std::size_t index, std::uint32_t visibleRows, RowSink& sink) {
-  const GifFrameRecord& frame = file_.frames()[index];
+  const GifFrameRecord frame = file_.frame(index);
   if (frame.width == 0 || visibleRows == 0)
     return;
   const bool forward = lastDecoded_ != SIZE_MAX && index == lastDecoded_ + 1;

@@ -57,7 +57,7 @@ namespace {
 bool loadFrame(const GifFile& file, std::size_t index, DecodeScratch& scratch) {
   if (scratch.frameIndex == index)
     return true;
-  const GifFrameRecord& frame = file.frames()[index];
+  const GifFrameRecord frame = file.frame(index);
   const std::size_t length = frame.dataEnd - frame.descriptorOffset;
   scratch.frameIndex = SIZE_MAX;
   scratch.frame.resize(length);
@@ -153,7 +153,7 @@ std::uint64_t soundPixels(const GifFile& file,
   if (count == SoundPixelCounts::kUnknown) {
     if (!loadFrame(file, index, scratch))
       return 0;
-    const GifFrameRecord& frame = file.frames()[index];
+    const GifFrameRecord frame = file.frame(index);
     const std::uint32_t base = frame.descriptorOffset;
     count = std::uint32_t(countLzwPixels(scratch.frame.data(), frame.dataEnd - base,
                                          frame.dataOffset - base, frame.minCodeSize, limit));
@@ -171,7 +171,7 @@ std::uint64_t soundPixelsDecoding(const GifFile& file,
     return soundPixels(file, index, limit, scratch);
   if (!loadFrame(file, index, scratch))
     return 0;
-  const GifFrameRecord& frame = file.frames()[index];
+  const GifFrameRecord frame = file.frame(index);
   const std::uint32_t base = frame.descriptorOffset;
   scratch.indicesFrame = SIZE_MAX;
   const std::uint64_t count =
@@ -192,7 +192,7 @@ void readFrameRows(const GifFile& file,
   if (!loadFrame(file, index, scratch))
     return;
   // `pixels` never runs past the stored rows asked for: the caller caps it there.
-  const GifFrameRecord& frame = file.frames()[index];
+  const GifFrameRecord frame = file.frame(index);
   if (!readRowsFast(frame, index, visibleRows, pixels, scratch, sink))
     readRowsWithGiflib(file, frame, storedRows, visibleRows, pixels, scratch, sink);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gif/GifLayout.h"
 #include "engine/gif/GiflibReader.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Limits.h"
@@ -15,8 +16,6 @@
 namespace tindrel {
 namespace {
 
-constexpr std::size_t kScreenDescriptorEnd = 13;
-constexpr std::size_t kImageDescriptorSize = 10;  // 0x2C, four 16-bit fields, flags
 constexpr std::size_t kSmallestFrameBytes = kImageDescriptorSize + 2;  // code size, terminator
 constexpr std::size_t kMostFramesReserved = std::size_t(4) << 20;
 
@@ -198,24 +197,25 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
         }
         GifFrameRecord frame = describeFrame(reader, descriptor, at, control, globalEntries);
         control = PendingControl();
-        // giflib reads the descriptor, local table and code size; it refuses sizes from 12 on.
+        // giflib reads the descriptor, local table and code size; it refuses sizes from 9 on.
         const bool described = DGifGetImageDesc(gif.get()) != GIF_ERROR;
         // It keeps a copy of every descriptor; drop them so memory does not grow per frame.
         GifFreeSavedImages(gif.get());
         gif->ImageCount = 0;
         if (frame.dataOffset >= size || (frame.paletteEntries == 0 && frame.localPalette)) {
           frame.dataCut = true;
-          file->frames_.push_back(frame);
+          file->frames_.emplace_back(frame);
           more = false;
           break;
         }
         const BlockChain blocks = skipSubBlocks(reader, frame.dataOffset);
         frame.dataEnd = std::uint32_t(blocks.end);
         frame.dataCut = blocks.cut;
-        frame.lastBlock = std::uint32_t(blocks.lastBlock);
+        if (frame.dataCut)
+          file->cutLastBlock_ = std::uint32_t(blocks.lastBlock);
         if (!described)
           frame.minCodeSize = 0;
-        file->frames_.push_back(frame);
+        file->frames_.emplace_back(frame);
         stream.seek(frame.dataEnd);
         more = !frame.dataCut;
         break;
@@ -262,7 +262,7 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
   // Broken encoders write too small a screen: like browsers, grow it to hold the first frame.
   std::uint64_t width = gif->SWidth > 0 ? std::uint64_t(gif->SWidth) : 0;
   std::uint64_t height = gif->SHeight > 0 ? std::uint64_t(gif->SHeight) : 0;
-  const GifFrameRecord& first = file->frames_.front();
+  const GifFrameRecord first = file->frame(0);
   if (first.width > 0 && first.height > 0) {
     width = std::max<std::uint64_t>(width, std::uint64_t(first.left) + first.width);
     height = std::max<std::uint64_t>(height, std::uint64_t(first.top) + first.height);
@@ -277,7 +277,8 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
       globalEntries ? file->header_.data() + kScreenDescriptorEnd : nullptr;
   PaletteBytes local;
   file->canvasPalette_ = CanvasPalette::plan(
-      file->frames_, global, globalEntries,
+      file->frames_.size(), [&](std::size_t index) { return file->frame(index); }, global,
+      globalEntries,
       [&](const GifFrameRecord& frame) -> const std::uint8_t* {
         const std::size_t length = 3 * std::size_t(frame.paletteEntries);
         return reader.copy(frame.paletteOffset, local.data(), length) == length ? local.data()

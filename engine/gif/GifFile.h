@@ -10,6 +10,7 @@
 
 #include "engine/compose/CanvasPalette.h"
 #include "engine/gif/GifFrameRecord.h"
+#include "engine/gif/PackedFrameRecord.h"
 #include "engine/gif/SoundPixelCounts.h"
 #include "engine/io/Result.h"
 #include "engine/io/SourceFile.h"
@@ -41,7 +42,10 @@ class GifFile {
   // The canvas: the logical screen grown to contain the first frame.
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
-  const std::vector<GifFrameRecord>& frames() const { return frames_; }
+  // At least one: a file with a screen but no image has one empty frame.
+  std::size_t frameCount() const { return frames_.size(); }
+  // A copy, unpacked from the 24 bytes kept per frame.
+  GifFrameRecord frame(std::size_t index) const { return frames_[index].unpack(cutLastBlock_); }
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
   // From the looping application extension: 0 = forever; none = the file does not say.
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }
@@ -61,7 +65,8 @@ class GifFile {
   std::vector<std::uint8_t> header_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
-  std::vector<GifFrameRecord> frames_;
+  std::vector<PackedFrameRecord> frames_;
+  std::uint32_t cutLastBlock_ = 0;  // lastBlock of the cut frame, always the last one
   CanvasPalette canvasPalette_;
   std::unique_ptr<SoundPixelCounts> soundPixels_;
   std::optional<std::uint16_t> loopCount_;

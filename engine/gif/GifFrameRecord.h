@@ -6,14 +6,14 @@
 namespace tindrel {
 
 // One image descriptor of the file, as far as the file holds it. Pixels are not decoded here.
-// Kept small (40 bytes): a file may hold a million frames. Offsets fit 32 bits because
+// GifFile keeps it packed (PackedFrameRecord) and hands out copies. Offsets fit 32 bits because
 // GifFile refuses larger files.
 struct GifFrameRecord {
   std::uint32_t descriptorOffset = 0;  // the 0x2C byte
   std::uint32_t paletteOffset = 0;     // paletteEntries RGB triples start here
   std::uint32_t dataOffset = 0;        // first data sub-block; == dataEnd when there is no data
   std::uint32_t dataEnd = 0;           // just past the terminator, or the end of a cut file
-  std::uint32_t lastBlock = 0;         // when cut: the length byte of the block the cut is in
+  std::uint32_t lastBlock = 0;         // when cut: the length byte of the cut block; else 0
   std::uint16_t left = 0;
   std::uint16_t top = 0;
   std::uint16_t width = 0;

@@ -196,7 +196,7 @@ FramesRecord describeSource(const GifFile& file, const std::string& sourceName) 
 }
 
 FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index) {
-  const GifFrameRecord& frame = file.frames()[index];
+  const GifFrameRecord frame = file.frame(index);
   FramesRecordFrame entry;
   entry.index = index;
   entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
@@ -211,8 +211,8 @@ FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index) {
 
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
   FramesRecord record = describeSource(file, sourceName);
-  record.frames.reserve(file.frames().size());
-  for (std::size_t i = 0; i < file.frames().size(); ++i)
+  record.frames.reserve(file.frameCount());
+  for (std::size_t i = 0; i < file.frameCount(); ++i)
     record.frames.push_back(frameOfSplit(file, i));
   return record;
 }

@@ -51,7 +51,7 @@ class GifSplit {
 
   // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
   const std::shared_ptr<const GifFile>& file() const { return file_; }
-  std::size_t frameCount() const { return file_ ? file_->frames().size() : 0; }
+  std::size_t frameCount() const { return file_ ? file_->frameCount() : 0; }
   // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
   // folder it would have gone to.
   const std::string& folder() const { return folder_; }

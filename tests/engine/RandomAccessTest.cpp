@@ -159,7 +159,7 @@ TEST_P(RandomAccess, EveryOrderGivesTheModelFrames) {
     const Animation a = generate(seed, c.colours, 40);
     std::shared_ptr<const GifFile> file;
     ASSERT_TRUE(GifFile::parse(a.gif, file));
-    ASSERT_EQ(file->frames().size(), a.frames.size());
+    ASSERT_EQ(file->frameCount(), a.frames.size());
     EXPECT_EQ(file->canvasPalette().indexed(), c.colours != Colours::LocalTables);
     const auto walks = orders(a.frames.size(), seed);
     for (std::size_t w = 0; w < walks.size(); ++w) {
@@ -222,7 +222,7 @@ std::size_t decodesForWalk(const std::shared_ptr<const GifFile>& file,
                            std::size_t cacheBytes,
                            bool backward) {
   FrameCursor cursor(file, cacheBytes);
-  const std::size_t n = file->frames().size();
+  const std::size_t n = file->frameCount();
   for (std::size_t k = 0; k < n; ++k) {
     cursor.select(backward ? n - 1 - k : k);
     cursor.rgba();

@@ -46,7 +46,7 @@ TEST(SourceChange, WalkOverACutFileSaysWhyAndKeepsGoing) {
   writeFile(gif, test::noiseGif(128, kFrames));
   std::shared_ptr<const GifFile> file;
   ASSERT_TRUE(GifFile::open(gif, file));
-  ASSERT_EQ(file->frames().size(), std::size_t(kFrames));
+  ASSERT_EQ(file->frameCount(), std::size_t(kFrames));
   fs::resize_file(gif, fs::file_size(gif) / 2);
 
   for (const bool backward : {false, true}) {
