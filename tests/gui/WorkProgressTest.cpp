@@ -41,6 +41,8 @@ class WorkProgress : public WindowTest {
   static std::string barText(const QProgressBar* bar) {
     if (bar->isHidden())
       return "hidden";
+    if (bar->maximum() == 0)
+      return "busy";
     return std::to_string(bar->value()) + "/" + std::to_string(bar->maximum());
   }
 
@@ -106,9 +108,9 @@ TEST_F(WorkProgress, SplitShowsBothBarsBesideItsLabelsAndOnlyItsCancel) {
   const auto saw = [&](const std::string& state) {
     return std::find(seen.begin(), seen.end(), state) != seen.end();
   };
-  EXPECT_TRUE(saw("gifs 0/3 frames 0/3 save hidden | Total 3 Frames"));
+  EXPECT_TRUE(saw("gifs 0/3 frames busy save hidden | Total 3 Frames"));
   EXPECT_TRUE(saw("gifs 0/3 frames 3/3 save hidden | 3/3Frame"));
-  EXPECT_TRUE(saw("gifs 2/3 frames 0/2 save hidden | Total 2 Frames")) << "gone.gif counted";
+  EXPECT_TRUE(saw("gifs 2/3 frames busy save hidden | Total 2 Frames")) << "gone.gif counted";
   EXPECT_EQ(seen.back(), "gifs 3/3 frames 2/2 save hidden | 2/2Frame");
   for (const std::string& on : buttons)
     EXPECT_EQ(on, "Delete Selected Cancel Split") << "nothing else starts work meanwhile";

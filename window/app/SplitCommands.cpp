@@ -78,6 +78,10 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
   showImage(std::move(shown));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
   showProgress(0, gif.frameCount);
+  // Files are written last to first, so none can be written before every frame is composed
+  // and encoded: the bar says busy until the first one is.
+  if (gif.frameCount > 0)
+    pbSplitProgressFrames->setRange(0, 0);
 }
 
 void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
