@@ -53,11 +53,10 @@ std::uint32_t storedRowsNeeded(const GifFrameRecord& frame, std::uint32_t visibl
 
 namespace {
 
-// The frame's bytes from its descriptor to the end of its data, into scratch.frame.
-bool loadFrame(const GifFile& file, std::size_t index, DecodeScratch& scratch) {
+// Frame `index`'s bytes from its descriptor to the end of its data, into scratch.frame.
+bool loadFrame(const GifFrameRecord& frame, std::size_t index, DecodeScratch& scratch) {
   if (scratch.frameIndex == index)
     return true;
-  const GifFrameRecord frame = file.frame(index);
   const std::size_t length = frame.dataEnd - frame.descriptorOffset;
   scratch.frameIndex = SIZE_MAX;
   scratch.frame.resize(length);
@@ -65,6 +64,19 @@ bool loadFrame(const GifFile& file, std::size_t index, DecodeScratch& scratch) {
     return false;
   scratch.frameIndex = index;
   return true;
+}
+
+// The loaded frame's LZW data as the decoders take it: scratch.frame starts at the descriptor,
+// so offsets in the file less the descriptor's.
+struct LzwData {
+  const std::uint8_t* bytes;
+  std::size_t size;
+  std::size_t firstBlock;
+};
+
+LzwData lzwData(const GifFrameRecord& frame, const DecodeScratch& scratch) {
+  const std::uint32_t base = frame.descriptorOffset;
+  return {scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base};
 }
 
 bool readRowsFast(const GifFrameRecord& frame,
@@ -76,11 +88,10 @@ bool readRowsFast(const GifFrameRecord& frame,
   if (pixels > kFastDecodePixels)
     return false;
   if (scratch.indicesFrame != index || scratch.indices.size() < pixels) {
-    // scratch.frame starts at the descriptor: offsets in the file less that one.
-    const std::uint32_t base = frame.descriptorOffset;
+    const LzwData data = lzwData(frame, scratch);
     scratch.indicesFrame = SIZE_MAX;
-    if (!decodeLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
-                   frame.minCodeSize, pixels, scratch.joined, scratch.indices))
+    if (!decodeLzw(data.bytes, data.size, data.firstBlock, frame.minCodeSize, pixels,
+                   scratch.joined, scratch.indices))
       return false;
     scratch.indicesFrame = index;
   }
@@ -151,12 +162,12 @@ std::uint64_t soundPixels(const GifFile& file,
   SoundPixelCounts& counts = file.soundPixelCounts();
   std::uint32_t count = counts.get(index);
   if (count == SoundPixelCounts::kUnknown) {
-    if (!loadFrame(file, index, scratch))
-      return 0;
     const GifFrameRecord frame = file.frame(index);
-    const std::uint32_t base = frame.descriptorOffset;
-    count = std::uint32_t(countLzwPixels(scratch.frame.data(), frame.dataEnd - base,
-                                         frame.dataOffset - base, frame.minCodeSize, limit));
+    if (!loadFrame(frame, index, scratch))
+      return 0;
+    const LzwData data = lzwData(frame, scratch);
+    count = std::uint32_t(
+        countLzwPixels(data.bytes, data.size, data.firstBlock, frame.minCodeSize, limit));
     counts.set(index, count);
   }
   return count;
@@ -169,14 +180,14 @@ std::uint64_t soundPixelsDecoding(const GifFile& file,
   SoundPixelCounts& counts = file.soundPixelCounts();
   if (counts.get(index) != SoundPixelCounts::kUnknown || limit > kFastDecodePixels)
     return soundPixels(file, index, limit, scratch);
-  if (!loadFrame(file, index, scratch))
-    return 0;
   const GifFrameRecord frame = file.frame(index);
-  const std::uint32_t base = frame.descriptorOffset;
+  if (!loadFrame(frame, index, scratch))
+    return 0;
+  const LzwData data = lzwData(frame, scratch);
   scratch.indicesFrame = SIZE_MAX;
   const std::uint64_t count =
-      decodeSoundLzw(scratch.frame.data(), frame.dataEnd - base, frame.dataOffset - base,
-                     frame.minCodeSize, limit, scratch.joined, scratch.indices);
+      decodeSoundLzw(data.bytes, data.size, data.firstBlock, frame.minCodeSize, limit,
+                     scratch.joined, scratch.indices);
   scratch.indicesFrame = index;
   counts.set(index, std::uint32_t(count));
   return count;
@@ -189,10 +200,10 @@ void readFrameRows(const GifFile& file,
                    std::uint64_t pixels,
                    DecodeScratch& scratch,
                    RowSink& sink) {
-  if (!loadFrame(file, index, scratch))
+  const GifFrameRecord frame = file.frame(index);
+  if (!loadFrame(frame, index, scratch))
     return;
   // `pixels` never runs past the stored rows asked for: the caller caps it there.
-  const GifFrameRecord frame = file.frame(index);
   if (!readRowsFast(frame, index, visibleRows, pixels, scratch, sink))
     readRowsWithGiflib(file, frame, storedRows, visibleRows, pixels, scratch, sink);
 }

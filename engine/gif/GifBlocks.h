@@ -18,46 +18,26 @@ class SubBlockWalker {
     if (done_)
       return false;
     done_ = true;
-    if (pos_ >= size_) {
-      cut_ = true;
+    if (pos_ >= size_)
       return false;
-    }
     const std::size_t declared = bytes_[pos_];
     if (declared == 0) {
       ++pos_;
       return false;
     }
-    lastBlock_ = pos_;
     const std::size_t present = std::min(declared, size_ - pos_ - 1);
     data = bytes_ + pos_ + 1;
     length = present;
     pos_ += 1 + present;
-    cut_ = present < declared;
-    done_ = cut_;
+    done_ = present < declared;  // cut by the end of the bytes
     return present > 0;
   }
-
-  // Runs to the end; then position() is just past the terminator (or the end of the bytes).
-  void skipAll() {
-    const std::uint8_t* data;
-    std::size_t length;
-    while (next(data, length)) {
-    }
-  }
-
-  std::size_t position() const { return pos_; }
-  // True when the bytes ended before the terminator.
-  bool cut() const { return cut_; }
-  // Offset of the length byte of the last block read.
-  std::size_t lastBlock() const { return lastBlock_; }
 
  private:
   const std::uint8_t* bytes_;
   std::size_t size_;
   std::size_t pos_;
-  std::size_t lastBlock_ = 0;
   bool done_ = false;
-  bool cut_ = false;
 };
 
 }  // namespace tindrel

@@ -67,8 +67,8 @@ GifFrameRecord describeFrame(SourceReader& reader,
   return frame;
 }
 
-// Where a chain of data sub-blocks from `offset` ends, as SubBlockWalker::skipAll() finds it,
-// read through the window instead of from held bytes.
+// Where a chain of data sub-blocks from `offset` ends, by the rule SubBlockWalker follows, read
+// through the window instead of from held bytes.
 struct BlockChain {
   std::size_t end = 0;  // just past the terminator, or the end of a cut file
   std::size_t lastBlock = 0;

@@ -7,19 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <system_error>
 
 #include "engine/io/FileDescriptor.h"
+#include "engine/io/SystemCalls.h"
 #include "engine/io/UniqueFile.h"
 
 namespace tindrel {
 namespace {
-
-// The path is the caller's to show: the reason is only what went wrong.
-Result failure(int error) {
-  // generic_category().message is thread-safe where strerror is not.
-  return Result::failure(ErrorKind::WriteFailed, std::generic_category().message(error));
-}
 
 // The folder part of `path` with its trailing slash, "" for a bare file name.
 std::string folderPrefix(const std::string& path) {
@@ -47,21 +41,14 @@ class TemporaryFile {
 };
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, std::min<std::size_t>(size, 1u << 30));
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (written == 0) {  // no progress and no error: give up rather than spin
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    size -= std::size_t(written);
-  }
-  return true;
+  const std::size_t written = moveAll(size, [&](std::size_t done) {
+    return ::write(fd, data + done, std::min<std::size_t>(size - done, 1u << 30));
+  });
+  if (written == size)
+    return true;
+  if (errno == 0)
+    errno = EIO;  // no progress and no error: give up rather than spin
+  return false;
 }
 
 // Writes the content through `writeBody`, which reports whether every write succeeded.
@@ -75,25 +62,25 @@ Result writeAtomically(const std::string& path,
   const FileDescriptor folder(
       ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid())
-    return failure(errno);
+    return writeFailure(errno);
   std::string temporaryName;
   FileDescriptor file(createUniqueFile(folder.get(), O_WRONLY, &temporaryName));
   if (!file.valid())
-    return failure(errno);
+    return writeFailure(errno);
   TemporaryFile temporary(folder.get(), std::move(temporaryName));
 
   if (!writeBody(file.get()))
-    return failure(errno);
+    return writeFailure(errno);
   if (sync == FileSync::BeforeRename && ::fsync(file.get()) != 0)
-    return failure(errno);
+    return writeFailure(errno);
   if (!file.close())
-    return failure(errno);
+    return writeFailure(errno);
   // rename() replaces a symbolic link itself and refuses to replace a directory.
   if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0)
-    return failure(errno);
+    return writeFailure(errno);
   temporary.renamed();
   if (sync == FileSync::BeforeRename && ::fsync(folder.get()) != 0)
-    return failure(errno);
+    return writeFailure(errno);
   return Result::success();
 }
 

@@ -21,7 +21,6 @@ class ScratchFile {
   Result read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
   // Gives back the space from `end` on: later appends start there.
   void shrinkTo(std::uint64_t end);
-  std::uint64_t end() const { return end_; }
 
  private:
   std::string folder_;

@@ -11,6 +11,7 @@
 
 #include "engine/io/FileBytes.h"
 #include "engine/io/Sha256.h"
+#include "engine/io/SystemCalls.h"
 
 namespace tindrel {
 namespace {
@@ -81,22 +82,15 @@ bool SourceFile::read(std::uint64_t offset, std::uint8_t* out, std::size_t lengt
     std::memcpy(out, bytes_.data() + offset, length);
     return true;
   }
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(fd_.get(), out + done, length - done, off_t(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      fail(ErrorKind::Unreadable, "read error: " + std::generic_category().message(errno));
-      return false;
-    }
-    if (n == 0) {
-      fail(ErrorKind::Unreadable, kSourceChanged);  // cut short since it was opened
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  return true;
+  if (moveAll(length, [&](std::size_t done) {
+        return ::pread(fd_.get(), out + done, length - done, off_t(offset + done));
+      }) == length)
+    return true;
+  if (errno != 0)
+    fail(ErrorKind::Unreadable, "read error: " + std::generic_category().message(errno));
+  else
+    fail(ErrorKind::Unreadable, kSourceChanged);  // cut short since it was opened
+  return false;
 }
 
 Result SourceFile::failure() const {
