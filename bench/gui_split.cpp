@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   form.show();
   form.appendFileRows({gif});
 
+  // The folder is emptied before, not inside, a timed run, as for the command.
   const auto splitInWindow = [&] {
-    freshFolder(out);
     form.ListView1->selectAll();
     form.Button5Click();
     runWorkToItsEnd(form);
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   // The probe's zero-interval timer keeps the window's thread busy, taking a core from the
   // split: it watches a run of its own, not the timed ones.
   EventGapProbe gaps;
+  freshFolder(out);
   gaps.start();
   const bool probedRunWorked = splitInWindow();
   gaps.stop();
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   int windowPngs = 0;
   int commandPngs = 0;
   for (int run = 0; run < runs; ++run) {
+    freshFolder(out);
     bool worked = false;
     window.measure(RUSAGE_SELF, [&] { worked = splitInWindow(); });
     windowPngs = pngsBelow(out);
