@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
-#include "engine/compose/FrameImage.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/png/PngPalette.h"
 #include "engine/png/PngWriter.h"
+#include "tindrel/FrameImage.h"
 
 using namespace tindrel;
 

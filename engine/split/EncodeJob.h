@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/io/Result.h"
 #include "engine/split/JobImageSpares.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -4,14 +4,14 @@
 #include <limits>
 #include <utility>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Json.h"
 #include "engine/io/Sha256.h"
-#include "engine/split/OutputNamer.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -1,10 +1,9 @@
-#include "python/binding/Animation.h"
+#include "Animation.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <utility>
-
 
 namespace tindrel::python {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/compose/RgbaColour.h"
 #include "engine/png/PngWriter.h"
 #include "support/PngRead.h"
+#include "tindrel/RgbaColour.h"
 
 namespace tindrel {
 namespace {
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"OneTallColumn", 1, 3001, colours(5, 5), 3, 4, 1},
         FormCase{"LargeRandomOpaque", 1000, 700, randomPixels(false), 2, 8, -1},
         FormCase{"LargeRandomAlpha", 1000, 700, randomPixels(true), 6, 8, -1}),
-    [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FormCase>& tested) { return tested.param.name; });
 
 // Every row filter and a spread of levels must decode to the same pixels, on rows wide enough
 // for the filters' left neighbour to matter and on a smooth picture where filters pay.
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Choices,
                                          OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
                                          OptionsCase{"Level12", with(PngRowFilter::Sub, 12)},
                                          OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)}),
-                         [](const testing::TestParamInfo<OptionsCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<OptionsCase>& tested) {
+                           return tested.param.name;
                          });
 
 IndexedImage indexedImage(std::uint32_t width,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/split/CompletionQueue.h"
-#include "engine/split/EncoderPool.h"
+#include "tindrel/EncoderPool.h"
 
 namespace tindrel {
 namespace {

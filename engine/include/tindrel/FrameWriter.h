@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
-#include "engine/io/Result.h"
-#include "engine/split/FrameOrder.h"
-#include "engine/split/HeldPngs.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/FrameOrder.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 
 class CompletionQueue;
 class EncoderPool;
+class HeldPngs;
 class JobImageSpares;
 
 struct FrameTarget {
@@ -127,7 +127,7 @@ class FrameWriter {
   std::size_t walk_ = 0;
   std::size_t written_ = 0;
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
-  std::optional<HeldPngs> held_;
+  std::unique_ptr<HeldPngs> held_;
   bool cancelRequested_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;

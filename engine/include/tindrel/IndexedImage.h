@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/compose/RgbaColour.h"
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/RgbaColour.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 
