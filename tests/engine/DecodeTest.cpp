@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ExpandToRgba.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 #include "support/PngRead.h"
@@ -214,7 +215,7 @@ TEST(Palette, MoreThan256ColoursInAllStillGivePaletteFrames) {
   second.localPalette = b;
   const auto sameAsRgba = [](FrameImage& image) {
     const IndexedImage* indexed = image.activeFrameIndexed();
-    return indexed && expandToRgba(*indexed).pixels == image.activeFrame().pixels;
+    return indexed && test::expandToRgba(*indexed).pixels == image.activeFrame().pixels;
   };
 
   FrameImage image = FrameImage::fromBytes(GifBuilder(16, 16).frame(first).frame(second).build());
@@ -497,7 +498,8 @@ TEST(Save, WritesTheFrameInPaletteAndRgbaForm) {
   for (const auto& gif : gifs) {
     FrameImage image = FrameImage::fromBytes(gif);
     image.selectActiveFrame(image.frameCount() - 1);
-    ASSERT_TRUE(writeFrame(image, image.activeFrameIndex(), dir / "frame.png").complete());
+    const WriteSummary written = writeFrame(image, image.activeFrameIndex(), dir / "frame.png");
+    ASSERT_EQ(written.written, written.total);
     std::string error;
     const RgbaImage read = test::readPngFile(dir / "frame.png", &error);
     ASSERT_TRUE(error.empty()) << error;

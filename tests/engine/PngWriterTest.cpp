@@ -13,6 +13,7 @@
 
 #include "engine/png/PngRowFilter.h"
 #include "engine/png/PngWriter.h"
+#include "support/ExpandToRgba.h"
 #include "support/PngRead.h"
 #include "tindrel/RgbaColour.h"
 
@@ -285,7 +286,7 @@ TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
     EXPECT_EQ(layout.bitDepth, c.bitDepth);
     EXPECT_EQ(layout.lengthOf("PLTE"), c.plteLength);
     EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
-    expectRoundTrip(expandToRgba(c.image), png);
+    expectRoundTrip(test::expandToRgba(c.image), png);
   }
 }
 
@@ -367,7 +368,7 @@ TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
 
   const IndexedImage indexed = indexedImage(10, 10, grey(30), 30);
   ASSERT_TRUE(savePng(indexed, path).ok());
-  EXPECT_EQ(test::compareRgba(expandToRgba(indexed), test::readPngFile(path)), "");
+  EXPECT_EQ(test::compareRgba(test::expandToRgba(indexed), test::readPngFile(path)), "");
 
   const Result empty = savePng(RgbaImage(), path);
   EXPECT_EQ(empty.kind(), ErrorKind::WriteFailed);

@@ -277,7 +277,7 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
 
   EXPECT_EQ(summary.written, 2u);
   EXPECT_EQ(summary.failed, 1u);
-  EXPECT_FALSE(summary.complete());
+  EXPECT_LT(summary.written, summary.total);
   ASSERT_EQ(progress.newFailures.size(), 1u);
   EXPECT_EQ(progress.newFailures[0].path, dir / "6.png") << "no frame 5: nothing else saved there";
   EXPECT_EQ(progress.finished, 3u);
@@ -328,7 +328,7 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
       ASSERT_EQ(written, lastOnes) << "budget " << budget;
     }
     const WriteSummary summary = writer.finish();
-    EXPECT_TRUE(summary.complete()) << "budget " << budget;
+    EXPECT_EQ(summary.written, summary.total) << "budget " << budget;
     expectFramesWritten(gif, dir / "out", Record::None);
   }
 }
@@ -353,7 +353,8 @@ TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedOnce) {
   FrameWriter writer(image.file(), targets, pool, pngBytes * kFrames / 3);
   while (!writer.done())
     writer.step();
-  EXPECT_TRUE(writer.finish().complete());
+  const WriteSummary summary = writer.finish();
+  EXPECT_EQ(summary.written, summary.total);
   expectFramesWritten(gif, dir / "out", Record::None);
   EXPECT_EQ(encoded.load(), kFrames);
 }

@@ -47,8 +47,6 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
   // one were never submitted.
   std::optional<Result> readFailure;
-
-  bool complete() const { return written == total; }
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
