@@ -71,6 +71,8 @@ Result writeFramesRecord(const std::string& folder,
                          const FramesRecord& head,
                          const FramesRecordList& frames);
 
+// The record in `text` (a frames.json's content), or nullopt and the reason in *why.
+std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
 // Reads folder/frames.json back; nullopt when there is none or it is not a record of this
 // format (then *why says what is wrong).
 std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);
