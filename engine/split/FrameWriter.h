@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/compose/FrameImage.h"
+#include "engine/io/PixelHash.h"
 #include "engine/io/Result.h"
 #include "engine/split/FrameOrder.h"
 #include "engine/split/HeldPngs.h"
@@ -49,6 +50,8 @@ struct WriteSummary {
   std::optional<Result> readFailure;
 
   bool complete() const { return written == total; }
+  // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
+  std::vector<PixelHash> pixelHashes;
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
@@ -96,6 +99,8 @@ class FrameWriter {
   static constexpr std::size_t kApproachPixelsPerStep = std::size_t(1) << 21;
   WriteProgress takeProgress();
   void cancel();
+  // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
+  void hashPixels() { hashPixels_ = true; }
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -129,6 +134,7 @@ class FrameWriter {
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::optional<HeldPngs> held_;
   bool cancelRequested_ = false;
+  bool hashPixels_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;
   std::size_t firstFailureOrder_ = 0;  // position of summary_.firstFailure among the targets

@@ -72,6 +72,7 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
+  writer_->hashPixels();
 }
 
 bool GifSplit::done() const {
@@ -156,6 +157,9 @@ void GifSplit::complete(GifSplitSummary& summary) {
       claimed_->complete(record_, {written.size(), [&](std::size_t i) {
                                      FramesRecordFrame frame = frameOfSplit(*file_, written[i]);
                                      frame.file = plan_.names.nameOf(written[i]);
+                                     if (written[i] < summary.frames.pixelHashes.size())
+                                       frame.rgbaXxh128 =
+                                           summary.frames.pixelHashes[written[i]].hex();
                                      return frame;
                                    }});
   if (!recorded) {
