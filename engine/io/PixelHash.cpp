@@ -38,16 +38,21 @@ PixelHash pixelHashOf(const RgbaImage& image) {
 }
 
 PixelHash pixelHashOf(const IndexedImage& image) {
+  // Each colour as one 32-bit word in memory order, so a pixel is one load and one store.
+  std::uint32_t colours[256] = {};
+  for (std::size_t i = 0; i < image.palette.size() && i < 256; ++i)
+    std::memcpy(&colours[i], image.palette[i].data(), 4);
   // A few KiB expanded at a time stay in the cache; streaming gives the one-shot value.
-  constexpr std::size_t kPixelsPerPiece = 2048;
-  std::uint8_t piece[kPixelsPerPiece * 4];
+  constexpr std::size_t kPixelsPerPiece = 4096;
+  std::uint32_t piece[kPixelsPerPiece];
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
+  const std::uint8_t* indices = image.indices.data();
   const std::size_t count = image.indices.size();
   for (std::size_t at = 0; at < count; at += kPixelsPerPiece) {
     const std::size_t n = std::min(kPixelsPerPiece, count - at);
     for (std::size_t i = 0; i < n; ++i)
-      std::memcpy(piece + 4 * i, image.palette[image.indices[at + i]].data(), 4);
+      piece[i] = colours[indices[at + i]];
     XXH3_128bits_update(&state, piece, n * 4);
   }
   return fromDigest(XXH3_128bits_digest(&state));
