@@ -12,7 +12,7 @@ packages=(
   dpkg-dev file help2man lintian
 )
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
-  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl)
+  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil)
 fi
 missing=()
 for p in "${packages[@]}"; do
