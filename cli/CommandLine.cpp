@@ -49,6 +49,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       return line;
     } else if (arg == "-q") {
       line.quiet = true;
+    } else if (arg == "--info") {
+      line.info = true;
     } else if (arg[1] == 'o' || arg[1] == 'j') {
       // "-o DIR" or "-oDIR"; the same for -j.
       const std::string name = arg.substr(0, 2);
@@ -74,6 +76,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string helpText() {
   return "Usage: tindrel-split [-o DIR] [-j N] [-q] [OPTION]... [--] GIF...\n"
+         "   or: tindrel-split --info [--frames LIST] [--name TEMPLATE] [--] GIF...\n"
          "Writes every frame of each GIF as DIR/Split-<file name>/<i>.png (i from 0), then\n"
          "frames.json, the record of the split. A split is complete when its folder holds\n"
          "frames.json: a split that was stopped or failed leaves none.\n"
@@ -85,6 +88,8 @@ std::string helpText() {
          "             made when missing)\n"
          "  -j N       encode with N worker threads (default: one per core)\n"
          "  -q         no progress on stderr (shown only when stderr is a terminal)\n"
+         "  --info     print the frames.json record each GIF's split would write, one JSON\n"
+         "             line per GIF on stdout (frame hashes included); writes no file\n"
          "  --         ends the options: later arguments are GIFs, even when they start with -\n"
          "  --help     this text\n"
          "  --version  the version\n"
@@ -93,7 +98,8 @@ std::string helpText() {
          "  -r, --recursive     a GIF argument that is a folder means every *.gif under it\n"
          "                      (any case), in sorted order\n"
          "  --files-from FILE   GIF paths one per line (- for standard input), besides the\n"
-         "                      arguments\n"
+         "                      arguments; blank lines and lines starting with # are skipped\n"
+         "                      (write ./#name for a GIF whose name starts with #)\n"
          "  --mirror BASE       each GIF must lie under BASE; BASE/<folders>/<name> is split to\n"
          "                      DIR/<folders>/Split-<name>, whichever process splits it. With -r\n"
          "                      and a single folder argument, that folder is BASE by default\n"
@@ -112,10 +118,15 @@ std::string helpText() {
          "frames.json lists the frames written, under their names.\n"
          "\n"
          "Prints one line per split GIF on stdout, each failure with its reason on stderr.\n"
-         "Exit status: 0 every frame of every GIF written (or skipped as done), 1 a GIF is\n"
-         "missing or failed, 2 wrong usage, 130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in\n"
-         "flight are finished, no temporary file is left). When the report cannot be written to\n"
-         "stdout the status is 1.\n";
+         "Exit status:\n"
+         "  0 every frame of every GIF written (or skipped as done)\n"
+         "  1 some GIFs could not be split (missing, unreadable or failed); the others were\n"
+         "    split. Also when the report cannot be written to stdout\n"
+         "  2 wrong usage\n"
+         "  3 the output folder, a --files-from list or the --manifest file could not be\n"
+         "    used: nothing was split\n"
+         "  130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in flight are finished, no\n"
+         "    temporary file is left)\n";
 }
 
 }  // namespace tindrel::cli

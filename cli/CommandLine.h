@@ -14,6 +14,7 @@ struct CommandLine {
   std::string outputDir = ".";
   unsigned jobs = 0;  // 0: one per core
   bool quiet = false;
+  bool info = false;  // --info: print each GIF's record, write nothing
   std::vector<std::string> gifs;
   // Large batches.
   bool recursive = false;              // a GIF argument that is a folder: every GIF under it

@@ -48,8 +48,10 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
   for (std::string entry; std::getline(in, entry);) {
     if (!entry.empty() && entry.back() == '\r')
       entry.pop_back();
-    if (!entry.empty())
-      paths->push_back(entry);
+    // Blank lines and # comments let lists be written by hand and annotated.
+    if (entry.find_first_not_of(" \t") == std::string::npos || entry.front() == '#')
+      continue;
+    paths->push_back(entry);
   }
   if (in.bad())
     return Result::failure(ErrorKind::Unreadable, listPath + ": list not readable");
@@ -58,11 +60,14 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
 
 }  // namespace
 
-Result collectGifs(CommandLine* line, std::vector<std::string>* gifs) {
+Result collectGifs(CommandLine* line, std::vector<std::string>* gifs, bool* listFailed) {
   std::vector<std::string> named = line->gifs;
   for (const std::string& list : line->filesFrom) {
-    if (Result read = readList(list, &named); !read)
+    if (Result read = readList(list, &named); !read) {
+      if (listFailed)
+        *listFailed = true;
       return read;
+    }
   }
   std::size_t folders = 0;
   std::error_code error;

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "ConsoleReport.h"
 #include "GifList.h"
+#include "InfoRecords.h"
 #include "ManifestFile.h"
 #include "StandardStreams.h"
 #include "StopSignal.h"
@@ -22,6 +23,7 @@ using tindrel::cli::CommandLine;
 constexpr int kAllWritten = 0;
 constexpr int kSomethingFailed = 1;
 constexpr int kWrongUsage = 2;
+constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest
 constexpr int kStopped = 130;
 
 // One level or more: the user named the folder, so making its parents too is no surprise.
@@ -57,17 +59,25 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
 int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
   std::vector<std::string> gifs;
-  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs); !collected) {
+  bool listFailed = false;
+  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &listFailed);
+      !collected) {
     report.showError("--files-from", collected.reason());
-    return kSomethingFailed;
+    return listFailed ? kOutputUnusable : kSomethingFailed;
+  }
+  if (line.info) {
+    const bool allRead = tindrel::cli::printInfoRecords(gifs, line.plan, stdout, report);
+    if (!report.finish())
+      return kSomethingFailed;
+    return allRead ? kAllWritten : kSomethingFailed;
   }
   if (!makeOutputFolder(line.outputDir, report))
-    return kSomethingFailed;
+    return kOutputUnusable;
   tindrel::cli::ManifestFile manifest;
   if (!line.manifest.empty()) {
     if (const tindrel::Result opened = manifest.open(line.manifest); !opened) {
       report.showError(line.manifest, opened.reason());
-      return kSomethingFailed;
+      return kOutputUnusable;
     }
   }
   tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch);

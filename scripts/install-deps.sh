@@ -4,14 +4,15 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
-  libgif-dev libdeflate-dev libssl-dev
+  libgif-dev libdeflate-dev libssl-dev libxxhash-dev
   libgtest-dev libpng-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
+  dpkg-dev file help2man lintian
 )
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
-  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl)
+  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil)
 fi
 missing=()
 for p in "${packages[@]}"; do

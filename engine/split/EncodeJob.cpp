@@ -13,4 +13,10 @@ Result saveJobAsPng(const EncodeJob& job) {
   return Result::success();
 }
 
+PixelHash pixelHashOfJob(const EncodeJob& job) {
+  if (!job.hashPixels)
+    return {};
+  return std::visit([](const auto& image) { return pixelHashOf(image); }, job.image);
+}
+
 }  // namespace tindrel

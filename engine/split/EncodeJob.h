@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/split/JobImageSpares.h"
+#include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -25,6 +26,8 @@ struct EncodeJob {
   std::shared_ptr<JobImageSpares> spares;  // where the picture goes when done, if anywhere
   // When set, the PNG file is put here instead of being saved at `path`.
   std::shared_ptr<std::vector<std::uint8_t>> encodedTo;
+  // The worker also hashes the pixels (frames.json lists the hash), off the caller's thread.
+  bool hashPixels = false;
 };
 
 struct EncodeCompletion {
@@ -32,9 +35,12 @@ struct EncodeCompletion {
   std::size_t order = 0;
   std::string path;
   Result result;
+  PixelHash pixels;  // with EncodeJob::hashPixels
 };
 
 // savePng of the job's picture, or encodePng into job.encodedTo.
 Result saveJobAsPng(const EncodeJob& job);
+// The hash of the job's picture when it asks for one.
+PixelHash pixelHashOfJob(const EncodeJob& job);
 
 }  // namespace tindrel

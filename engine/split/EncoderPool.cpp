@@ -103,10 +103,12 @@ void EncoderPool::work() {
       workers_->queue.pop_front();
     }
     Result result = encodeSafely(job);
+    const PixelHash hash = pixelHashOfJob(job);
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
     if (job.spares)
       job.spares->giveBack(std::move(job.image));
-    EncodeCompletion completion{job.frameIndex, job.order, std::move(job.path), std::move(result)};
+    EncodeCompletion completion{job.frameIndex, job.order, std::move(job.path), std::move(result),
+                                hash};
     job = EncodeJob();  // free the pixels before a new job may come in
     {
       std::lock_guard<std::mutex> lock(workers_->mutex);
@@ -118,9 +120,10 @@ void EncoderPool::work() {
 }
 
 void EncoderPool::complete(EncodeJob job, Result result) {
+  const PixelHash hash = pixelHashOfJob(job);
   if (job.spares)
     job.spares->giveBack(std::move(job.image));
-  job.reportTo->push({job.frameIndex, job.order, std::move(job.path), std::move(result)});
+  job.reportTo->push({job.frameIndex, job.order, std::move(job.path), std::move(result), hash});
 }
 
 }  // namespace tindrel

@@ -138,6 +138,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   }
   job.reportTo = completions_;
   job.spares = spares_;
+  job.hashPixels = hashPixels_;
   if (toMemory) {
     job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
     encoding_[order] = job.encodedTo;
@@ -214,6 +215,13 @@ void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress*
 
 void FrameWriter::collect(WriteProgress* progress) {
   for (EncodeCompletion& completion : completions_->takeAll()) {
+    if (completion.pixels.known) {
+      std::vector<PixelHash>& hashes = summary_.pixelHashes;
+      if (hashes.size() <= completion.frameIndex)
+        hashes.resize(cursor_.frameCount() > completion.frameIndex ? cursor_.frameCount()
+                                                                   : completion.frameIndex + 1);
+      hashes[completion.frameIndex] = completion.pixels;
+    }
     const auto encoded = encoding_.find(completion.order);
     if (encoded != encoding_.end()) {
       std::shared_ptr<std::vector<std::uint8_t>> png = std::move(encoded->second);

@@ -12,6 +12,7 @@
 #include "engine/io/Sha256.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/PixelHash.h"
 
 namespace tindrel {
 namespace {
@@ -32,7 +33,10 @@ std::string frameText(const FramesRecordFrame& frame) {
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
          member("top", frame.top) + ", " + member("width", frame.width) + ", " +
-         member("height", frame.height) + "}";
+         member("height", frame.height) +
+         (frame.rgbaXxh128.empty() ? ""
+                                   : ", " + member("rgbaXxh128", jsonQuoted(frame.rgbaXxh128))) +
+         "}";
 }
 
 // frames.json a piece at a time: the head, the frames about 64 KiB at once, the end.
@@ -110,7 +114,8 @@ class RecordReader {
            number(value, "delayMs", &frame->delayMs) &&
            number(value, "disposal", &frame->disposal, 7) && number(value, "left", &frame->left) &&
            number(value, "top", &frame->top) && number(value, "width", &frame->width) &&
-           number(value, "height", &frame->height);
+           number(value, "height", &frame->height) &&
+           (!value.find("rgbaXxh128") || string(value, "rgbaXxh128", &frame->rgbaXxh128));
   }
   bool record(const JsonValue& json, FramesRecord* record) {
     std::string format;
@@ -171,7 +176,7 @@ class RecordReader {
 bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
   return index == other.index && file == other.file && delayMs == other.delayMs &&
          disposal == other.disposal && left == other.left && top == other.top &&
-         width == other.width && height == other.height;
+         width == other.width && height == other.height && rgbaXxh128 == other.rgbaXxh128;
 }
 
 bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
@@ -224,12 +229,48 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.sourceSha256 = Sha256::hexOf(nullptr, 0);
     return record;
   }
-  return describeSplit(*image.file(), sourceName);
+  FramesRecord record = describeSplit(*image.file(), sourceName);
+  addPixelHashes(image.file(), &record);
+  return record;
+}
+
+void addPixelHashes(const std::shared_ptr<const GifFile>& file, FramesRecord* record) {
+  // Walking forward paints each frame on the last: no canvases kept.
+  FrameImage cursor(file, 0);
+  for (FramesRecordFrame& frame : record->frames) {
+    if (frame.index >= cursor.frameCount())
+      continue;
+    cursor.selectActiveFrame(frame.index);
+    const IndexedImage* indexed = cursor.activeFrameIndexed();
+    frame.rgbaXxh128 = (indexed ? pixelHashOf(*indexed) : pixelHashOf(cursor.activeFrame())).hex();
+  }
 }
 
 Result writeFramesRecord(const std::string& folder, const FramesRecord& record) {
   return writeFramesRecord(folder, record,
                            {record.frames.size(), [&](std::size_t i) { return record.frames[i]; }});
+}
+
+std::string framesRecordLine(const FramesRecord& record) {
+  const FramesRecordList frames{record.frames.size(),
+                                [&](std::size_t i) { return record.frames[i]; }};
+  RecordPieces pieces(record, frames);
+  std::string text;
+  while (pieces.next(text)) {
+  }
+  // Line breaks fall only between members (strings have theirs escaped): drop each with the
+  // indentation after it.
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ')
+      ++i;
+  }
+  return line;
 }
 
 Result writeFramesRecord(const std::string& folder,

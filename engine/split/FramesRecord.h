@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ struct FramesRecordFrame {
   std::int32_t top = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::size_t index = 0;  // 0-based in the GIF; a split of chosen frames lists only those
+  std::size_t index = 0;     // 0-based in the GIF; a split of chosen frames lists only those
+  std::string rgbaXxh128{};  // PixelHash::hex() of the frame's RGBA pixels; empty: not listed
 
   bool operator==(const FramesRecordFrame& other) const;
 };
@@ -48,9 +50,12 @@ struct FramesRecord {
   bool operator==(const FramesRecord& other) const;
 };
 
-// The record of splitting `file` (opened from a file called `sourceName`) into 0.png, 1.png, …
+// The record of splitting `file` (opened from a file called `sourceName`) into 0.png, 1.png, …;
+// from a GifFile without the frames' pixel hashes, from a FrameImage with them.
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
 FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
+// Sets each listed frame's rgbaXxh128, composing the frames of `file` in order.
+void addPixelHashes(const std::shared_ptr<const GifFile>& file, FramesRecord* record);
 // The same without its frames: what names the source. The SHA-256 is empty when the file could
 // not be read whole (file.source() says why).
 FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
@@ -73,6 +78,8 @@ Result writeFramesRecord(const std::string& folder,
 
 // The record in `text` (a frames.json's content), or nullopt and the reason in *why.
 std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
+// The record as frames.json holds it, on one line (for JSON lines output).
+std::string framesRecordLine(const FramesRecord& record);
 // Reads folder/frames.json back; nullopt when there is none or it is not a record of this
 // format (then *why says what is wrong).
 std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);

@@ -29,18 +29,37 @@ void Animation::copyActiveFrame(std::uint8_t* out) const {
   std::memcpy(out, frame.pixels.data(), frameBytes());
 }
 
-void Animation::copyFrame(std::size_t index, std::uint8_t* out) {
+bool Animation::copyFrame(std::size_t index, std::uint8_t* out) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_)
+    return false;
   image_.selectActiveFrame(index);
   copyActiveFrame(out);
+  return true;
 }
 
-void Animation::copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out) {
+void Animation::close() {
+  FrameImage released;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    std::swap(released, image_);
+  }
+}
+
+bool Animation::closed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return closed_;
+}
+
+bool Animation::copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out) {
   std::vector<std::size_t> order(indices.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return indices[a] < indices[b]; });
   std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_)
+    return false;
   const std::uint8_t* previous = nullptr;
   for (std::size_t position : order) {
     std::uint8_t* target = out + position * frameBytes();
@@ -53,6 +72,7 @@ void Animation::copyFrames(const std::vector<std::size_t>& indices, std::uint8_t
     }
     previous = target;
   }
+  return true;
 }
 
 }  // namespace tindrel::python

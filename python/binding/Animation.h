@@ -27,16 +27,22 @@ class Animation {
   std::size_t frameBytes() const { return std::size_t(width_) * height_ * 4; }
 
   // Composes frame `index` and copies its RGBA rows to `out` (frameBytes() bytes). The index
-  // must be below frameCount().
-  void copyFrame(std::size_t index, std::uint8_t* out);
+  // must be below frameCount(). False when closed.
+  bool copyFrame(std::size_t index, std::uint8_t* out);
   // The frames at `indices`, in that order, one after another in `out`; each is composed once,
   // walking them in file order so that a sample of a long file costs no more than needed.
-  void copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out);
+  // False when closed.
+  bool copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out);
+
+  // Lets go of the file, its descriptor and the decoded frames; the sizes stay known.
+  void close();
+  bool closed() const;
 
  private:
   void copyActiveFrame(std::uint8_t* out) const;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  bool closed_ = false;
   FrameImage image_;
   std::uint32_t width_;
   std::uint32_t height_;

@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,28 +43,59 @@ namespace {
   throw py::error_already_set();
 }
 
+// The same with the file named, as Python's own open() does: FileNotFoundError.filename is set.
+[[noreturn]] void raiseFor(const std::string& path, const Result& result) {
+  if (result.kind() == ErrorKind::Missing) {
+    PyErr_SetObject(PyExc_FileNotFoundError, py::make_tuple(ENOENT, result.reason(), path).ptr());
+    throw py::error_already_set();
+  }
+  if (result.kind() == ErrorKind::Cancelled)
+    raise(result);
+  raise(Result::failure(result.kind(), path + ": " + result.reason()));
+}
+
+[[noreturn]] void raiseClosed() {
+  throw py::value_error("I/O operation on a closed GIF");
+}
+
 std::vector<std::uint8_t> bytesOf(const py::buffer& buffer) {
   const py::buffer_info info = buffer.request();
   const auto* data = static_cast<const std::uint8_t*>(info.ptr);
   return std::vector<std::uint8_t>(data, data + info.size * info.itemsize);
 }
 
-std::shared_ptr<Animation> openAnimation(const py::object& source) {
+bool isBytesLike(const py::object& source) {
+  return py::isinstance<py::bytes>(source) || py::isinstance<py::bytearray>(source) ||
+         py::isinstance<py::memoryview>(source);
+}
+
+std::shared_ptr<Animation> openAnimation(py::object source) {
+  // A binary file object (BytesIO, an open file, anything with read()): its bytes, read whole,
+  // so nothing of the caller's stays in use.
+  if (!isBytesLike(source) && !py::isinstance<py::str>(source) && py::hasattr(source, "read")) {
+    source = source.attr("read")();
+    if (!isBytesLike(source))
+      throw py::type_error("the file object's read() must give bytes: open it in binary mode");
+  }
   FrameImage image;
-  if (py::isinstance<py::bytes>(source) || py::isinstance<py::bytearray>(source) ||
-      py::isinstance<py::memoryview>(source)) {
+  std::optional<std::string> path;
+  if (isBytesLike(source)) {
     std::vector<std::uint8_t> bytes = bytesOf(source.cast<py::buffer>());
     py::gil_scoped_release unlocked;
     image = FrameImage::fromBytes(std::move(bytes));
   } else {
-    const std::string path = py::module_::import("os").attr("fspath")(source).cast<std::string>();
+    path = py::module_::import("os").attr("fspath")(source).cast<std::string>();
     py::gil_scoped_release unlocked;
-    image = FrameImage::open(path);
+    image = FrameImage::open(*path);
   }
-  if (image.frameCount() == 0)
-    raise(image.loadResult().ok()
-              ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
-              : image.loadResult());
+  if (image.frameCount() == 0) {
+    const Result why = image.loadResult().ok() ? Result::failure(ErrorKind::NotAnImage,
+                                                                 "not a readable image (no frames)")
+                                               : image.loadResult();
+    if (path)
+      raiseFor(*path, why);
+    raise(why);
+  }
   return std::make_shared<Animation>(std::move(image));
 }
 
@@ -77,18 +109,25 @@ std::size_t frameIndex(const Animation& animation, py::ssize_t index) {
 }
 
 py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
+  if (animation.closed())
+    raiseClosed();
   const std::size_t at = frameIndex(animation, index);
   py::array_t<std::uint8_t> out(
       {py::ssize_t(animation.height()), py::ssize_t(animation.width()), py::ssize_t(4)});
   std::uint8_t* pixels = out.mutable_data();
+  bool copied = false;
   {
     py::gil_scoped_release unlocked;
-    animation.copyFrame(at, pixels);
+    copied = animation.copyFrame(at, pixels);
   }
+  if (!copied)
+    raiseClosed();
   return out;
 }
 
 py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssize_t>& wanted) {
+  if (animation.closed())
+    raiseClosed();
   std::vector<std::size_t> indices;
   indices.reserve(wanted.size());
   for (py::ssize_t index : wanted)
@@ -96,10 +135,13 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   py::array_t<std::uint8_t> out({py::ssize_t(indices.size()), py::ssize_t(animation.height()),
                                  py::ssize_t(animation.width()), py::ssize_t(4)});
   std::uint8_t* pixels = out.mutable_data();
+  bool copied = false;
   {
     py::gil_scoped_release unlocked;
-    animation.copyFrames(indices, pixels);
+    copied = animation.copyFrames(indices, pixels);
   }
+  if (!copied)
+    raiseClosed();
   return out;
 }
 
@@ -170,6 +212,30 @@ std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
   return lines;
 }
 
+// gif[start:stop:step] as Python slices lists: the frames it selects, as one array.
+py::array_t<std::uint8_t> sliced(Animation& animation, const py::slice& slice) {
+  py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+  if (!slice.compute(py::ssize_t(animation.frameCount()), &start, &stop, &step, &length))
+    throw py::error_already_set();
+  std::vector<py::ssize_t> wanted;
+  for (py::ssize_t i = 0; i < length; ++i)
+    wanted.push_back(start + i * step);
+  return frames(animation, wanted);
+}
+
+std::string describe(const Animation& animation) {
+  std::string text = "<tindrel.Animation " + std::to_string(animation.width()) + "x" +
+                     std::to_string(animation.height()) + ", " +
+                     std::to_string(animation.frameCount()) + " frames";
+  if (!animation.loopCount())
+    text += ", plays once";
+  else if (*animation.loopCount() == 0)
+    text += ", loops forever";
+  else
+    text += ", loops " + std::to_string(*animation.loopCount()) + " times";
+  return text + (animation.closed() ? ", closed>" : ">");
+}
+
 // Walks the frames in order, which is the cheap way through a GIF.
 struct FrameIterator {
   std::shared_ptr<Animation> animation;
@@ -192,7 +258,13 @@ PYBIND11_MODULE(_tindrel, module) {
         return frame(*self.animation, py::ssize_t(self.next++));
       });
 
-  py::class_<Animation, std::shared_ptr<Animation>>(module, "Animation")
+  py::class_<Animation, std::shared_ptr<Animation>>(
+      module, "Animation",
+      "An opened animated GIF (from tindrel.open): its size, delays and loop count, and its\n"
+      "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
+      "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
+      "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
+      "close() or a with block lets go of the file; frames read after it raise ValueError.")
       .def_property_readonly("width", &Animation::width, "canvas width in pixels")
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
       .def_property_readonly("delays_ms", &Animation::delaysMs,
@@ -203,15 +275,36 @@ PYBIND11_MODULE(_tindrel, module) {
       .def("frame", &frame, py::arg("index"),
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
       .def("__getitem__", &frame, py::arg("index"))
+      .def("__getitem__", &sliced, py::arg("slice"))
+      .def("close", &Animation::close,
+           "lets go of the file (its descriptor) and the decoded frames; frames read later "
+           "raise ValueError. Closing twice is harmless")
+      .def_property_readonly("closed", &Animation::closed, "True after close()")
+      .def("__enter__", [](const std::shared_ptr<Animation>& self) { return self; })
+      .def(
+          "__exit__",
+          [](Animation& self, const py::args&) {
+            self.close();
+            return false;
+          },
+          "closes the GIF at the end of a with block")
+      .def("__repr__", &describe)
       .def(
           "frames", &frames, py::arg("indices"),
           "the frames at `indices` (any order, repeats allowed): uint8 array (k, height, width, 4)")
       .def("__iter__", [](const std::shared_ptr<Animation>& self) {
+        if (self->closed())
+          raiseClosed();
         return FrameIterator{self, 0};
       });
 
   module.def("open", &openAnimation, py::arg("source"),
-             "opens a GIF from a path (str or os.PathLike) or from its bytes");
+             "Opens a GIF from a path (str or os.PathLike), its bytes (bytes, bytearray,\n"
+             "memoryview) or a binary file object (anything with read(), e.g. BytesIO or a file\n"
+             "opened with 'rb'; it is read whole). Returns an Animation; use it in a with block\n"
+             "or close() it to let go of the file.\n"
+             "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
+             "cannot be read, ValueError for bytes that are not a readable GIF.");
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

@@ -1,16 +1,19 @@
-"""Browser-exact frames of animated GIFs, as numpy arrays or PNG folders."""
+"""Browser-exact frames of animated GIFs, as numpy arrays or PNG folders.
 
-import builtins
-import json
-import os
+    with tindrel.open("cat.gif") as gif:     # a path, bytes or a binary file object
+        first = gif[0]                       # uint8 (height, width, 4), straight RGBA
+        every = gif[:]                       # (frames, height, width, 4)
+    record = tindrel.split("cat.gif", "frames/")   # PNG files + frames.json, as a dict
+
+tindrel.dask.split_all splits many GIFs on a dask.distributed cluster.
+"""
 
 from ._tindrel import Animation, __version__, open
-from ._tindrel import _split, _split_batch
 
 __all__ = ["Animation", "open", "split", "__version__"]
 
 
-def frame_list(frames):
+def _frame_list(frames):
     """None, a list text such as "0-9,20,30-", or frame indices: as the engine's list text."""
     if frames is None or isinstance(frames, str):
         return frames
@@ -22,9 +25,30 @@ def frame_list(frames):
     return ",".join(str(i) for i in indices)
 
 
-def split(path, out_dir, frames=None, name="{i}.png"):
-    """Writes the frames of the GIF at `path` to out_dir/Split-<file name>/ as PNG files (only
-    `frames` when given, named by the template `name`) and returns its frames.json as a dict."""
-    folder = _split(os.fspath(path), os.fspath(out_dir), frame_list(frames), name)
-    with builtins.open(os.path.join(folder, "frames.json"), encoding="utf-8") as record:
+def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
+    """Writes the frames of the GIF at `path` to out_dir/Split-<file name>/ as PNG files and
+    returns its frames.json record as a dict.
+
+    frames: None (all), a list text such as "0-9,20,30-", or frame indices.
+    name: the file name template, {i} the frame index, {i:04} padded to 4 digits.
+    jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
+    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
+    """
+    import io
+    import json
+    import os
+
+    from ._tindrel import _split
+
+    folder = _split(os.fspath(path), os.fspath(out_dir), _frame_list(frames), name,
+                    _jobs(jobs))
+    with io.open(os.path.join(folder, "frames.json"), encoding="utf-8") as record:
         return json.load(record)
+
+
+def _jobs(jobs):
+    if jobs is None:
+        return 0
+    if int(jobs) < 1:
+        raise ValueError("jobs must be at least 1 (or None: one per core)")
+    return int(jobs)

@@ -1,26 +1,37 @@
 """Splitting many GIFs on a dask.distributed cluster."""
 
-import json
-import os
+from . import _frame_list, _jobs
 
-from . import _split_batch, frame_list
+__all__ = ["split_all"]
 
 
-def _split_some(paths, out_dir, mirror, skip_done, frames, name):
-    return [json.loads(line) for line in
-            _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
-                         name=name)]
+def _split_some(paths, out_dir, mirror, skip_done, frames, name, jobs):
+    from ._tindrel import _split_batch
+
+    return _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
+                        name=name, jobs=jobs)
 
 
 def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True, frames=None,
-              name="{i}.png"):
+              name="{i}.png", jobs=1, manifest=None):
     """Splits every GIF of `paths` on the cluster of `client` (the current default client when
     None) as `tindrel-split --manifest` would: `batch` GIFs per task, since one task per GIF costs
     more than its split. With `mirror`, GIF mirror/<dirs>/<name> goes to
     out_dir/<dirs>/Split-<name>, so the tree does not depend on which worker split what. The
-    workers must see `paths` and `out_dir` under the same names. Returns the manifest entries
-    (dicts: source, folder, frames, status, reason, seconds), in the order of `paths`' batches."""
-    from distributed import default_client
+    workers must see `paths` and `out_dir` under the same names.
+
+    jobs: encoder threads per task (default 1: a worker already runs one task per thread).
+    manifest: a file the driver appends each entry to, as a JSON line, as soon as its task
+    finishes, so the entries of finished tasks are kept even if the driver stops later.
+    skip_done: skip GIFs whose folder holds frames.json for the same bytes, so a rerun after a
+    failure or a killed worker splits only what is missing.
+
+    Returns the manifest entries (dicts: source, folder, frames, status, reason, seconds), in the
+    order of `paths`' batches."""
+    import json
+    import os
+
+    from distributed import as_completed, default_client
 
     if batch < 1:
         raise ValueError("batch must be at least 1")
@@ -28,11 +39,21 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     paths = [os.fspath(p) for p in paths]
     out_dir = os.fspath(out_dir)
     mirror = None if mirror is None else os.fspath(mirror)
-    frames = frame_list(frames)
+    frames = _frame_list(frames)
+    jobs = _jobs(jobs)
     futures = [client.submit(_split_some, paths[at:at + batch], out_dir, mirror, skip_done, frames,
-                             name, pure=False)
+                             name, jobs, pure=False)
                for at in range(0, len(paths), batch)]
-    entries = []
-    for part in client.gather(futures):
-        entries.extend(part)
-    return entries
+    place = {future.key: i for i, future in enumerate(futures)}
+    parts = [None] * len(futures)
+    record = None if manifest is None else open(manifest, "a", encoding="utf-8")
+    try:
+        for future, lines in as_completed(futures, with_results=True):
+            parts[place[future.key]] = lines
+            if record is not None:
+                record.write("".join(line.rstrip("\n") + "\n" for line in lines))
+                record.flush()
+    finally:
+        if record is not None:
+            record.close()
+    return [json.loads(line) for part in parts for line in part]

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Missing", {"ok.gif", "gone.gif"}, 1, false, "gone.gif: file does not exist"},
         UsageCase{"OutputIsAFile",
                   {"-o", "ok.gif", "ok.gif"},
-                  1,
+                  3,
                   false,
                   "ok.gif: folder not writable"}),
     [](const testing::TestParamInfo<UsageCase>& tested) { return std::string(tested.param.name); });

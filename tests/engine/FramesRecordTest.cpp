@@ -59,8 +59,15 @@ TEST(FramesRecord, DescribesTheSplitAsTheFileSaysIt) {
   EXPECT_EQ(record.width, 3u);
   EXPECT_EQ(record.height, 4u);
   EXPECT_EQ(record.loopCount, 0u);  // forever
-  const std::vector<FramesRecordFrame> frames = {{"0.png", 10, 0, 0, 0, 3, 4},
-                                                 {"1.png", 70, 2, 1, 2, 2, 2, 1}};
+  std::vector<FramesRecordFrame> frames = {{"0.png", 10, 0, 0, 0, 3, 4},
+                                           {"1.png", 70, 2, 1, 2, 2, 2, 1}};
+  // The pixel hashes are checked against the written PNGs in the command's tests.
+  ASSERT_EQ(record.frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(record.frames[i].rgbaXxh128.size(), 32u);
+    frames[i].rgbaXxh128 = record.frames[i].rgbaXxh128;
+  }
+  EXPECT_NE(frames[0].rgbaXxh128, frames[1].rgbaXxh128);
   EXPECT_EQ(record.frames, frames);
 
   EXPECT_EQ(describeSplit(FrameImage::fromBytes(loopingGif(5)), "a.gif").loopCount, 5u);

@@ -11,5 +11,6 @@
 #include "tindrel/FrameSelection.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/RecordLine.h"
 #include "tindrel/Result.h"
 #include "tindrel/SplitRun.h"

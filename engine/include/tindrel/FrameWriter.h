@@ -11,6 +11,7 @@
 
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameOrder.h"
+#include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -47,6 +48,8 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
   // one were never submitted.
   std::optional<Result> readFailure;
+  // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
+  std::vector<PixelHash> pixelHashes;
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
@@ -94,6 +97,8 @@ class FrameWriter {
   static constexpr std::size_t kApproachPixelsPerStep = std::size_t(1) << 21;
   WriteProgress takeProgress();
   void cancel();
+  // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
+  void hashPixels() { hashPixels_ = true; }
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -127,6 +132,7 @@ class FrameWriter {
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::unique_ptr<HeldPngs> held_;
   bool cancelRequested_ = false;
+  bool hashPixels_ = false;
   std::size_t finished_ = 0;
   WriteSummary summary_;
   std::size_t firstFailureOrder_ = 0;  // position of summary_.firstFailure among the targets

@@ -1,0 +1,27 @@
+#include "InfoRecords.h"
+
+#include <string>
+
+#include "tindrel/RecordLine.h"
+
+namespace tindrel::cli {
+
+bool printInfoRecords(const std::vector<std::string>& gifs,
+                      const FramePlan& plan,
+                      std::FILE* out,
+                      ConsoleReport& report) {
+  bool allRead = true;
+  for (const std::string& path : gifs) {
+    std::string line;
+    if (const Result described = framesRecordLineOf(path, plan, &line); !described) {
+      report.showError(path, described.reason());
+      allRead = false;
+      continue;
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  return allRead;
+}
+
+}  // namespace tindrel::cli

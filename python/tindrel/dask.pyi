@@ -1,0 +1,19 @@
+import os
+from typing import Any, Iterable, Optional, Sequence, Union
+
+_Path = Union[str, os.PathLike[str]]
+
+__all__ = ["split_all"]
+
+def split_all(
+    paths: Iterable[_Path],
+    out_dir: _Path,
+    mirror: Optional[_Path] = None,
+    client: Any = None,
+    batch: int = 64,
+    skip_done: bool = True,
+    frames: Union[None, str, Sequence[int]] = None,
+    name: str = "{i}.png",
+    jobs: int = 1,
+    manifest: Optional[_Path] = None,
+) -> list[dict]: ...

@@ -1,0 +1,197 @@
+// tindrel-split in pipelines: lists with comments, --info, and the frame hashes of frames.json.
+#include <gtest/gtest.h>
+
+#include <xxhash.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/split/FramesRecord.h"
+#include "support/ChildProcess.h"
+#include "support/GifBuilder.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+#include "tindrel/Engine.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRedBlue = test::corpusDir() + "/real/animated-red-blue.gif";
+// Transparency over restored backgrounds and frames reaching off the canvas.
+const std::vector<std::string> kHashedCorpus = {
+    kRedBlue,
+    test::corpusDir() + "/real/muybridge.gif",
+};
+
+test::ProgramOutcome runSplit(const test::TempDir& dir, const std::vector<std::string>& args) {
+  return test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+test::BuiltFrame frameAt(std::uint16_t left,
+                         std::uint16_t top,
+                         std::uint16_t width,
+                         std::uint16_t height,
+                         std::uint8_t index,
+                         int disposal) {
+  test::BuiltFrame frame;
+  frame.left = left;
+  frame.top = top;
+  frame.width = width;
+  frame.height = height;
+  frame.indices.assign(std::size_t(width) * height, index);
+  frame.control = true;
+  frame.disposal = disposal;
+  frame.delay = 5;
+  return frame;
+}
+
+// Frames 0 and 2 show the same picture through different rectangles; frame 1 differs.
+std::string repeatingGif() {
+  test::GifBuilder gif(4, 2);
+  gif.globalPalette({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+  gif.frame(frameAt(0, 0, 4, 2, 0, 1));
+  gif.frame(frameAt(0, 0, 1, 1, 1, 3));  // then restored to frame 0's picture
+  gif.frame(frameAt(3, 1, 1, 1, 0, 1));
+  const std::vector<std::uint8_t> bytes = gif.build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// XXH3-128 of the RGBA bytes as `xxh128sum` prints it, from libxxhash itself.
+std::string xxh128Hex(const RgbaImage& image) {
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, XXH3_128bits(image.pixels.data(), image.pixels.size()));
+  std::string hex;
+  for (unsigned char byte : canonical.digest) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", byte);
+    hex += two;
+  }
+  return hex;
+}
+
+TEST(Pipeline, FilesFromSkipsBlankLinesAndComments) {
+  test::TempDir dir;
+  fs::copy_file(kRedBlue, dir / "a.gif");
+  writeFile(dir / "list.txt", "# GIFs of today\n\n   \n#gone.gif\na.gif\n\t\n");
+  const test::ProgramOutcome outcome =
+      runSplit(dir, {"-q", "-o", "out", "--files-from", "list.txt"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(readFramesRecord(dir / "out/Split-a.gif"));
+}
+
+TEST(Pipeline, FrameHashesAreXxh3OfTheWrittenRgbaPixels) {
+  test::TempDir dir;
+  writeFile(dir / "repeat.gif", repeatingGif());
+  std::vector<std::string> args = {"-q", "-o", "out", dir / "repeat.gif"};
+  args.insert(args.end(), kHashedCorpus.begin(), kHashedCorpus.end());
+  ASSERT_EQ(runSplit(dir, args).status, 0);
+  for (const std::string& gif : args) {
+    if (gif.find(".gif") == std::string::npos)
+      continue;
+    const std::string folder = dir / ("out/Split-" + fs::path(gif).filename().string());
+    const std::optional<FramesRecord> record = readFramesRecord(folder);
+    ASSERT_TRUE(record) << folder;
+    for (const FramesRecordFrame& frame : record->frames) {
+      std::string error;
+      const RgbaImage pixels = test::readPngFile(folder + "/" + frame.file, &error);
+      ASSERT_EQ(error, "");
+      EXPECT_EQ(frame.rgbaXxh128, xxh128Hex(pixels)) << folder << "/" << frame.file;
+    }
+  }
+  const std::vector<FramesRecordFrame> repeat =
+      readFramesRecord(dir / "out/Split-repeat.gif")->frames;
+  ASSERT_EQ(repeat.size(), 3u);
+  EXPECT_EQ(repeat[0].rgbaXxh128, repeat[2].rgbaXxh128);
+  EXPECT_NE(repeat[0].rgbaXxh128, repeat[1].rgbaXxh128);
+}
+
+TEST(Pipeline, InfoPrintsTheRecordsASplitWritesAndWritesNothing) {
+  test::TempDir dir;
+  writeFile(dir / "repeat.gif", repeatingGif());
+  const std::vector<std::string> gifs = {kRedBlue, dir / "repeat.gif"};
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"--frames", "1-", "--name", "f{i:03}.png"}}) {
+    std::vector<std::string> args = {"--info", "-o", "out"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), gifs.begin(), gifs.end());
+    args.push_back("gone.gif");
+    const test::ProgramOutcome info = runSplit(dir, args);
+    EXPECT_EQ(info.status, 1) << "a missing GIF among them";
+    EXPECT_NE(info.err.find("gone.gif"), std::string::npos) << info.err;
+    EXPECT_FALSE(fs::exists(dir / "out")) << "--info wrote files";
+
+    std::vector<std::string> split = {"-q", "-o", "out"};
+    split.insert(split.end(), options.begin(), options.end());
+    split.insert(split.end(), gifs.begin(), gifs.end());
+    ASSERT_EQ(runSplit(dir, split).status, 0);
+    std::istringstream lines(info.out);
+    std::string line;
+    for (const std::string& gif : gifs) {
+      ASSERT_TRUE(std::getline(lines, line));
+      fs::create_directories(dir / "info");
+      writeFile(dir / "info/frames.json", line);
+      const std::optional<FramesRecord> printed = readFramesRecord(dir / "info");
+      ASSERT_TRUE(printed) << line;
+      EXPECT_EQ(*printed,
+                *readFramesRecord(dir / ("out/Split-" + fs::path(gif).filename().string())));
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << "one line per GIF read";
+    fs::remove_all(dir / "out");
+  }
+}
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* error;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PipelineStatus : public testing::TestWithParam<StatusCase> {};
+
+// 1 tells "some GIFs could not be split" from 3, "the output could not be used".
+TEST_P(PipelineStatus, SaysWhatWentWrong) {
+  const StatusCase& c = GetParam();
+  test::TempDir dir;
+  fs::copy_file(kRedBlue, dir / "ok.gif");
+  writeFile(dir / "file", "");
+  const test::ProgramOutcome outcome = runSplit(dir, c.args);
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    PipelineStatus,
+    testing::Values(
+        StatusCase{"MissingGif", {"-o", "out", "ok.gif", "gone.gif"}, 1, "gone.gif"},
+        StatusCase{"NotAGif", {"-o", "out", "ok.gif", "file"}, 1, "not a readable image"},
+        StatusCase{"OutputIsAFile", {"-o", "file", "ok.gif"}, 3, "folder not writable"},
+        StatusCase{"OutputUnderAFile", {"-o", "file/out", "ok.gif"}, 3, "folder not writable"},
+        StatusCase{"ListMissing", {"--files-from", "nolist.txt", "ok.gif"}, 3, "list not readable"},
+        StatusCase{"ManifestNotWritable",
+                   {"--manifest", "file/m.jsonl", "ok.gif"},
+                   3,
+                   "manifest not writable"}),
+    [](const testing::TestParamInfo<StatusCase>& tested) {
+      return std::string(tested.param.name);
+    });
+
+}  // namespace
+}  // namespace tindrel
