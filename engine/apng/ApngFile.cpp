@@ -119,8 +119,9 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
       return Result::failure(ErrorKind::NotAnImage, "PNG without an IHDR chunk first");
     if (!crcOk) {
       // As libpng by default: a damaged critical chunk stops decoding, a damaged ancillary one
-      // is dropped. The animation chunks carry frames, so their damage stops it too.
-      if (critical || animation) {
+      // is dropped (a dropped acTL leaves the still image). fcTL and fdAT carry the frames, so
+      // their damage stops decoding too.
+      if (critical || (animation && !isType(type, "acTL"))) {
         damage = "bad CRC in a " + typeName(type) + " chunk";
         break;
       }
