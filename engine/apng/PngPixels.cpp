@@ -121,6 +121,20 @@ void convertRow(const PngPixelFormat& f,
                 std::size_t dx) {
   const unsigned depth = f.bitDepth;
   const unsigned channels = channelsOf(f.colourType);
+  // The common layouts of whole rows without the per-sample dispatch.
+  if (depth == 8 && dx == 1 && f.colourType == 6) {
+    std::memcpy(dst, row, std::size_t(count) * 4);
+    return;
+  }
+  if (depth == 8 && dx == 1 && f.colourType == 2 && !f.hasTrns) {
+    for (std::uint32_t x = 0; x < count; ++x, dst += 4, row += 3) {
+      dst[0] = row[0];
+      dst[1] = row[1];
+      dst[2] = row[2];
+      dst[3] = 255;
+    }
+    return;
+  }
   const auto sample = [&](std::size_t i) -> unsigned {
     if (depth == 8)
       return row[i];
