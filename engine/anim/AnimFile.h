@@ -51,6 +51,9 @@ class AnimFile {
   // animation repeats n times after its first play, none = it plays once (a still image, or an
   // APNG/WebP that says one play).
   std::optional<std::uint32_t> loopCount() const { return loopCount_; }
+  // Whether a browser takes the file for an animation: an APNG of more than one frame, a WebP
+  // with the VP8X animation flag (even of one frame). False for still PNG and WebP files.
+  bool animated() const { return animated_; }
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 
@@ -74,6 +77,7 @@ class AnimFile {
   std::vector<AnimFrameInfo> frames_;
   std::optional<std::uint32_t> loopCount_;
   std::string endsEarly_;
+  bool animated_ = false;
 };
 
 // Opens an animated or still PNG or WebP, recognised by its first bytes. Fails (NotAnImage) for

@@ -298,6 +298,7 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     file->frames_[0].delayMs = 0;
   else if (plays != 1)
     file->loopCount_ = plays == 0 ? 0 : plays - 1;
+  file->animated_ = file->frames_.size() > 1;
   file->endsEarly_ = damage;
   out = std::move(file);
   return Result::success();

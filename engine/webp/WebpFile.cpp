@@ -38,6 +38,7 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     return Result::failure(ErrorKind::TooLarge, "image too large");
   const std::uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
   const bool animated = (flags & ANIMATION_FLAG) != 0;
+  file->animated_ = animated;
 
   WebPIterator iter;
   if (WebPDemuxGetFrame(demux.get(), 1, &iter)) {

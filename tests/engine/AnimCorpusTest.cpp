@@ -96,6 +96,7 @@ TEST_P(AnimBrowserFrames, MatchEveryFrameAndTiming) {
   const Result opened = openAnimationFile(source.string(), file);
   ASSERT_TRUE(opened) << opened.reason();
   EXPECT_EQ(file->endsEarly(), "");
+  EXPECT_EQ(file->animated(), json.find("\"animated\": true") != std::string::npos);
   ASSERT_EQ(long(file->frameCount()), jsonNumber(json, "frameCount"));
   EXPECT_EQ(long(file->width()), jsonNumber(json, "width"));
   EXPECT_EQ(long(file->height()), jsonNumber(json, "height"));

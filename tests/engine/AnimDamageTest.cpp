@@ -176,6 +176,7 @@ TEST(AnimInput, BuiltApngComposesTimesAndLoops) {
   std::shared_ptr<const AnimFile> file;
   ASSERT_TRUE(openAnimation(buildApng(6, 4, kThreeFrames, {}, 3), file));
   ASSERT_EQ(file->frameCount(), 3u);
+  EXPECT_TRUE(file->animated());
   EXPECT_EQ(file->frameDelayMs(1), 100u);
   EXPECT_EQ(file->loopCount(), std::optional<std::uint32_t>(2));  // three plays: two repeats
   const std::vector<RgbaImage> frames = composeAll(file);
@@ -196,6 +197,7 @@ TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
   EXPECT_EQ(file->frameCount(), 1u);
   EXPECT_EQ(file->frameDelayMs(0), 0u);
   EXPECT_FALSE(file->loopCount());
+  EXPECT_FALSE(file->animated());
   EXPECT_EQ(AnimCursor(file).compose(0).row(1)[4 * 2], 70);
 
   // A simple lossless WebP (VP8L, no VP8X) with partial alpha.
@@ -208,6 +210,7 @@ TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
   ASSERT_TRUE(openAnimation(webp, file));
   EXPECT_EQ(file->format(), AnimFormat::WebP);
   ASSERT_EQ(file->frameCount(), 1u);
+  EXPECT_FALSE(file->animated());
   EXPECT_FALSE(file->loopCount());
   RgbaImage want{2, 2, Bytes(std::begin(rgba), std::end(rgba))};
   EXPECT_EQ(test::compareRgba(want, AnimCursor(file).compose(0)), "");
