@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace tindrel {
 namespace {
@@ -12,9 +13,15 @@ bool coversCanvas(const AnimFile& file, const AnimFrameInfo& f) {
 
 }  // namespace
 
-AnimCursor::AnimCursor(std::shared_ptr<const AnimFile> file) : file_(std::move(file)) {
+AnimCursor::AnimCursor(std::shared_ptr<const AnimFile> file, std::size_t cacheBytes)
+    : file_(std::move(file)) {
   canvas_.width = file_->width();
   canvas_.height = file_->height();
+  // Each kept state may hold two canvases.
+  const std::size_t stateBytes = std::size_t(canvas_.width) * canvas_.height * 4 * 2;
+  const std::size_t slots = stateBytes ? cacheBytes / stateBytes : 0;
+  if (slots > 0 && file_->frameCount() > 1)
+    keepEvery_ = std::max<std::size_t>(1, (file_->frameCount() + slots - 1) / slots);
 }
 
 bool AnimCursor::startsClean(std::size_t index) const {
@@ -38,10 +45,27 @@ const RgbaImage& AnimCursor::compose(std::size_t index) {
   if (composed_ && current_ == index)
     return canvas_;
   const std::size_t key = keyFrameFor(index);
-  std::size_t from = key;
+  std::size_t from = key;  // the first frame to paint
+  // The latest state to go on from: the current one, or a kept canvas, if after the key frame.
+  std::size_t base = 0;
+  bool hasBase = false;
   if (composed_ && current_ < index && current_ >= key) {
-    from = current_ + 1;
-    disposeAfter(current_);
+    base = current_;
+    hasBase = true;
+  }
+  const auto after = kept_.lower_bound(index);
+  if (after != kept_.begin()) {
+    const auto found = std::prev(after);
+    if (found->first < index && found->first >= key && (!hasBase || found->first > base)) {
+      canvas_ = found->second.canvas;
+      saved_ = found->second.saved;
+      base = found->first;
+      hasBase = true;
+    }
+  }
+  if (hasBase) {
+    from = base + 1;
+    disposeAfter(base);
   } else {
     canvas_.pixels.assign(std::size_t(canvas_.width) * canvas_.height * 4, 0);
   }
@@ -49,6 +73,12 @@ const RgbaImage& AnimCursor::compose(std::size_t index) {
     if (i > from)
       disposeAfter(i - 1);
     paint(i);
+    if (keepEvery_ && i % keepEvery_ == 0 && kept_.count(i) == 0) {
+      Kept& state = kept_[i];
+      state.canvas = canvas_;
+      if (file_->frame(i).dispose == AnimDispose::Previous)
+        state.saved = saved_;
+    }
   }
   current_ = index;
   composed_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 
 #include "engine/anim/AnimFile.h"
@@ -11,10 +12,15 @@ namespace tindrel {
 // Composes the frames of one AnimFile on its canvas, in any order. The next frame after the
 // current one paints one frame; any other move starts again from the nearest earlier frame that
 // needs no history (the first, one that replaces the whole canvas, or one after a frame that
-// cleared the whole canvas) and paints forward from there. One thread at a time.
+// cleared the whole canvas) or from a kept canvas, whichever is later, and paints forward. Every
+// k-th canvas passed is kept, k chosen so that the kept ones fit `cacheBytes` whatever the number
+// of frames: a last-to-first walk paints at most k frames per step. One thread at a time.
 class AnimCursor {
  public:
-  explicit AnimCursor(std::shared_ptr<const AnimFile> file);
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t(16) << 20;
+
+  explicit AnimCursor(std::shared_ptr<const AnimFile> file,
+                      std::size_t cacheBytes = kDefaultCacheBytes);
 
   // Frame `index` (a valid index) composed on the whole canvas: straight RGBA, pixels no frame
   // painted transparent black.
@@ -29,7 +35,16 @@ class AnimCursor {
   void paint(std::size_t index);
   void disposeAfter(std::size_t index);
 
+  // The state after a frame was painted: its canvas, and the one before it when its disposal
+  // brings that back.
+  struct Kept {
+    RgbaImage canvas;
+    RgbaImage saved;
+  };
+
   std::shared_ptr<const AnimFile> file_;
+  std::size_t keepEvery_ = 0;  // 0: nothing is kept
+  std::map<std::size_t, Kept> kept_;
   RgbaImage canvas_;  // after frame current_ was painted
   RgbaImage saved_;   // before it was painted, when its disposal brings that back
   RgbaImage frame_;
