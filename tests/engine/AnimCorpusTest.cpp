@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,31 +48,43 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
   return id;
 }
 
+// The text after "key": in the record, blanks skipped ("" when the key is missing). A plain
+// search: std::regex draws GCC warnings in sanitizer builds.
+std::string jsonValue(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\"");
+  if (at == std::string::npos)
+    return {};
+  std::size_t from = json.find(':', at);
+  if (from == std::string::npos)
+    return {};
+  from = json.find_first_not_of(" \n\t", from + 1);
+  return from == std::string::npos ? std::string() : json.substr(from);
+}
+
 long jsonNumber(const std::string& json, const std::string& key) {
-  std::smatch match;
-  if (!std::regex_search(json, match, std::regex("\"" + key + "\"\\s*:\\s*(\\d+)")))
-    return -1;
-  return std::stol(match[1]);
+  const std::string value = jsonValue(json, key);
+  return !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) ? std::stol(value)
+                                                                              : -1;
 }
 
 // durations_ms as listed; a still image's null counts as 0.
 std::vector<long> jsonDurations(const std::string& json) {
   std::vector<long> out;
-  std::smatch match;
-  if (!std::regex_search(json, match, std::regex("\"durations_ms\"\\s*:\\s*\\[([^\\]]*)\\]")))
+  const std::string value = jsonValue(json, "durations_ms");
+  if (value.empty() || value[0] != '[')
     return out;
-  const std::string list = match[1];
-  const std::regex item("(\\d+|null)");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator();
-       ++it)
-    out.push_back((*it)[1] == "null" ? 0 : std::stol((*it)[1]));
+  std::istringstream list(value.substr(1, value.find(']') - 1));
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    const std::size_t digit = item.find_first_of("0123456789");
+    out.push_back(digit == std::string::npos ? 0 : std::stol(item.substr(digit)));
+  }
   return out;
 }
 
 // The browser's repetitionCount in the GIF terms loopCount() uses.
 std::string expectedLoop(const std::string& json) {
-  std::smatch match;
-  if (std::regex_search(json, match, std::regex("\"repetitionCount\"\\s*:\\s*\"infinite\"")))
+  if (jsonValue(json, "repetitionCount").rfind("\"infinite\"", 0) == 0)
     return "0";
   const long n = jsonNumber(json, "repetitionCount");
   return n == 0 ? "once" : std::to_string(n);
@@ -96,7 +108,7 @@ TEST_P(AnimBrowserFrames, MatchEveryFrameAndTiming) {
   const Result opened = openAnimationFile(source.string(), file);
   ASSERT_TRUE(opened) << opened.reason();
   EXPECT_EQ(file->endsEarly(), "");
-  EXPECT_EQ(file->animated(), json.find("\"animated\": true") != std::string::npos);
+  EXPECT_EQ(file->animated(), jsonValue(json, "animated").rfind("true", 0) == 0);
   ASSERT_EQ(long(file->frameCount()), jsonNumber(json, "frameCount"));
   EXPECT_EQ(long(file->width()), jsonNumber(json, "width"));
   EXPECT_EQ(long(file->height()), jsonNumber(json, "height"));
