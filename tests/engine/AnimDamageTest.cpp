@@ -244,6 +244,10 @@ TEST_P(ApngFault, KeepsTheFramesBeforeTheDamage) {
     EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
 }
 
+std::string faultName(const testing::TestParamInfo<FaultCase>& param) {
+  return param.param.name;
+}
+
 // Chunks after IHDR: 0 acTL, 1 fcTL, 2 IDAT, 3 fcTL, 4 fdAT, 5 fcTL, 6 fdAT.
 // Sequence numbers: 0 fcTL, 1 fcTL, 2 fdAT, 3 fcTL, 4 fdAT.
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"sequenceSkipsInData", {-1, 2, false, ""}, 1, true},
                     FaultCase{"sequenceSkipsInControl", {-1, 3, false, ""}, 2, true},
                     FaultCase{"wrongAdlerStillShows", {-1, -1, true, ""}, 3, false}),
-    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    faultName);
 
 TEST(AnimInput, FramesOutsideTheCanvasAndHugeCanvasesAreRefused) {
   std::shared_ptr<const AnimFile> file;
@@ -309,16 +313,17 @@ TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
   EXPECT_GE(lastCount + 1, whole->frameCount());
 }
 
+std::string cutName(const testing::TestParamInfo<const char*>& param) {
+  return std::filesystem::path(param.param).stem().string();
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus,
                          CutFile,
                          testing::Values("generated/p05.png",
                                          "generated/q11.png",
                                          "generated/v01.webp",
                                          "generated/w05.webp"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string id = std::filesystem::path(info.param).stem().string();
-                           return id;
-                         });
+                         cutName);
 
 TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
   // Frame 2 replaces the whole canvas: composing frame 3 from nothing decodes frames 2 and 3.
