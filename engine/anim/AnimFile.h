@@ -54,6 +54,8 @@ class AnimFile {
   // Whether a browser takes the file for an animation: an APNG of more than one frame, a WebP
   // with the VP8X animation flag (even of one frame). False for still PNG and WebP files.
   bool animated() const { return animated_; }
+  // The file's bytes, held while it is open (for its size and SHA-256 in a split's record).
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 
@@ -72,6 +74,7 @@ class AnimFile {
   explicit AnimFile(AnimFormat format) : format_(format) {}
 
   AnimFormat format_;
+  std::vector<std::uint8_t> bytes_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::vector<AnimFrameInfo> frames_;

@@ -37,7 +37,6 @@ class ApngFile final : public AnimFile {
     std::size_t size = 0;
   };
 
-  std::vector<std::uint8_t> bytes_;
   Header header_;
   std::array<std::uint8_t, 256 * 4> palette_{};  // RGBA, tRNS applied; unset entries opaque black
   bool hasTrns_ = false;

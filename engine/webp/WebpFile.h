@@ -30,7 +30,6 @@ class WebpFile final : public AnimFile {
     std::size_t size = 0;
   };
 
-  std::vector<std::uint8_t> bytes_;
   std::vector<Span> frameData_;  // each frame's ALPH + VP8 or VP8L chunks
   // Whether the browser composes the frame on the previous canvas at all: one that does not is
   // copied as decoded, without the blend's rounding.
