@@ -37,10 +37,12 @@ std::size_t inflateZlib(const std::uint8_t* in,
   std::size_t inUsed = 0, outGot = 0;
   libdeflate_result r = libdeflate_deflate_decompress_ex(d, in + 2, inSize - 2, out.data(),
                                                          out.size(), &inUsed, &outGot);
-  // More data than the image needs: inflate into a larger buffer and keep the start (bounded:
-  // deflate expands at most 1032 times).
+  // More data than the image needs: inflate into a larger buffer and keep the start. The
+  // buffer is bounded (at most twice the need, or 1 MiB more): a stream that yields more still
+  // counts as undecodable rather than taking memory without limit.
   if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
-    const std::size_t bound = std::max(need, (inSize - 2) * 1032 + 64);
+    const std::size_t most = (inSize - 2) * 1032 + 64;  // deflate expands at most 1032 times
+    const std::size_t bound = std::min(most, need + std::max<std::size_t>(need, 1u << 20));
     std::vector<std::uint8_t> larger(bound);
     r = libdeflate_deflate_decompress_ex(d, in + 2, inSize - 2, larger.data(), larger.size(),
                                          &inUsed, &outGot);

@@ -72,10 +72,11 @@ Bytes header(std::uint32_t width, std::uint32_t height) {
 
 // Faults to build into an APNG.
 struct Faults {
-  int badCrcChunk = -1;   // the n-th chunk after IHDR gets a wrong CRC
-  int badSequence = -1;   // the n-th sequence number is off by one
-  bool badAdler = false;  // every stream's Adler-32 is wrong
-  std::string textAt;     // a tEXt chunk with a wrong CRC before this frame index ("1")
+  int badCrcChunk = -1;    // the n-th chunk after IHDR gets a wrong CRC
+  int badSequence = -1;    // the n-th sequence number is off by one
+  bool badAdler = false;   // every stream's Adler-32 is wrong
+  bool extraData = false;  // every stream holds more bytes than its frame needs
+  std::string textAt;      // a tEXt chunk with a wrong CRC before this frame index ("1")
 };
 
 // An 8-bit RGBA APNG: frame 0's data in IDAT, the others in fdAT; plays `plays` times.
@@ -107,7 +108,10 @@ Bytes buildApng(std::uint32_t width,
       put32(fctl, v);
     fctl.insert(fctl.end(), {0, 1, 0, 10, f.dispose, f.blend});  // 1/10 s
     add("fcTL", fctl);
-    Bytes data = zlib(scanlines(f));
+    Bytes raw = scanlines(f);
+    if (faults.extraData)
+      raw.resize(raw.size() + 3000, 7);
+    Bytes data = zlib(raw);
     if (faults.badAdler)
       data.back() ^= 0xff;
     if (i == 0) {
@@ -253,14 +257,16 @@ std::string faultName(const testing::TestParamInfo<FaultCase>& param) {
 INSTANTIATE_TEST_SUITE_P(
     Faults,
     ApngFault,
-    testing::Values(FaultCase{"badCrcInFirstData", {2, -1, false, ""}, 0, true},
-                    FaultCase{"badCrcInLastData", {6, -1, false, ""}, 2, true},
-                    FaultCase{"badCrcInSecondControl", {3, -1, false, ""}, 1, true},
-                    FaultCase{"badCrcInAcTLGivesTheStillImage", {0, -1, false, ""}, 1, false},
-                    FaultCase{"badCrcInTextIsIgnored", {-1, -1, false, "1"}, 3, false},
-                    FaultCase{"sequenceSkipsInData", {-1, 2, false, ""}, 1, true},
-                    FaultCase{"sequenceSkipsInControl", {-1, 3, false, ""}, 2, true},
-                    FaultCase{"wrongAdlerStillShows", {-1, -1, true, ""}, 3, false}),
+    testing::Values(
+        FaultCase{"badCrcInFirstData", {2, -1, false, false, ""}, 0, true},
+        FaultCase{"badCrcInLastData", {6, -1, false, false, ""}, 2, true},
+        FaultCase{"badCrcInSecondControl", {3, -1, false, false, ""}, 1, true},
+        FaultCase{"badCrcInAcTLGivesTheStillImage", {0, -1, false, false, ""}, 1, false},
+        FaultCase{"badCrcInTextIsIgnored", {-1, -1, false, false, "1"}, 3, false},
+        FaultCase{"sequenceSkipsInData", {-1, 2, false, false, ""}, 1, true},
+        FaultCase{"sequenceSkipsInControl", {-1, 3, false, false, ""}, 2, true},
+        FaultCase{"wrongAdlerStillShows", {-1, -1, true, false, ""}, 3, false},
+        FaultCase{"extraDataIsIgnored", {-1, -1, false, true, ""}, 3, false}),
     faultName);
 
 TEST(AnimInput, FramesOutsideTheCanvasAndHugeCanvasesAreRefused) {
