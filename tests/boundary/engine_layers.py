@@ -13,8 +13,12 @@ ALLOWED = {
     "io": {"include", "base"},
     "gif": {"include", "base", "io"},
     "png": {"include", "base", "io"},
-    "compose": {"include", "base", "io", "gif"},
-    "split": {"include", "base", "io", "gif", "png", "compose"},
+    "anim": {"include", "base", "io"},
+    "apng": {"include", "base", "io", "anim"},
+    "webp": {"include", "base", "io", "anim"},
+    "input": {"include", "base", "io", "anim", "apng", "webp", "gif"},
+    "compose": {"include", "base", "io", "gif", "anim", "input"},
+    "split": {"include", "base", "io", "gif", "png", "anim", "input", "compose"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(engine/([a-z]+)/|tindrel/)', re.M)
 

@@ -1,0 +1,64 @@
+// Composition speed of the APNG and WebP readers, without writing anything.
+//
+//   bench_anim_compose [--runs N] FILE...
+//
+// Opens each file and composes every frame first to last, then last to first on a fresh cursor
+// (random access restarting from frames that need no history), N times (default 5), and prints
+// the best CPU time of each walk, per frame and in canvas megapixels per second.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "bench/CpuTime.h"
+#include "engine/anim/AnimCursor.h"
+#include "engine/anim/AnimFile.h"
+#include "engine/input/OpenAnimation.h"
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--runs") == 0) {
+    runs = std::max(1, std::atoi(argv[2]));
+    first = 3;
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "usage: %s [--runs N] FILE...\n", argv[0]);
+    return 2;
+  }
+  std::printf("%-28s %6s %9s %10s %10s %10s %10s\n", "file", "frames", "canvas", "fwd ms",
+              "fwd MP/s", "back ms", "decodes");
+  for (int a = first; a < argc; ++a) {
+    std::shared_ptr<const tindrel::AnimFile> file;
+    const tindrel::Result opened = tindrel::openAnimationFile(argv[a], file);
+    if (!opened) {
+      std::fprintf(stderr, "%s: %s\n", argv[a], opened.reason().c_str());
+      return 1;
+    }
+    const std::size_t n = file->frameCount();
+    double forward = std::numeric_limits<double>::max();
+    double backward = forward;
+    std::size_t backDecodes = 0;
+    for (int r = 0; r < runs; ++r) {
+      double start = threadCpuMs();
+      tindrel::AnimCursor cursor(file);
+      for (std::size_t i = 0; i < n; ++i)
+        cursor.compose(i);
+      forward = std::min(forward, threadCpuMs() - start);
+      start = threadCpuMs();
+      tindrel::AnimCursor back(file);
+      for (std::size_t i = n; i-- > 0;)
+        back.compose(i);
+      backward = std::min(backward, threadCpuMs() - start);
+      backDecodes = back.framesDecoded();
+    }
+    const double megapixels = double(file->width()) * file->height() * double(n) / 1e6;
+    const std::string name = std::strrchr(argv[a], '/') ? std::strrchr(argv[a], '/') + 1 : argv[a];
+    std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10zu\n", name.c_str(), n, file->width(),
+                file->height(), forward, megapixels / (forward / 1e3), backward, backDecodes);
+  }
+  return 0;
+}

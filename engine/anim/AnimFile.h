@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimFormat.h"
+#include "tindrel/Result.h"
+#include "tindrel/RgbaImage.h"
+
+namespace tindrel {
+
+// What happens to a frame's rectangle after it was shown, before the next frame is painted.
+enum class AnimDispose : std::uint8_t { None, Background, Previous };
+// How a frame's pixels meet the canvas: replace it, or alpha-composite over it.
+enum class AnimBlend : std::uint8_t { Source, Over };
+
+// One frame as the file places it on the canvas (always inside the canvas).
+struct AnimFrameInfo {
+  std::uint32_t left = 0;
+  std::uint32_t top = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t delayMs = 0;  // as a browser reports it
+  AnimDispose dispose = AnimDispose::None;
+  AnimBlend blend = AnimBlend::Source;
+};
+
+// An opened animated PNG or WebP (a still one is a one-frame animation): the canvas, the frames'
+// placement and timing, and each frame's own pixels on demand. Immutable once opened, so cursors
+// on several threads can share one. AnimCursor composes the frames on the canvas.
+class AnimFile {
+ public:
+  virtual ~AnimFile() = default;
+  AnimFile(const AnimFile&) = delete;
+  AnimFile& operator=(const AnimFile&) = delete;
+
+  AnimFormat format() const { return format_; }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  // At least one.
+  std::size_t frameCount() const { return frames_.size(); }
+  const AnimFrameInfo& frame(std::size_t index) const { return frames_[index]; }
+  std::uint32_t frameDelayMs(std::size_t index) const {
+    return index < frames_.size() ? frames_[index].delayMs : 0;
+  }
+  // In the GIF looping extension's terms, as frames.json records it: 0 = forever, n = the
+  // animation repeats n times after its first play, none = it plays once (a still image, or an
+  // APNG/WebP that says one play).
+  std::optional<std::uint32_t> loopCount() const { return loopCount_; }
+  // Whether a browser takes the file for an animation: an APNG of more than one frame, a WebP
+  // with the VP8X animation flag (even of one frame). False for still PNG and WebP files.
+  bool animated() const { return animated_; }
+  // The file's bytes, held while it is open (for its size and SHA-256 in a split's record).
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
+  const std::string& endsEarly() const { return endsEarly_; }
+
+  // Frame `index`'s own rectangle as straight RGBA (width x height of frame(index)). Rows the
+  // file does not hold whole are left out: `rowsDecoded` says how many from the top are sound.
+  virtual void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const = 0;
+  // Paints row `y` of frame `index` (straight RGBA, the frame's width) over the canvas row
+  // `dst` (from the frame's left edge) for a frame that blends: the pixels and the arithmetic
+  // are the ones the browser uses for this format.
+  virtual void blendRow(std::size_t index,
+                        std::uint32_t y,
+                        std::uint8_t* dst,
+                        const std::uint8_t* src) const = 0;
+
+ protected:
+  explicit AnimFile(AnimFormat format) : format_(format) {}
+
+  AnimFormat format_;
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::vector<AnimFrameInfo> frames_;
+  std::optional<std::uint32_t> loopCount_;
+  std::string endsEarly_;
+  bool animated_ = false;
+};
+
+}  // namespace tindrel

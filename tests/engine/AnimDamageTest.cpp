@@ -1,0 +1,352 @@
+// Animated PNG and WebP input the corpus does not show: still images, cut and damaged files,
+// bad CRCs and sequence numbers, huge canvases, the format told by content alone.
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimCursor.h"
+#include "engine/anim/AnimFile.h"
+#include "engine/input/OpenAnimation.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
+
+namespace tindrel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put32(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(std::uint8_t(v >> shift));
+}
+
+// One PNG chunk; `badCrc` writes a wrong checksum.
+void chunk(Bytes& out, const char* type, const Bytes& data, bool badCrc = false) {
+  put32(out, std::uint32_t(data.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put32(out, libdeflate_crc32(0, &out[start], data.size() + 4) ^ (badCrc ? 1u : 0u));
+}
+
+Bytes zlib(const Bytes& raw) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  Bytes out(libdeflate_zlib_compress_bound(c, raw.size()));
+  out.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
+struct Frame {
+  std::uint32_t left = 0, top = 0, width = 0, height = 0;
+  std::uint8_t dispose = 0, blend = 0;
+  std::uint8_t shade = 0;  // every pixel (shade, 255 - shade, 40, 255)
+};
+
+// Filtered scanlines (filter 0) of an RGBA frame of one colour.
+Bytes scanlines(const Frame& f) {
+  Bytes raw;
+  for (std::uint32_t y = 0; y < f.height; ++y) {
+    raw.push_back(0);
+    for (std::uint32_t x = 0; x < f.width; ++x)
+      raw.insert(raw.end(), {f.shade, std::uint8_t(255 - f.shade), 40, 255});
+  }
+  return raw;
+}
+
+Bytes header(std::uint32_t width, std::uint32_t height) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes ihdr;
+  put32(ihdr, width);
+  put32(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk(out, "IHDR", ihdr);
+  return out;
+}
+
+// Faults to build into an APNG.
+struct Faults {
+  int badCrcChunk = -1;    // the n-th chunk after IHDR gets a wrong CRC
+  int badSequence = -1;    // the n-th sequence number is off by one
+  bool badAdler = false;   // every stream's Adler-32 is wrong
+  bool extraData = false;  // every stream holds more bytes than its frame needs
+  std::string textAt;      // a tEXt chunk with a wrong CRC before this frame index ("1")
+};
+
+// An 8-bit RGBA APNG: frame 0's data in IDAT, the others in fdAT; plays `plays` times.
+Bytes buildApng(std::uint32_t width,
+                std::uint32_t height,
+                const std::vector<Frame>& frames,
+                const Faults& faults = {},
+                std::uint32_t plays = 0) {
+  Bytes out = header(width, height);
+  int chunkIndex = 0, sequence = 0;
+  const auto add = [&](const char* type, const Bytes& data) {
+    chunk(out, type, data, chunkIndex++ == faults.badCrcChunk);
+  };
+  const auto nextSequence = [&] {
+    const int s = sequence++;
+    return std::uint32_t(s == faults.badSequence ? s + 1 : s);
+  };
+  Bytes actl;
+  put32(actl, std::uint32_t(frames.size()));
+  put32(actl, plays);
+  add("acTL", actl);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    if (faults.textAt == std::to_string(i))
+      chunk(out, "tEXt", Bytes{'a', 0, 'b'}, true);
+    Bytes fctl;
+    put32(fctl, nextSequence());
+    for (std::uint32_t v : {f.width, f.height, f.left, f.top})
+      put32(fctl, v);
+    fctl.insert(fctl.end(), {0, 1, 0, 10, f.dispose, f.blend});  // 1/10 s
+    add("fcTL", fctl);
+    Bytes raw = scanlines(f);
+    if (faults.extraData)
+      raw.resize(raw.size() + 3000, 7);
+    Bytes data = zlib(raw);
+    if (faults.badAdler)
+      data.back() ^= 0xff;
+    if (i == 0) {
+      add("IDAT", data);
+    } else {
+      Bytes fdat;
+      put32(fdat, nextSequence());
+      fdat.insert(fdat.end(), data.begin(), data.end());
+      add("fdAT", fdat);
+    }
+  }
+  chunk(out, "IEND", {});
+  return out;
+}
+
+const std::vector<Frame> kThreeFrames = {{0, 0, 6, 4, 0, 0, 10},
+                                         {1, 1, 3, 2, 1, 0, 100},
+                                         {2, 0, 4, 4, 0, 1, 200}};
+
+// Every frame composed, first to last.
+std::vector<RgbaImage> composeAll(const std::shared_ptr<const AnimFile>& file) {
+  AnimCursor cursor(file);
+  std::vector<RgbaImage> frames;
+  for (std::size_t i = 0; i < file->frameCount(); ++i)
+    frames.push_back(cursor.compose(i));
+  return frames;
+}
+
+Bytes corpusBytes(const std::string& name) {
+  std::ifstream in(std::filesystem::path(test::corpusDir()) / "anim" / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AnimInput, FormatIsToldByContentNotName) {
+  struct Case {
+    Bytes bytes;
+    AnimFormat format;
+  };
+  const Case cases[] = {
+      {{'G', 'I', 'F', '8', '9', 'a', 1, 0}, AnimFormat::Gif},
+      {{'G', 'I', 'F', '8', '7', 'a'}, AnimFormat::Gif},
+      {header(1, 1), AnimFormat::Png},
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, AnimFormat::WebP},
+      {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, AnimFormat::Unknown},
+      {{0x89, 'P', 'N', 'G'}, AnimFormat::Unknown},
+      {{}, AnimFormat::Unknown},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sniffFormat(c.bytes.data(), c.bytes.size()), c.format) << formatName(c.format);
+
+  // A PNG under a .gif name opens as the PNG it is; a GIF is not taken here.
+  test::TempDir dir;
+  const std::string path = dir / "looks-like.gif";
+  const Bytes apng = buildApng(6, 4, kThreeFrames);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(apng.data()), std::streamsize(apng.size()));
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimationFile(path, file));
+  EXPECT_EQ(file->format(), AnimFormat::Png);
+  const Result gif = openAnimation(cases[0].bytes, file);
+  EXPECT_EQ(gif.kind(), ErrorKind::NotAnImage);
+  EXPECT_EQ(openAnimation(Bytes{1, 2, 3}, file).kind(), ErrorKind::NotAnImage);
+}
+
+TEST(AnimInput, BuiltApngComposesTimesAndLoops) {
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimation(buildApng(6, 4, kThreeFrames, {}, 3), file));
+  ASSERT_EQ(file->frameCount(), 3u);
+  EXPECT_TRUE(file->animated());
+  EXPECT_EQ(file->frameDelayMs(1), 100u);
+  EXPECT_EQ(file->loopCount(), std::optional<std::uint32_t>(2));  // three plays: two repeats
+  const std::vector<RgbaImage> frames = composeAll(file);
+  // Frame 1 painted (1,1); its disposal cleared it before frame 2, which does not cover it.
+  EXPECT_EQ(frames[1].row(1)[4], 100);
+  EXPECT_EQ(frames[2].row(1)[4 + 3], 0);
+  EXPECT_EQ(frames[2].row(0)[0], 10);  // frame 0 kept outside frame 2
+  EXPECT_EQ(frames[2].row(3)[2 * 4], 200);
+}
+
+TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
+  // A PNG without acTL.
+  Bytes png = header(3, 2);
+  chunk(png, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(png, "IEND", {});
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimation(png, file));
+  EXPECT_EQ(file->frameCount(), 1u);
+  EXPECT_EQ(file->frameDelayMs(0), 0u);
+  EXPECT_FALSE(file->loopCount());
+  EXPECT_FALSE(file->animated());
+  EXPECT_EQ(AnimCursor(file).compose(0).row(1)[4 * 2], 70);
+
+  // A simple lossless WebP (VP8L, no VP8X) with partial alpha.
+  const std::uint8_t rgba[] = {10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 0, 1, 2, 3, 4};
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba, 2, 2, 8, &encoded);
+  ASSERT_GT(size, 0u);
+  Bytes webp(encoded, encoded + size);
+  WebPFree(encoded);
+  ASSERT_TRUE(openAnimation(webp, file));
+  EXPECT_EQ(file->format(), AnimFormat::WebP);
+  ASSERT_EQ(file->frameCount(), 1u);
+  EXPECT_FALSE(file->animated());
+  EXPECT_FALSE(file->loopCount());
+  RgbaImage want{2, 2, Bytes(std::begin(rgba), std::end(rgba))};
+  EXPECT_EQ(test::compareRgba(want, AnimCursor(file).compose(0)), "");
+}
+
+// Faults in a three-frame APNG: how many frames stay and whether the file is reported damaged.
+struct FaultCase {
+  const char* name;
+  Faults faults;
+  std::size_t frames;
+  bool endsEarly;
+};
+
+class ApngFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ApngFault, KeepsTheFramesBeforeTheDamage) {
+  const FaultCase& c = GetParam();
+  std::shared_ptr<const AnimFile> whole, damaged;
+  ASSERT_TRUE(openAnimation(buildApng(6, 4, kThreeFrames), whole));
+  const Result opened = openAnimation(buildApng(6, 4, kThreeFrames, c.faults), damaged);
+  if (c.frames == 0) {
+    EXPECT_EQ(opened.kind(), ErrorKind::NotAnImage);
+    EXPECT_FALSE(opened.reason().empty());
+    return;
+  }
+  ASSERT_TRUE(opened) << opened.reason();
+  EXPECT_EQ(damaged->frameCount(), c.frames);
+  EXPECT_EQ(damaged->endsEarly().empty(), !c.endsEarly) << damaged->endsEarly();
+  const std::vector<RgbaImage> want = composeAll(whole), got = composeAll(damaged);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
+}
+
+std::string faultName(const testing::TestParamInfo<FaultCase>& param) {
+  return param.param.name;
+}
+
+// Chunks after IHDR: 0 acTL, 1 fcTL, 2 IDAT, 3 fcTL, 4 fdAT, 5 fcTL, 6 fdAT.
+// Sequence numbers: 0 fcTL, 1 fcTL, 2 fdAT, 3 fcTL, 4 fdAT.
+INSTANTIATE_TEST_SUITE_P(
+    Faults,
+    ApngFault,
+    testing::Values(
+        FaultCase{"badCrcInFirstData", {2, -1, false, false, ""}, 0, true},
+        FaultCase{"badCrcInLastData", {6, -1, false, false, ""}, 2, true},
+        FaultCase{"badCrcInSecondControl", {3, -1, false, false, ""}, 1, true},
+        FaultCase{"badCrcInAcTLGivesTheStillImage", {0, -1, false, false, ""}, 1, false},
+        FaultCase{"badCrcInTextIsIgnored", {-1, -1, false, false, "1"}, 3, false},
+        FaultCase{"sequenceSkipsInData", {-1, 2, false, false, ""}, 1, true},
+        FaultCase{"sequenceSkipsInControl", {-1, 3, false, false, ""}, 2, true},
+        FaultCase{"wrongAdlerStillShows", {-1, -1, true, false, ""}, 3, false},
+        FaultCase{"extraDataIsIgnored", {-1, -1, false, true, ""}, 3, false}),
+    faultName);
+
+TEST(AnimInput, FramesOutsideTheCanvasAndHugeCanvasesAreRefused) {
+  std::shared_ptr<const AnimFile> file;
+  // Frame 2 sticks out: the frames before it stay.
+  std::vector<Frame> outside = kThreeFrames;
+  outside[2].left = 4;
+  ASSERT_TRUE(openAnimation(buildApng(6, 4, outside), file));
+  EXPECT_EQ(file->frameCount(), 2u);
+  EXPECT_FALSE(file->endsEarly().empty());
+
+  // Over the pixel limit, before any pixel memory is taken.
+  EXPECT_EQ(openAnimation(buildApng(20000, 20000, {}), file).kind(), ErrorKind::TooLarge);
+  EXPECT_EQ(openAnimation(buildApng(0x7fffffff, 1, {}), file).kind(), ErrorKind::TooLarge);
+  EXPECT_EQ(openAnimation(buildApng(0x80000000u, 1, {}), file).kind(), ErrorKind::NotAnImage);
+  // VP8X canvas of 16384 x 16384 and an ANIM chunk; the frames would follow.
+  Bytes webp = {'R', 'I', 'F', 'F', 0, 1,    0, 0, 'W', 'E',  'B',  'P', 'V',  'P',  '8',
+                'X', 10,  0,   0,   0, 0x02, 0, 0, 0,   0xff, 0x3f, 0,   0xff, 0x3f, 0,
+                'A', 'N', 'I', 'M', 6, 0,    0, 0, 0,   0,    0,    0,   0,    0};
+  EXPECT_EQ(openAnimation(webp, file).kind(), ErrorKind::TooLarge);
+}
+
+// Every cut of a real file: either refused with a reason, or the frames before the cut, the
+// same as in the whole file, and the cut reported.
+class CutFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
+  const Bytes bytes = corpusBytes(GetParam());
+  ASSERT_FALSE(bytes.empty());
+  std::shared_ptr<const AnimFile> whole;
+  ASSERT_TRUE(openAnimation(bytes, whole));
+  const std::vector<RgbaImage> want = composeAll(whole);
+  std::size_t lastCount = 0;
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    std::shared_ptr<const AnimFile> cut;
+    const Result opened = openAnimation(Bytes(bytes.begin(), bytes.begin() + long(size)), cut);
+    if (!opened) {
+      EXPECT_FALSE(opened.reason().empty());
+      EXPECT_EQ(lastCount, 0u) << "refused at " << size << " after showing frames";
+      continue;
+    }
+    ASSERT_FALSE(cut->endsEarly().empty()) << "cut at " << size;
+    ASSERT_GE(cut->frameCount(), lastCount) << "cut at " << size;
+    lastCount = cut->frameCount();
+    AnimCursor cursor(cut);
+    for (std::size_t i = 0; i < cut->frameCount(); ++i)
+      ASSERT_EQ(cursor.compose(i).pixels, want[i].pixels) << "cut at " << size << " frame " << i;
+  }
+  // A cut in IEND or in the last stream's checksum still leaves the last frame whole.
+  EXPECT_GE(lastCount + 1, whole->frameCount());
+}
+
+std::string cutName(const testing::TestParamInfo<const char*>& param) {
+  return std::filesystem::path(param.param).stem().string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus,
+                         CutFile,
+                         testing::Values("generated/p05.png",
+                                         "generated/q11.png",
+                                         "generated/v01.webp",
+                                         "generated/w05.webp"),
+                         cutName);
+
+TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
+  // Frame 2 replaces the whole canvas: composing frame 3 from nothing decodes frames 2 and 3.
+  std::vector<Frame> frames = kThreeFrames;
+  frames[2] = {0, 0, 6, 4, 0, 0, 30};
+  frames.push_back({1, 1, 2, 2, 0, 1, 60});
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimation(buildApng(6, 4, frames), file));
+  const std::vector<RgbaImage> want = composeAll(file);
+  AnimCursor cursor(file);
+  EXPECT_EQ(cursor.keyFrameFor(3), 2u);
+  EXPECT_EQ(cursor.compose(3).pixels, want[3].pixels);
+  EXPECT_EQ(cursor.framesDecoded(), 2u);
+  EXPECT_EQ(cursor.compose(1).pixels, want[1].pixels);  // back: from the start
+  EXPECT_EQ(cursor.framesDecoded(), 4u);
+}
+
+}  // namespace
+}  // namespace tindrel
