@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
-#include "engine/compose/FrameImage.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/png/PngPalette.h"
 #include "engine/png/PngWriter.h"
+#include "tests/support/ExpandToRgba.h"
+#include "tindrel/FrameImage.h"
 
 using namespace tindrel;
 
@@ -127,7 +128,7 @@ Frames syntheticVideo(Frames* truecolour) {
   for (int t = 0; t < 60; ++t) {
     RgbaImage smooth = renderVideoFrame(480, 360, t);
     IndexedImage dithered = ditherToCube(smooth);
-    frames.rgba.push_back(expandToRgba(dithered));
+    frames.rgba.push_back(test::expandToRgba(dithered));
     frames.indexed.push_back(std::move(dithered));
     truecolour->rgba.push_back(std::move(smooth));
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/BatchArguments.h"
+#include "BatchArguments.h"
 
 namespace tindrel::cli {
 namespace {

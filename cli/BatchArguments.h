@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "CommandLine.h"
 
 namespace tindrel::cli {
 

@@ -1,6 +1,6 @@
-#include "cli/CommandLine.h"
+#include "CommandLine.h"
 
-#include "cli/BatchArguments.h"
+#include "BatchArguments.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/ConsoleReport.h"
+#include "ConsoleReport.h"
 
 #include <cerrno>
 #include <string>

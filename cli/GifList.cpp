@@ -1,4 +1,4 @@
-#include "cli/GifList.h"
+#include "GifList.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
-#include "engine/Engine.h"
+#include "CommandLine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::cli {
 

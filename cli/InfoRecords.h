@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ConsoleReport.h"
-#include "engine/Engine.h"
+#include "ConsoleReport.h"
+#include "tindrel/FramePlan.h"
 
 namespace tindrel::cli {
 

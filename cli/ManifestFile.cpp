@@ -1,4 +1,4 @@
-#include "cli/ManifestFile.h"
+#include "ManifestFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/StandardStreams.h"
+#include "StandardStreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

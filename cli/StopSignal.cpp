@@ -1,4 +1,4 @@
-#include "cli/StopSignal.h"
+#include "StopSignal.h"
 
 #include <pthread.h>
 

@@ -7,14 +7,14 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/CommandLine.h"
-#include "cli/ConsoleReport.h"
-#include "cli/GifList.h"
-#include "cli/InfoRecords.h"
-#include "cli/ManifestFile.h"
-#include "cli/StandardStreams.h"
-#include "cli/StopSignal.h"
-#include "engine/Engine.h"
+#include "CommandLine.h"
+#include "ConsoleReport.h"
+#include "GifList.h"
+#include "InfoRecords.h"
+#include "ManifestFile.h"
+#include "StandardStreams.h"
+#include "StopSignal.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

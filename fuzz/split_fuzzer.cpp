@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/png/PngWriter.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

@@ -4,5 +4,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
 shift || true
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+# Shows which optional parts are built (CMake's feature summary), not the rest of its chatter; a
+# part that cannot be built fails here with CMake's whole output.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+sed -n '/^-- The following features have been/,/^-- Configuring done/p' "$log" |
+  grep -v '^-- Configuring done' || true
 cmake --build "$dir" --parallel "$(nproc)"

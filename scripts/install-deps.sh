@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   libgif-dev libdeflate-dev libssl-dev libxxhash-dev
   libgtest-dev libpng-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
   dpkg-dev file help2man lintian

@@ -13,6 +13,4 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# A few window tests time a click against the work driver's thread, which a loaded machine
-# can lose; a failing test gets two more tries, and a real fault fails all three.
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --repeat until-pass:3
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"

@@ -6,6 +6,4 @@ dir=${TINDREL_TEST_BUILD_DIR:-"$root/build-test"}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 export QT_QPA_PLATFORM=offscreen
-# A few window tests time a click against the work driver's thread, which a loaded machine
-# can lose; a failing test gets two more tries, and a real fault fails all three.
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --repeat until-pass:3
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"

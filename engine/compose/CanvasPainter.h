@@ -8,13 +8,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/compose/CanvasClip.h"
-#include "engine/compose/CanvasPalette.h"
-#include "engine/compose/RgbaColour.h"
+#include "engine/base/CanvasClip.h"
 #include "engine/compose/SnapshotCache.h"
 #include "engine/compose/TablePixels.h"
+#include "engine/gif/CanvasPalette.h"
 #include "engine/gif/FrameDecoder.h"
 #include "engine/gif/GifFile.h"
+#include "tindrel/RgbaColour.h"
 
 namespace tindrel {
 

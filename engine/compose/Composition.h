@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/compose/CanvasPainter.h"
-#include "engine/compose/IndexedImage.h"
 #include "engine/compose/MovePlanner.h"
-#include "engine/compose/RgbaImage.h"
 #include "engine/compose/SnapshotCache.h"
 #include "engine/compose/TablePixels.h"
 #include "engine/gif/FrameDecoder.h"
 #include "engine/gif/GifFile.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
 #include "engine/gif/GifFile.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 
@@ -19,8 +20,7 @@ class Composition;
 // its frames ready, and memory does not grow with the number of frames.
 class FrameCursor {
  public:
-  // Decoding is fast enough that a small cache serves walks either way (bench/README.md).
-  static constexpr std::size_t kDefaultCacheBytes = std::size_t(16) << 20;
+  static constexpr std::size_t kDefaultCacheBytes = FrameImage::kDefaultCacheBytes;
 
   explicit FrameCursor(std::shared_ptr<const GifFile> file,
                        std::size_t cacheBytes = kDefaultCacheBytes);

@@ -1,4 +1,4 @@
-#include "engine/compose/FrameImage.h"
+#include "tindrel/FrameImage.h"
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"

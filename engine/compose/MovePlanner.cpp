@@ -1,6 +1,6 @@
 #include "engine/compose/MovePlanner.h"
 
-#include "engine/compose/CanvasClip.h"
+#include "engine/base/CanvasClip.h"
 
 namespace tindrel {
 

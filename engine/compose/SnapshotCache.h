@@ -127,9 +127,9 @@ class SnapshotCache {
 
   // Adds `bytes` to the counter for as long as it lives.
   struct Charge {
-    Charge(std::size_t bytes, std::shared_ptr<std::size_t> counter)
-        : bytes(bytes), counter(std::move(counter)) {
-      *this->counter += bytes;
+    Charge(std::size_t size, std::shared_ptr<std::size_t> total)
+        : bytes(size), counter(std::move(total)) {
+      *counter += bytes;
     }
     ~Charge() { *counter -= bytes; }
     Charge(const Charge&) = delete;

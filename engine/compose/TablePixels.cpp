@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compose/CanvasPalette.h"
+#include "engine/gif/CanvasPalette.h"
 
 namespace tindrel {
 namespace {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
 #include "engine/gif/GifFile.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 

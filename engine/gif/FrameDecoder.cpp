@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/compose/CanvasClip.h"
+#include "engine/base/CanvasClip.h"
 #include "engine/gif/DecodeAhead.h"
 
 namespace tindrel {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/CanvasPalette.h"
+#include "engine/gif/CanvasPalette.h"
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/gif/PackedFrameRecord.h"
 #include "engine/gif/SoundPixelCounts.h"
-#include "engine/io/Result.h"
 #include "engine/io/SourceFile.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

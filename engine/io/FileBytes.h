@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

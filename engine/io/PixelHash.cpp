@@ -1,4 +1,4 @@
-#include "engine/io/PixelHash.h"
+#include "tindrel/PixelHash.h"
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/io/FileDescriptor.h"
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

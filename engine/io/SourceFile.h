@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/io/FileDescriptor.h"
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

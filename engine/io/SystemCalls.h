@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <system_error>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -104,19 +104,19 @@ std::optional<PngPalettePlan> planPngPalette(const IndexedImage& image) {
   for (; i < pixelCount; ++i)
     used[indices[i]] = true;
   const std::size_t entries = std::min<std::size_t>(image.palette.size(), 256);
-  for (std::size_t i = entries; i < 256; ++i) {
-    if (used[i])
+  for (std::size_t entry = entries; entry < 256; ++entry) {
+    if (used[entry])
       return std::nullopt;
   }
 
   PngPalettePlan plan;
   for (const bool opaque : {false, true}) {
-    for (std::size_t i = 0; i < entries; ++i) {
-      if (!used[i] || (image.palette[i][3] == 255) != opaque)
+    for (std::size_t entry = 0; entry < entries; ++entry) {
+      if (!used[entry] || (image.palette[entry][3] == 255) != opaque)
         continue;
-      plan.newIndex[i] = std::uint8_t(plan.palette.size());
-      plan.keepsIndices = plan.keepsIndices && plan.newIndex[i] == i;
-      plan.palette.push_back(image.palette[i]);
+      plan.newIndex[entry] = std::uint8_t(plan.palette.size());
+      plan.keepsIndices = plan.keepsIndices && plan.newIndex[entry] == entry;
+      plan.palette.push_back(image.palette[entry]);
     }
   }
   return plan;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaColour.h"
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaColour.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/Assert.h"
+
 namespace tindrel {
 namespace {
 
@@ -89,9 +91,12 @@ void filterRow(PngRowFilter filter,
                std::size_t bpp) {
   const std::size_t head = bpp < n ? bpp : n;
   switch (filter) {
-    case PngRowFilter::None:
     case PngRowFilter::Adaptive:
     case PngRowFilter::Sampled:
+      // Choices among the fixed filters, made before a row is filtered.
+      TINDREL_ASSERT(!"filterRow takes a fixed filter");
+      [[fallthrough]];
+    case PngRowFilter::None:
       std::memcpy(out, cur, n);
       break;
     case PngRowFilter::Sub:
@@ -122,6 +127,7 @@ void filterScanlines(std::uint8_t* scanlines,
                      std::uint32_t height,
                      unsigned bytesPerPixel,
                      PngRowFilter filter) {
+  TINDREL_ASSERT(filter != PngRowFilter::Sampled);  // chooseRowFilter resolves it
   const std::size_t stride = rowBytes + 1;
   if (filter == PngRowFilter::None || filter == PngRowFilter::Sampled) {
     for (std::uint32_t y = 0; y < height; ++y)

@@ -117,9 +117,9 @@ bool encodePalette(std::uint32_t width,
     const std::uint8_t* src = indices + std::size_t(y) * width;
     std::uint8_t* dst = scanlines + std::size_t(y) * stride + 1;
     if (renumber) {
-      std::uint8_t* out = depth == 8 ? dst : renumberedRow.data();
-      renumberRow(src, width, *renumber, out);
-      src = out;
+      std::uint8_t* renumbered = depth == 8 ? dst : renumberedRow.data();
+      renumberRow(src, width, *renumber, renumbered);
+      src = renumbered;
     }
     if (depth == 8) {
       if (src != dst)

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
-#include "engine/io/Result.h"
 #include "engine/png/PngRowFilter.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/Result.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 

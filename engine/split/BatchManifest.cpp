@@ -1,4 +1,4 @@
-#include "engine/split/BatchManifest.h"
+#include "tindrel/BatchManifest.h"
 
 #include <cstdio>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "engine/split/BatchPlacement.h"
+#include "tindrel/BatchPlacement.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/split/FramesRecord.h"
-#include "engine/split/OutputNamer.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/io/PixelHash.h"
-#include "engine/io/Result.h"
+#include "tindrel/PixelHash.h"
 #include "engine/split/JobImageSpares.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -1,14 +1,30 @@
-#include "engine/split/EncoderPool.h"
+#include "tindrel/EncoderPool.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/split/CompletionQueue.h"
+#include "engine/split/EncodeJob.h"
 
 namespace tindrel {
+
+struct EncoderPool::Workers {
+  std::mutex mutex;
+  std::condition_variable jobReady;
+  std::condition_variable placeFree;
+  std::deque<EncodeJob> queue;
+  std::size_t inFlight = 0;  // queued plus being encoded
+  bool stopping = false;
+  std::vector<std::thread> threads;
+};
 
 unsigned EncoderPool::defaultWorkerCount() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -17,47 +33,50 @@ unsigned EncoderPool::defaultWorkerCount() {
 
 EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode)
     : encode_(std::move(encode)),
-      capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)) {
+      capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)),
+      workers_(std::make_unique<Workers>()) {
   const std::size_t count = capacity_ / kJobsPerWorker;
-  workers_.reserve(count);
+  workers_->threads.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     try {
-      workers_.emplace_back([this] { work(); });
+      workers_->threads.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
       break;  // out of threads (ulimit -u): run with those that started, or none
     }
   }
-  capacity_ = kJobsPerWorker * std::max<std::size_t>(1, workers_.size());
+  if (workers_->threads.empty())
+    workers_.reset();
+  capacity_ = kJobsPerWorker * std::max<std::size_t>(1, workers_ ? workers_->threads.size() : 0);
 }
 
+EncoderPool::EncoderPool(CallingThreadOnly, EncodeFunction encode)
+    : encode_(std::move(encode)), capacity_(kJobsPerWorker) {}
+
 EncoderPool::~EncoderPool() {
+  if (!workers_)
+    return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(workers_->mutex);
+    workers_->stopping = true;
   }
-  jobReady_.notify_all();
-  for (std::thread& worker : workers_)
+  workers_->jobReady.notify_all();
+  for (std::thread& worker : workers_->threads)
     worker.join();
 }
 
 void EncoderPool::submit(EncodeJob job) {
   job.reportTo->expectOne();
-  if (workers_.empty()) {
-    // Not one worker could be started: the calling thread encodes.
+  if (!workers_) {
     // Encode before the job is moved: the order of evaluating arguments is unspecified.
     Result result = encodeSafely(job);
     complete(std::move(job), std::move(result));
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  placeFree_.wait(lock, [this] { return inFlight_ < capacity_; });
-  enqueueLocked(std::move(job));
-}
-
-void EncoderPool::enqueueLocked(EncodeJob job) {
-  ++inFlight_;
-  queue_.push_back(std::move(job));
-  jobReady_.notify_one();
+  std::unique_lock<std::mutex> lock(workers_->mutex);
+  workers_->placeFree.wait(lock, [this] { return workers_->inFlight < capacity_; });
+  ++workers_->inFlight;
+  workers_->queue.push_back(std::move(job));
+  workers_->jobReady.notify_one();
 }
 
 // An exception must not end a worker thread (and with it the program): it becomes a failure.
@@ -75,12 +94,13 @@ void EncoderPool::work() {
   for (;;) {
     EncodeJob job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      jobReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty())
+      std::unique_lock<std::mutex> lock(workers_->mutex);
+      workers_->jobReady.wait(lock,
+                              [this] { return workers_->stopping || !workers_->queue.empty(); });
+      if (workers_->queue.empty())
         return;  // stopping, and nothing left to finish
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      job = std::move(workers_->queue.front());
+      workers_->queue.pop_front();
     }
     Result result = encodeSafely(job);
     const PixelHash hash = pixelHashOfJob(job);
@@ -91,10 +111,10 @@ void EncoderPool::work() {
                                 hash};
     job = EncodeJob();  // free the pixels before a new job may come in
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --inFlight_;
+      std::lock_guard<std::mutex> lock(workers_->mutex);
+      --workers_->inFlight;
     }
-    placeFree_.notify_one();
+    workers_->placeFree.notify_one();
     owner->push(std::move(completion));
   }
 }

@@ -1,4 +1,4 @@
-#include "engine/split/FrameNameTemplate.h"
+#include "tindrel/FrameNameTemplate.h"
 
 #include <utility>
 

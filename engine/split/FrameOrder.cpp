@@ -1,4 +1,4 @@
-#include "engine/split/FrameOrder.h"
+#include "tindrel/FrameOrder.h"
 
 #include <algorithm>
 

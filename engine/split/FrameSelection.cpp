@@ -1,4 +1,4 @@
-#include "engine/split/FrameSelection.h"
+#include "tindrel/FrameSelection.h"
 
 #include <algorithm>
 #include <limits>

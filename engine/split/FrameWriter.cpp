@@ -1,4 +1,4 @@
-#include "engine/split/FrameWriter.h"
+#include "tindrel/FrameWriter.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,8 +6,9 @@
 #include "engine/gif/GifFile.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/split/CompletionQueue.h"
-#include "engine/split/EncoderPool.h"
+#include "engine/split/HeldPngs.h"
 #include "engine/split/JobImageSpares.h"
+#include "tindrel/EncoderPool.h"
 
 namespace tindrel {
 namespace {
@@ -56,7 +57,7 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
     // A walk that only goes forward (descending targets are walked forward too) paints each
     // frame on the last: kept canvases would only cost memory and copies.
     : cursor_(std::move(file),
-              frames.rising() || frames.falling() ? 0 : FrameCursor::kDefaultCacheBytes),
+              frames.rising() || frames.falling() ? 0 : FrameImage::kDefaultCacheBytes),
       frames_(std::move(frames)),
       pathOf_(std::move(pathOf)),
       pool_(pool),
@@ -66,7 +67,7 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
   summary_.total = frames_.size();
   if (backward_) {
     walk_ = frames_.size();
-    held_.emplace(heldPngBytes, folderOf(targetAt(0).path));
+    held_ = std::make_unique<HeldPngs>(heldPngBytes, folderOf(targetAt(0).path));
   }
 }
 

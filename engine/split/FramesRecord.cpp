@@ -4,15 +4,15 @@
 #include <limits>
 #include <utility>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Json.h"
-#include "engine/io/PixelHash.h"
+#include "tindrel/PixelHash.h"
 #include "engine/io/Sha256.h"
-#include "engine/split/OutputNamer.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {
@@ -285,17 +285,11 @@ Result writeFramesRecord(const std::string& folder,
 
 namespace tindrel {
 
-std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why) {
+std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why) {
   RecordReader reader;
-  std::vector<std::uint8_t> bytes;
-  const Result read =
-      readWholeFile(OutputNamer::join(folder, FramesRecord::kFileName), bytes, kMaxRecordBytes);
   std::optional<FramesRecord> record;
   std::string jsonError;
-  if (!read) {
-    reader.failWith(read.reason());
-  } else if (const std::optional<JsonValue> json =
-                 JsonValue::parse(std::string(bytes.begin(), bytes.end()), &jsonError)) {
+  if (const std::optional<JsonValue> json = JsonValue::parse(text, &jsonError)) {
     record.emplace();
     if (!reader.record(*json, &*record))
       record.reset();
@@ -305,6 +299,18 @@ std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::str
   if (!record && why)
     *why = reader.why();
   return record;
+}
+
+std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why) {
+  std::vector<std::uint8_t> bytes;
+  const Result read =
+      readWholeFile(OutputNamer::join(folder, FramesRecord::kFileName), bytes, kMaxRecordBytes);
+  if (!read) {
+    if (why)
+      *why = read.reason();
+    return std::nullopt;
+  }
+  return parseFramesRecord(std::string(bytes.begin(), bytes.end()), why);
 }
 
 }  // namespace tindrel

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 
@@ -79,6 +79,8 @@ Result writeFramesRecord(const std::string& folder,
 // The record as frames.json holds it, on one line (for JSON lines output).
 std::string framesRecordLine(const FramesRecord& record);
 
+// The record in `text` (a frames.json's content), or nullopt and the reason in *why.
+std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
 // Reads folder/frames.json back; nullopt when there is none or it is not a record of this
 // format (then *why says what is wrong).
 std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/split/FramesRecord.h"
-#include "engine/split/OutputNamer.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

@@ -6,35 +6,16 @@
 #include <string>
 
 #include "engine/gif/GifFile.h"
-#include "engine/io/Result.h"
-#include "engine/split/FrameNameTemplate.h"
-#include "engine/split/FrameSelection.h"
-#include "engine/split/FrameWriter.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
+#include "tindrel/FramePlan.h"
+#include "tindrel/FrameWriter.h"
+#include "tindrel/GifSplitSummary.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 
 class EncoderPool;
-
-// Last to first is the window's order; tindrel-split walks first to last, which holds no
-// encoded files back (a stop then leaves the first frames).
-enum class SplitOrder { LastToFirst, FirstToLast };
-
-// Which frames a split writes and under which names; by default every frame as <i>.png.
-struct FramePlan {
-  FrameSelection frames;
-  FrameNameTemplate names;
-};
-
-struct GifSplitSummary {
-  std::string gifPath;
-  std::string folder;
-  std::size_t frameCount = 0;
-  WriteSummary frames;
-  Result result;            // ok when every frame was written
-  std::string failurePath;  // what a failure is about: the GIF, its folder or a frame file
-};
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
 // "not a readable image"), its folder under `destination` claimed (see SplitFolder), then the

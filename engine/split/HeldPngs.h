@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Result.h"
 #include "engine/io/ScratchFile.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 

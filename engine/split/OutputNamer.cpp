@@ -1,4 +1,4 @@
-#include "engine/split/OutputNamer.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

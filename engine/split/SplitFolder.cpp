@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/split/OutputNamer.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/io/FileDescriptor.h"
-#include "engine/io/Result.h"
-#include "engine/split/FrameNameTemplate.h"
 #include "engine/split/FramesRecord.h"
+#include "tindrel/FrameNameTemplate.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -1,8 +1,10 @@
-#include "engine/split/SplitRun.h"
+#include "tindrel/SplitRun.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "engine/split/GifSplit.h"
 
 namespace tindrel {
 
@@ -16,6 +18,9 @@ SplitRun::SplitRun(std::vector<std::string> gifPaths,
       order_(order) {
   summary_.gifCount = gifPaths_.size();
 }
+
+SplitRun::~SplitRun() = default;
+SplitRun::SplitRun(SplitRun&&) noexcept = default;
 
 bool SplitRun::done() const {
   return !current_ && (cancelRequested_ || next_ == gifPaths_.size());
@@ -48,7 +53,7 @@ void SplitRun::startNext() {
   const std::string& destination = destinations_.empty() ? destination_ : destinations_[next_ - 1];
   if (!destinations_.empty())
     std::filesystem::create_directories(destination, error);
-  current_.emplace(path, destination, pool_, order_, plan_);
+  current_ = std::make_unique<GifSplit>(path, destination, pool_, order_, plan_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});

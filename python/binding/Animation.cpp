@@ -1,4 +1,4 @@
-#include "python/binding/Animation.h"
+#include "Animation.h"
 
 #include <algorithm>
 #include <cstring>

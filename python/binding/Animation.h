@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::python {
 

@@ -1,4 +1,4 @@
-#include "python/binding/BatchCalls.h"
+#include "BatchCalls.h"
 
 #include <pybind11/pybind11.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::python {
 

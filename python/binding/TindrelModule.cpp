@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "python/binding/Animation.h"
-#include "python/binding/BatchCalls.h"
+#include "Animation.h"
+#include "BatchCalls.h"
+#include "tindrel/Engine.h"
 
 namespace py = pybind11;
 

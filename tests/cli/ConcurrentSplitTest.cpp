@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/split/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {

@@ -4,19 +4,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/split/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {
@@ -86,11 +86,11 @@ TEST(HonestReport, AStopAfterEveryFrameWasWrittenStillEndsInSuccess) {
                                return ::dup2(writeEnd, STDOUT_FILENO) >= 0;
                              });
   ::close(pipeEnds[1]);
-  while (!fs::exists(dir.path() / "out/Split-x.gif/frames.json"))
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The report's line is written after the record, into the full pipe: the stop lands there.
+  split.waitUntilInSystemCall(SYS_write, STDOUT_FILENO);
+  ASSERT_TRUE(fs::exists(dir.path() / "out/Split-x.gif/frames.json"));
   split.signal(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  split.waitUntilSignalsTaken();
 
   std::string report;
   ::fcntl(pipeEnds[0], F_SETFL, 0);

@@ -14,12 +14,14 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/png/PngWriter.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {
@@ -263,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      RLIM_INFINITY,
                                      {"out/Split-cat.gif/1.png: ", "Is a directory"},
                                      {"0.png"}}),
-    [](const testing::TestParamInfo<WriteFailureCase>& info) {
-      return std::string(info.param.name);
+    [](const testing::TestParamInfo<WriteFailureCase>& tested) {
+      return std::string(tested.param.name);
     });
 
 }  // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"LongestName", "", std::string(245, 'n') + ".gif", "out"},
                     PathCase{"LongestNonAsciiName", "", repeated("é", 122) + ".gif", "out"},
                     PathCase{"DeepFolders", deepFolder(12, 200), "cat.gif", deepFolder(6, 250)}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PathCase>& tested) { return std::string(tested.param.name); });
 
 // A name so long that "Split-" pushes it past what a folder name may be: a failure with the
 // system's reason, nothing written, the other GIF split all the same.

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/split/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {
@@ -188,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--manifest", "file/m.jsonl", "ok.gif"},
                    3,
                    "manifest not writable"}),
-    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StatusCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 }  // namespace
 }  // namespace tindrel

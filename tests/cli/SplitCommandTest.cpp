@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   false,
                   "ok.gif: folder not writable"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<UsageCase>& tested) { return std::string(tested.param.name); });
 
 TEST(SplitCommand, AFrameFileNotWritableFailsTheGifAndLeavesNoRecord) {
   test::TempDir dir;
@@ -324,10 +325,10 @@ TEST_P(SplitCommandStop, FinishesFramesInFlightLeavesNoTemporaryFileAndExits130)
 INSTANTIATE_TEST_SUITE_P(Signals,
                          SplitCommandStop,
                          testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT    ? "Interrupt"
-                                              : info.param == SIGTERM ? "Terminate"
-                                                                      : "HangUp");
+                         [](const testing::TestParamInfo<int>& tested) {
+                           return std::string(tested.param == SIGINT    ? "Interrupt"
+                                              : tested.param == SIGTERM ? "Terminate"
+                                                                        : "HangUp");
                          });
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/split/BatchPlacement.h"
-#include "engine/split/EncoderPool.h"
-#include "engine/split/FrameNameTemplate.h"
-#include "engine/split/FrameSelection.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/BatchPlacement.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/FrameNameTemplate.h"
+#include "tindrel/FrameSelection.h"
 
 namespace tindrel {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "support/PngRead.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {
@@ -157,8 +157,8 @@ TEST_P(Pygif, MatchesExpectedFrames) {
 INSTANTIATE_TEST_SUITE_P(Corpus,
                          Pygif,
                          testing::ValuesIn(caseNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string id = info.param;
+                         [](const testing::TestParamInfo<std::string>& tested) {
+                           std::string id = tested.param;
                            std::replace(id.begin(), id.end(), '-', '_');
                            return id;
                          });

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "support/PngRead.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {
@@ -61,8 +61,8 @@ RgbaImage expand(const IndexedImage& indexed) {
   return out;
 }
 
-std::string testName(const testing::TestParamInfo<std::string>& info) {
-  std::string id = info.param;
+std::string testName(const testing::TestParamInfo<std::string>& tested) {
+  std::string id = tested.param;
   for (char& c : id) {
     if (!std::isalnum(static_cast<unsigned char>(c)))
       c = '_';

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/gif/LzwDecoder.h"
 #include "engine/gif/LzwExtent.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
-#include "engine/split/EncoderPool.h"
-#include "engine/split/FrameWriter.h"
+#include "support/ExpandToRgba.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/FrameWriter.h"
 
 namespace tindrel {
 namespace {
@@ -214,7 +215,7 @@ TEST(Palette, MoreThan256ColoursInAllStillGivePaletteFrames) {
   second.localPalette = b;
   const auto sameAsRgba = [](FrameImage& image) {
     const IndexedImage* indexed = image.activeFrameIndexed();
-    return indexed && expandToRgba(*indexed).pixels == image.activeFrame().pixels;
+    return indexed && test::expandToRgba(*indexed).pixels == image.activeFrame().pixels;
   };
 
   FrameImage image = FrameImage::fromBytes(GifBuilder(16, 16).frame(first).frame(second).build());
@@ -316,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"table_code_right_after_clear", codes(0, {7}), {"rrr", "rrr"}},
                     DamageCase{"too_much_data", codes(9, {}), {"gbg", "bgb"}},
                     DamageCase{"no_end_code", codes(6, {}, false), {"gbg", "bgb"}}),
-    [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DamageCase>& tested) { return tested.param.name; });
 
 TEST(Damage, FileCutInsideARowKeepsTheDecodedPixelsOfThatRow) {
   const std::vector<std::uint8_t> data = codes(6, {});
@@ -470,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "image too large: 60001 \u00d7 60001 pixels, the limit is 100 million"},
         RefusedCase{"no_pixels", GifBuilder(0, 4).globalPalette(kPalette).build(),
                     ErrorKind::NotAnImage, "the picture has no pixels (zero width or height)"}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
 
 TEST(Open, MissingFileAndFolderSayWhy) {
   const FrameImage missing = FrameImage::open("/nonexistent-folder/none.gif");
@@ -497,7 +498,8 @@ TEST(Save, WritesTheFrameInPaletteAndRgbaForm) {
   for (const auto& gif : gifs) {
     FrameImage image = FrameImage::fromBytes(gif);
     image.selectActiveFrame(image.frameCount() - 1);
-    ASSERT_TRUE(writeFrame(image, image.activeFrameIndex(), dir / "frame.png").complete());
+    const WriteSummary written = writeFrame(image, image.activeFrameIndex(), dir / "frame.png");
+    ASSERT_EQ(written.written, written.total);
     std::string error;
     const RgbaImage read = test::readPngFile(dir / "frame.png", &error);
     ASSERT_TRUE(error.empty()) << error;

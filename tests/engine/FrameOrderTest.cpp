@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/split/FrameOrder.h"
+#include "tindrel/FrameOrder.h"
 
 namespace tindrel {
 namespace {

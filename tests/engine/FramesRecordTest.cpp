@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/io/Sha256.h"
 #include "engine/split/FramesRecord.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {

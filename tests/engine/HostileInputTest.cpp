@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/png/PngWriter.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return test::GifBuilder(0, 0).globalPalette(kColours).frame(empty).build();
                   },
                   [] { return refused(ErrorKind::NotAnImage); }}),
-    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InputCase>& tested) { return std::string(tested.param.name); });
 
 // Files that are not there or cannot be read: the kind tells the caller which message to show.
 TEST(HostileFile, MissingUnreadableOrAFolderOpensEmptyWithItsKind) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/io/Limits.h"
 #include "engine/png/PngWriter.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Just past the limit: 10001 x 10000 pixels.
         BombCase{"JustOverTheLimit", [] { return oneSmallFrame(10001, 10000, 1, 1); },
                  Expect::Refused}),
-    [](const testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BombCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace tindrel

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/split/OutputNamer.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/compose/RgbaColour.h"
+#include "engine/png/PngRowFilter.h"
 #include "engine/png/PngWriter.h"
+#include "support/ExpandToRgba.h"
 #include "support/PngRead.h"
+#include "tindrel/RgbaColour.h"
 
 namespace tindrel {
 namespace {
@@ -52,6 +54,16 @@ PixelFunction randomPixels(bool withAlpha) {
     const std::uint32_t r = (*engine)();
     return RgbaColour{std::uint8_t(r), std::uint8_t(r >> 8), std::uint8_t(r >> 16),
                       std::uint8_t(withAlpha ? r >> 24 : 255)};
+  };
+}
+
+// Each pixel one of `count` colours at random: palette rows of noise, where the filters' ties
+// (Paeth's above all) are common.
+PixelFunction randomEntries(std::uint32_t count) {
+  auto engine = std::make_shared<std::mt19937>(7);
+  const PixelFunction colour = colours(count);
+  return [=](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+    return colour(x, y, (*engine)() % count);
   };
 }
 
@@ -162,10 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"OneTallColumn", 1, 3001, colours(5, 5), 3, 4, 1},
         FormCase{"LargeRandomOpaque", 1000, 700, randomPixels(false), 2, 8, -1},
         FormCase{"LargeRandomAlpha", 1000, 700, randomPixels(true), 6, 8, -1}),
-    [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FormCase>& tested) { return tested.param.name; });
 
 // Every row filter and a spread of levels must decode to the same pixels, on rows wide enough
-// for the filters' left neighbour to matter and on a smooth picture where filters pay.
+// for the filters' left neighbour to matter, on a smooth picture where filters pay and on noise,
+// where the predictors' ties decide bytes.
 struct OptionsCase {
   const char* name;
   PngOptions options;
@@ -186,7 +199,10 @@ TEST_P(PngOptionsRoundTrip, IsLosslessOnPaletteAndTruecolourRows) {
   const RgbaImage opaque = makeImage(67, 31, colours(999));
   const RgbaImage palette = makeImage(67, 31, colours(100, 3));
   const RgbaImage smallPalette = makeImage(67, 31, colours(3, 2));
-  for (const RgbaImage* image : {&smooth, &opaque, &palette, &smallPalette}) {
+  const RgbaImage noise = makeImage(64, 64, randomPixels(true));
+  const RgbaImage paletteNoise = makeImage(128, 128, randomEntries(256));
+  for (const RgbaImage* image :
+       {&smooth, &opaque, &palette, &smallPalette, &noise, &paletteNoise}) {
     expectRoundTrip(*image, encodePng(*image, options));
   }
 }
@@ -211,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Choices,
                                          OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
                                          OptionsCase{"Level12", with(PngRowFilter::Sub, 12)},
                                          OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)}),
-                         [](const testing::TestParamInfo<OptionsCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<OptionsCase>& tested) {
+                           return tested.param.name;
                          });
 
 IndexedImage indexedImage(std::uint32_t width,
@@ -270,7 +286,7 @@ TEST(PngIndexed, WritesOnlyTheEntriesUsedSeeThroughOnesFirst) {
     EXPECT_EQ(layout.bitDepth, c.bitDepth);
     EXPECT_EQ(layout.lengthOf("PLTE"), c.plteLength);
     EXPECT_EQ(layout.lengthOf("tRNS"), c.trnsLength);
-    expectRoundTrip(expandToRgba(c.image), png);
+    expectRoundTrip(test::expandToRgba(c.image), png);
   }
 }
 
@@ -352,7 +368,7 @@ TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
 
   const IndexedImage indexed = indexedImage(10, 10, grey(30), 30);
   ASSERT_TRUE(savePng(indexed, path).ok());
-  EXPECT_EQ(test::compareRgba(expandToRgba(indexed), test::readPngFile(path)), "");
+  EXPECT_EQ(test::compareRgba(test::expandToRgba(indexed), test::readPngFile(path)), "");
 
   const Result empty = savePng(RgbaImage(), path);
   EXPECT_EQ(empty.kind(), ErrorKind::WriteFailed);
@@ -362,6 +378,18 @@ TEST(PngWriter, SavePngWritesAFileOrSaysWhyNot) {
   EXPECT_EQ(missingFolder.kind(), ErrorKind::WriteFailed);
   std::filesystem::remove_all(folder);
 }
+
+#ifdef TINDREL_ENABLE_ASSERTIONS
+// Adaptive and Sampled choose among the fixed filters; asked to filter a row themselves, they
+// name the caller's fault instead of writing a row under a filter type PNG does not have.
+TEST(PngRowFilterDeathTest, AChoiceOfFiltersIsNoFilterOfItsOwn) {
+  const std::uint8_t row[4] = {1, 2, 3, 4};
+  const std::uint8_t above[4] = {};
+  std::uint8_t out[4];
+  for (const PngRowFilter choice : {PngRowFilter::Adaptive, PngRowFilter::Sampled})
+    EXPECT_DEATH(filterRow(choice, row, above, out, 4, 1), "internal error");
+}
+#endif
 
 }  // namespace
 }  // namespace tindrel

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/split/CompletionQueue.h"
-#include "engine/split/EncoderPool.h"
+#include "tindrel/EncoderPool.h"
 
 namespace tindrel {
 namespace {
@@ -42,6 +42,11 @@ class Gate {
     changed_.wait(lock, [this] { return permits_ > 0; });
     --permits_;
     --waiting_;
+    ++passed_;
+  }
+  int passed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return passed_;
   }
   void waitForWaiting(int count) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -58,6 +63,7 @@ class Gate {
   std::condition_variable changed_;
   int waiting_ = 0;
   int permits_ = 0;
+  int passed_ = 0;
 };
 
 TEST(Pool, FramesKeepPathAndContentWhateverOrderTheyFinishIn) {
@@ -109,16 +115,19 @@ TEST(Pool, HoldsAtMostTwoJobsPerWorker) {
     pool.submit(jobFor(frame, queue));  // three being encoded, three queued
   gate.waitForWaiting(3);
 
-  std::atomic<bool> extraAccepted{false};
+  // The seventh job can only get in once a job has left the encoder, so when its submit()
+  // returns at least one job must have passed the gate.
+  int passedWhenAccepted = -1;
+  std::promise<void> submitting;
   std::thread extra([&] {
+    submitting.set_value();
     pool.submit(jobFor(6, queue));
-    extraAccepted = true;
+    passedWhenAccepted = gate.passed();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(extraAccepted) << "no seventh job while six are in the pool";
+  submitting.get_future().wait();
   gate.open(1);
-  extra.join();  // the finished job's place lets it in
-  EXPECT_TRUE(extraAccepted);
+  extra.join();
+  EXPECT_GE(passedWhenAccepted, 1) << "no seventh job while six are in the pool";
   gate.open(100);
 }
 

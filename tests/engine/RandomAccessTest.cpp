@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/compose/FrameCursor.h"
-#include "engine/compose/RgbaColour.h"
 #include "engine/gif/GifFile.h"
 #include "support/GifBuilder.h"
+#include "tindrel/RgbaColour.h"
 
 namespace tindrel {
 namespace {
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
                     Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
                     Case{Colours::LocalTables, 0, "rgba_none"}),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Case>& tested) { return tested.param.name; });
 
 // Small sub-rectangles with transparency: no frame stands alone, so every move needs history.
 std::shared_ptr<const GifFile> patchworkFile(std::size_t count) {

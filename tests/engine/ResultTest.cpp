@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
-#include "engine/split/EncoderPool.h"
-#include "engine/split/FrameWriter.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/FrameWriter.h"
 
 namespace tindrel {
 namespace {
@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ChangeCase{"cut_first_to_last", SplitOrder::FirstToLast, true},
                     ChangeCase{"cut_last_to_first", SplitOrder::LastToFirst, true},
                     ChangeCase{"rewritten_first_to_last", SplitOrder::FirstToLast, false}),
-    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ChangeCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 }  // namespace
 }  // namespace tindrel

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/split/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitFolder.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 namespace {

@@ -10,17 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
 #include "engine/png/PngWriter.h"
 #include "engine/split/EncodeJob.h"
-#include "engine/split/EncoderPool.h"
-#include "engine/split/FrameWriter.h"
 #include "engine/split/FramesRecord.h"
 #include "engine/split/GifSplit.h"
-#include "engine/split/SplitRun.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/FrameWriter.h"
+#include "tindrel/SplitRun.h"
 
 namespace tindrel {
 namespace {
@@ -124,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(OrdersAndWorkers,
                          testing::Values(SplitCase{SplitOrder::LastToFirst, 1},
                                          SplitCase{SplitOrder::LastToFirst, 3},
                                          SplitCase{SplitOrder::FirstToLast, 2}),
-                         [](const testing::TestParamInfo<SplitCase>& info) {
-                           return std::string(info.param.order == SplitOrder::LastToFirst
+                         [](const testing::TestParamInfo<SplitCase>& tested) {
+                           return std::string(tested.param.order == SplitOrder::LastToFirst
                                                   ? "LastToFirst"
                                                   : "FirstToLast") +
-                                  "With" + std::to_string(info.param.workers) + "Workers";
+                                  "With" + std::to_string(tested.param.workers) + "Workers";
                          });
 
 // A complete split of the same GIF is re-split in place; what a split of it must not inherit goes.
@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 ErrorKind::WriteFailed, "file not writable",
                                 "out/Split-cat.gif/1.png", 2}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 // Steps until `file` exists (at most 100 steps): last to first, frames are encoded walking
 // forward and written only once the walk has passed the last one.
@@ -275,7 +277,7 @@ TEST(FrameWriter, WritesChosenFramesToChosenNames) {
 
   EXPECT_EQ(summary.written, 2u);
   EXPECT_EQ(summary.failed, 1u);
-  EXPECT_FALSE(summary.complete());
+  EXPECT_LT(summary.written, summary.total);
   ASSERT_EQ(progress.newFailures.size(), 1u);
   EXPECT_EQ(progress.newFailures[0].path, dir / "6.png") << "no frame 5: nothing else saved there";
   EXPECT_EQ(progress.finished, 3u);
@@ -326,7 +328,7 @@ TEST(FrameWriter, DescendingTargetsAreWrittenInOrderWithinTheHeldBudget) {
       ASSERT_EQ(written, lastOnes) << "budget " << budget;
     }
     const WriteSummary summary = writer.finish();
-    EXPECT_TRUE(summary.complete()) << "budget " << budget;
+    EXPECT_EQ(summary.written, summary.total) << "budget " << budget;
     expectFramesWritten(gif, dir / "out", Record::None);
   }
 }
@@ -351,7 +353,8 @@ TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedOnce) {
   FrameWriter writer(image.file(), targets, pool, pngBytes * kFrames / 3);
   while (!writer.done())
     writer.step();
-  EXPECT_TRUE(writer.finish().complete());
+  const WriteSummary summary = writer.finish();
+  EXPECT_EQ(summary.written, summary.total);
   expectFramesWritten(gif, dir / "out", Record::None);
   EXPECT_EQ(encoded.load(), kFrames);
 }
@@ -387,20 +390,21 @@ std::vector<std::string> transcript(SplitRun& run, const std::string& root) {
   while (!run.done()) {
     run.step();
     for (const SplitEvent& event : run.takeEvents()) {
-      if (auto* e = std::get_if<GifMissing>(&event)) {
-        lines.push_back("missing " + std::to_string(e->position) + "/" + std::to_string(e->count) +
-                        " " + local(e->gifPath));
-      } else if (auto* e = std::get_if<GifStarted>(&event)) {
-        lines.push_back("started " + std::to_string(e->number) + "(" + std::to_string(e->position) +
-                        ")/" + std::to_string(e->count) + " " + local(e->gifPath) + " -> " +
-                        local(e->folder) + ", " + std::to_string(e->frameCount) + " frames");
-      } else if (auto* e = std::get_if<GifFinished>(&event)) {
-        const GifSplitSummary& s = e->summary;
+      if (auto* missing = std::get_if<GifMissing>(&event)) {
+        lines.push_back("missing " + std::to_string(missing->position) + "/" +
+                        std::to_string(missing->count) + " " + local(missing->gifPath));
+      } else if (auto* started = std::get_if<GifStarted>(&event)) {
+        lines.push_back("started " + std::to_string(started->number) + "(" +
+                        std::to_string(started->position) + ")/" + std::to_string(started->count) +
+                        " " + local(started->gifPath) + " -> " + local(started->folder) + ", " +
+                        std::to_string(started->frameCount) + " frames");
+      } else if (auto* finished = std::get_if<GifFinished>(&event)) {
+        const GifSplitSummary& s = finished->summary;
         lines.push_back(s.result ? "written " + std::to_string(s.frames.written)
                                  : "failed: " + s.result.reason().substr(0, 20));
-      } else if (auto* e = std::get_if<FramesFinished>(&event)) {
-        const std::string counter =
-            std::to_string(e->finished) + "/" + std::to_string(e->frameCount) + "Frame";
+      } else if (auto* progress = std::get_if<FramesFinished>(&event)) {
+        const std::string counter = std::to_string(progress->finished) + "/" +
+                                    std::to_string(progress->frameCount) + "Frame";
         if (lines.back().rfind("frames ", 0) == 0)
           lines.pop_back();
         lines.push_back("frames " + counter);

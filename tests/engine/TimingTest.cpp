@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "support/GifBuilder.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel::test {
 namespace {

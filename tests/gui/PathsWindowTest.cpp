@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("*?[a]; & | \\back\\slash $(x).gif")},
                     // "Split-" and the name fill the 255 bytes a file name may have.
                     WindowPathCase{"LongestName", "long", QString(245, QLatin1Char('n')) + ".gif"}),
-    [](const testing::TestParamInfo<WindowPathCase>& info) {
-      return std::string(info.param.name);
+    [](const testing::TestParamInfo<WindowPathCase>& tested) {
+      return std::string(tested.param.name);
     });
 
 }  // namespace

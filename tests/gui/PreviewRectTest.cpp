@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {300, 40},
                  1,
                  {-100, 20, 300, 40}}),
-    [](const ::testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RectCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 TEST(FitScale, IsOneWhenTheImageFitsAndTheShrinkOtherwise) {
   EXPECT_DOUBLE_EQ(fitScale({100, 80}, {40, 20}), 1.0);

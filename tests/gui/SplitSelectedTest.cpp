@@ -9,10 +9,11 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "engine/Engine.h"
-#include "engine/split/EncoderPool.h"
-#include "engine/split/FrameWriter.h"
+#include "engine/split/FramesRecord.h"
 #include "support/PngRead.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/Engine.h"
+#include "tindrel/FrameWriter.h"
 
 namespace tindrel::test {
 namespace {
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"information: please select item!"}},
         NothingCase{"AnsweredNo", {0}, {false}, {QStringLiteral("/tmp")}, {kAsked}},
         NothingCase{"FolderPickerCancelled", {0}, {true}, {QString()}, {kAsked, "pickFolder"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SplitSelected, CancelSplitWhileIdleChangesNothingAndTheNextSplitRunsInFull) {
   openFiles({gif(QStringLiteral("a.gif"), 3)});
@@ -418,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "file not writable",
                     {"0.png", "1.png", "2.png"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
   const QString a = longGif(QStringLiteral("a.gif"));
@@ -538,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "confirm: A save is running. Stop it and quit?"},
                       CloseCase{"SaveGoesOn", true, false, "A save is running. Stop it and quit?",
                                 "information: Save Successful"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace tindrel::test

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"AnsweredNo", {0, 2}, false, {kA, kB, kC}, {"confirm: Delete selected item?"}},
         DeleteCase{"AnsweredYes", {2, 0}, true, {kB}, {"confirm: Delete selected item?"}},
         DeleteCase{"AllRows", {0, 1, 2}, true, {}, {"confirm: Delete selected item?"}}),
-    [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DeleteCase>& tested) {
+      return std::string(tested.param.name);
+    });
 
 TEST_F(FileList, SelectAllSelectsEveryRowAndFocusesTheList) {
   showActive();

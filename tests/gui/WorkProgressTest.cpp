@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "engine/split/EncoderPool.h"
+#include "tindrel/EncoderPool.h"
 
 namespace tindrel::test {
 namespace {

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace tindrel::test {
@@ -80,6 +83,46 @@ RunningProgram::~RunningProgram() {
 void RunningProgram::signal(int number) {
   if (pid_ > 0)
     ::kill(pid_, number);
+}
+
+namespace {
+
+// The first line of /proc/<pid>/`file` that starts with `key`, or "" when the program is gone.
+std::string procLine(int pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) == 0)
+      return line;
+  }
+  return "";
+}
+
+bool isZeroMask(const std::string& line) {
+  return line.find_first_not_of("0\t ", line.find(':') + 1) == std::string::npos;
+}
+
+}  // namespace
+
+void RunningProgram::waitUntilInSystemCall(long number, long firstArgument) {
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%ld 0x%lx ", number, firstArgument);
+  const std::string sleepingIn = expected;
+  for (;;) {
+    const std::string now = procLine(pid_, "syscall", "");
+    if (now.empty() || now.compare(0, sleepingIn.size(), sleepingIn) == 0)
+      return;
+    ::sched_yield();
+  }
+}
+
+void RunningProgram::waitUntilSignalsTaken() {
+  for (;;) {
+    const std::string process = procLine(pid_, "status", "ShdPnd:");
+    const std::string thread = procLine(pid_, "status", "SigPnd:");
+    if (process.empty() || (isZeroMask(process) && isZeroMask(thread)))
+      return;
+    ::sched_yield();
+  }
 }
 
 ProgramOutcome RunningProgram::wait() {

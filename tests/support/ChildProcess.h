@@ -32,6 +32,12 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   void signal(int number);
+  // Return once the program sleeps inside system call `number` with `firstArgument` (say a write
+  // to descriptor 1; see /proc/<pid>/syscall), or once
+  // no signal sent to it is pending any more (its handlers ran): a test aims a signal at a chosen
+  // moment by what the program is doing, not by a guess of how long it takes.
+  void waitUntilInSystemCall(long number, long firstArgument);
+  void waitUntilSignalsTaken();
   ProgramOutcome wait();
 
  private:

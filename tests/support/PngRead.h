@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel::test {
 

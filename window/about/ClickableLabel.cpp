@@ -1,4 +1,4 @@
-#include "window/about/ClickableLabel.h"
+#include "about/ClickableLabel.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "window/about/UnitAbout.h"
+#include "about/UnitAbout.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "window/about/ClickableLabel.h"
-#include "window/about/ProductIdentity.h"
-#include "window/about/UnitCommon.h"
+#include "about/ClickableLabel.h"
+#include "about/ProductIdentity.h"
+#include "about/UnitCommon.h"
 
 namespace {
 

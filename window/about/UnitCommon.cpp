@@ -1,9 +1,9 @@
-#include "window/about/UnitCommon.h"
+#include "about/UnitCommon.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "window/about/ProductIdentity.h"
+#include "about/ProductIdentity.h"
 
 namespace {
 ShellOpenRecorder* activeRecorder = nullptr;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "window/app/Unit1.h"
+#include "app/Unit1.h"
 
 void TForm1::connectCommandStates() {
   const auto update = [this] { updateCommandStates(); };

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QMimeData>
 
-#include "window/app/DroppedGifs.h"
-#include "window/app/Unit1.h"
+#include "app/DroppedGifs.h"
+#include "app/Unit1.h"
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls())

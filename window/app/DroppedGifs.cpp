@@ -1,4 +1,4 @@
-#include "window/app/DroppedGifs.h"
+#include "app/DroppedGifs.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "window/app/Unit1.h"
-#include "window/common/Dialogs.h"
-#include "window/common/NativePath.h"
-#include "window/frames/PreviewCanvas.h"
-#include "window/output/OutputMessages.h"
+#include "app/Unit1.h"
+#include "common/Dialogs.h"
+#include "common/NativePath.h"
+#include "frames/PreviewCanvas.h"
+#include "output/OutputMessages.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

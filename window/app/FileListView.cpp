@@ -1,4 +1,4 @@
-#include "window/app/FileListView.h"
+#include "app/FileListView.h"
 
 #include <QKeyEvent>
 

@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <utility>
 
-#include "window/app/Unit1.h"
-#include "window/common/NativePath.h"
-#include "window/frames/FramePlayer.h"
-#include "window/output/OutputMessages.h"
+#include "app/Unit1.h"
+#include "common/NativePath.h"
+#include "frames/FramePlayer.h"
+#include "output/OutputMessages.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
   return QStringLiteral(" %1 ").arg(frameIndex + 1);

@@ -1,7 +1,7 @@
 // The popup menu's three entries of the main window: two web links and the About window.
-#include "window/about/UnitAbout.h"
-#include "window/about/UnitCommon.h"
-#include "window/app/Unit1.h"
+#include "about/UnitAbout.h"
+#include "about/UnitCommon.h"
+#include "app/Unit1.h"
 
 void TForm1::OnlineHelp1Click() {
   ShellOpen(WebLink::UserGuide);

@@ -1,4 +1,4 @@
-#include "window/app/Resources.h"
+#include "app/Resources.h"
 
 #include <QtGlobal>
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "window/app/Unit1.h"
-#include "window/common/Dialogs.h"
-#include "window/common/NativePath.h"
-#include "window/output/OutputMessages.h"
+#include "app/Unit1.h"
+#include "common/Dialogs.h"
+#include "common/NativePath.h"
+#include "output/OutputMessages.h"
+#include "tindrel/Engine.h"
 
 void TForm1::connectWork() {
   using tindrel::WorkDriver;

@@ -1,4 +1,4 @@
-#include "window/app/Theme.h"
+#include "app/Theme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "window/app/Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,14 +20,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Engine.h"
-#include "window/about/ClickableLabel.h"
-#include "window/about/UnitAbout.h"
-#include "window/app/FileListView.h"
-#include "window/common/Dialogs.h"
-#include "window/frames/FramePlayer.h"
-#include "window/frames/PreviewBar.h"
-#include "window/frames/PreviewCanvas.h"
+#include "about/ClickableLabel.h"
+#include "about/UnitAbout.h"
+#include "app/FileListView.h"
+#include "common/Dialogs.h"
+#include "frames/FramePlayer.h"
+#include "frames/PreviewBar.h"
+#include "frames/PreviewCanvas.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

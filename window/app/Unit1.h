@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "window/app/FileListView.h"
-#include "window/work/WorkDriver.h"
+#include "app/FileListView.h"
+#include "tindrel/Engine.h"
+#include "work/WorkDriver.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "window/about/UnitAbout.h"
-#include "window/app/Resources.h"
-#include "window/app/Theme.h"
-#include "window/app/Unit1.h"
-#include "window/common/QtDialogs.h"
-#include "window/common/Remembered.h"
+#include "about/UnitAbout.h"
+#include "app/Resources.h"
+#include "app/Theme.h"
+#include "app/Unit1.h"
+#include "common/QtDialogs.h"
+#include "common/Remembered.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,10 +1,10 @@
-#include "window/common/QtDialogs.h"
+#include "common/QtDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "window/common/Remembered.h"
+#include "common/Remembered.h"
 
 namespace tindrel {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "window/common/Dialogs.h"
+#include "common/Dialogs.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "window/common/Remembered.h"
+#include "common/Remembered.h"
 
 #include <QSettings>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "window/frames/FramePlayer.h"
+#include "frames/FramePlayer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "window/frames/FrameTiming.h"
+#include "frames/FrameTiming.h"
 
 namespace tindrel {
 

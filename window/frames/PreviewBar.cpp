@@ -1,4 +1,4 @@
-#include "window/frames/PreviewBar.h"
+#include "frames/PreviewBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "window/frames/PreviewCanvas.h"
+#include "frames/PreviewCanvas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/frames/PreviewCanvas.h"
+#include "frames/PreviewCanvas.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/Engine.h"
-#include "window/frames/PreviewRect.h"
+#include "frames/PreviewRect.h"
+#include "tindrel/Engine.h"
 
 namespace {
 

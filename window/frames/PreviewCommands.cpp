@@ -3,11 +3,11 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-#include "window/app/Unit1.h"
-#include "window/frames/FramePlayer.h"
-#include "window/frames/FrameTiming.h"
-#include "window/frames/PreviewBar.h"
-#include "window/frames/PreviewCanvas.h"
+#include "app/Unit1.h"
+#include "frames/FramePlayer.h"
+#include "frames/FrameTiming.h"
+#include "frames/PreviewBar.h"
+#include "frames/PreviewCanvas.h"
 
 void TForm1::connectPreview() {
   Panel2->setFrameSource(

@@ -1,4 +1,4 @@
-#include "window/frames/PreviewRect.h"
+#include "frames/PreviewRect.h"
 
 #include <algorithm>
 

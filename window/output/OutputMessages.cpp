@@ -1,6 +1,6 @@
-#include "window/output/OutputMessages.h"
+#include "output/OutputMessages.h"
 
-#include "window/common/NativePath.h"
+#include "common/NativePath.h"
 
 namespace tindrel {
 

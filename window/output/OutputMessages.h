@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 

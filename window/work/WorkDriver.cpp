@@ -1,10 +1,10 @@
-#include "window/work/WorkDriver.h"
+#include "work/WorkDriver.h"
 
 #include <memory>
 #include <utility>
 #include <variant>
 
-#include "window/common/NativePath.h"
+#include "common/NativePath.h"
 
 namespace tindrel {
 
@@ -121,15 +121,15 @@ bool WorkDriver::startExport(const FrameImage& image,
 void WorkDriver::runExport(FrameWriter& writer,
                            const std::vector<std::size_t>& frames,
                            bool paced) {
-  std::size_t reported = 0;
+  std::size_t finishedShown = 0;
   // Posts what is new; true when there was something.
   const auto report = [&](WriteProgress progress) {
     const bool failures = !progress.newFailures.empty();
     for (FrameFailure& failure : progress.newFailures)
       post([this, failure = std::move(failure)] { emit frameFailed(failure); });
-    if (progress.finished == reported)
+    if (progress.finished == finishedShown)
       return failures;
-    reported = progress.finished;
+    finishedShown = progress.finished;
     post([this, finished = progress.finished, total = progress.total] {
       emit this->progress(finished, total);
     });

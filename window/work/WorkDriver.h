@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "tindrel/Engine.h"
 
 namespace tindrel {
 

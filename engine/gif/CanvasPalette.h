@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/compose/RgbaColour.h"
 #include "engine/gif/GifFrameRecord.h"
+#include "tindrel/RgbaColour.h"
 
 namespace tindrel {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/Result.h"
-#include "engine/split/FrameOrder.h"
+#include "tindrel/FrameOrder.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

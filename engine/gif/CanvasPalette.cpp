@@ -1,4 +1,4 @@
-#include "engine/compose/CanvasPalette.h"
+#include "engine/gif/CanvasPalette.h"
 
 #include <bitset>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/io/Result.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

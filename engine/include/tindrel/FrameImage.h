@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameCursor.h"
-#include "engine/compose/IndexedImage.h"
-#include "engine/compose/RgbaImage.h"
-#include "engine/io/Result.h"
+#include "tindrel/IndexedImage.h"
+#include "tindrel/Result.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 
+class FrameCursor;
 class GifFile;
-struct GifFrameRecord;
 
 // The window's image: an opened GIF (GifFile) paired with a cursor on it (FrameCursor, the active
 // frame and its canvas). Opening never fails outright: a file that cannot be decoded gives an
@@ -24,11 +23,14 @@ struct GifFrameRecord;
 // thread at a time.
 class FrameImage {
  public:
+  // Decoding is fast enough that a small cache serves walks either way (bench/README.md).
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t(16) << 20;
+
   FrameImage();  // empty image: no file behind it
   // A cursor of its own on a file opened before (frame 0 active); nullptr gives an empty image.
   // `cacheBytes` is the cursor's budget for kept canvases (see FrameCursor).
   explicit FrameImage(std::shared_ptr<const GifFile> file,
-                      std::size_t cacheBytes = FrameCursor::kDefaultCacheBytes);
+                      std::size_t cacheBytes = kDefaultCacheBytes);
   ~FrameImage();
   FrameImage(FrameImage&&) noexcept;
   FrameImage& operator=(FrameImage&&) noexcept;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Result.h"
-#include "engine/split/BatchManifest.h"
+#include "tindrel/BatchManifest.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/gif/GifFrameRecord.h"
-
 namespace tindrel {
 
 // The part of a frame inside the canvas: what the composition paints and the decoder decodes.
@@ -16,9 +14,9 @@ struct CanvasClip {
   std::uint32_t rows() const { return y1 - y0; }
 };
 
-inline CanvasClip clipToCanvas(const GifFrameRecord& frame,
-                               std::uint32_t width,
-                               std::uint32_t height) {
+// `frame` is any rectangle with left, top, width and height (a GIF frame record, say).
+template <class Rectangle>
+CanvasClip clipToCanvas(const Rectangle& frame, std::uint32_t width, std::uint32_t height) {
   CanvasClip c;
   c.x0 = std::uint32_t(std::min<std::int64_t>(frame.left, width));
   c.y0 = std::uint32_t(std::min<std::int64_t>(frame.top, height));

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/compose/FrameImage.h"
-#include "engine/io/PixelHash.h"
-#include "engine/io/Result.h"
-#include "engine/split/FrameOrder.h"
-#include "engine/split/HeldPngs.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/FrameOrder.h"
+#include "tindrel/PixelHash.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
 
 class CompletionQueue;
 class EncoderPool;
+class HeldPngs;
 class JobImageSpares;
 
 struct FrameTarget {
@@ -48,8 +48,6 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
   // one were never submitted.
   std::optional<Result> readFailure;
-
-  bool complete() const { return written == total; }
   // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
   std::vector<PixelHash> pixelHashes;
 };
@@ -132,7 +130,7 @@ class FrameWriter {
   std::size_t walk_ = 0;
   std::size_t written_ = 0;
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
-  std::optional<HeldPngs> held_;
+  std::unique_ptr<HeldPngs> held_;
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
   std::size_t finished_ = 0;

@@ -8,12 +8,15 @@
 #include <variant>
 #include <vector>
 
-#include "engine/split/FrameWriter.h"
-#include "engine/split/GifSplit.h"
+#include "tindrel/FramePlan.h"
+#include "tindrel/FrameWriter.h"
+#include "tindrel/GifSplitSummary.h"
 
 namespace tindrel {
 
 class EncoderPool;
+class GifFile;
+class GifSplit;
 
 // What a run reports, in order, to the thread that drives it.
 struct GifMissing {  // no file at the path (links followed); skipped, not numbered
@@ -65,6 +68,8 @@ class SplitRun {
            std::string destination,
            EncoderPool& pool,
            SplitOrder order = SplitOrder::LastToFirst);
+  ~SplitRun();
+  SplitRun(SplitRun&&) noexcept;
 
   // Writes only the planned frames under the planned names (default: every frame as <i>.png).
   void setFramePlan(FramePlan plan) { plan_ = std::move(plan); }
@@ -100,7 +105,7 @@ class SplitRun {
   std::size_t next_ = 0;
   std::size_t started_ = 0;
   bool cancelRequested_ = false;
-  std::optional<GifSplit> current_;
+  std::unique_ptr<GifSplit> current_;
   std::size_t reportedFinished_ = 0;
   std::vector<SplitEvent> events_;
   SplitRunSummary summary_;

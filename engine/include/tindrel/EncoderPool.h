@@ -1,16 +1,15 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
 
-#include "engine/split/EncodeJob.h"
+#include "tindrel/Result.h"
 
 namespace tindrel {
+
+struct EncodeJob;
+Result saveJobAsPng(const EncodeJob& job);
 
 // Worker threads that encode and save frames handed to them by one decoding thread. At most
 // `capacity()` jobs (2 per worker) are queued or being encoded at once; submit() waits for a free
@@ -20,12 +19,15 @@ namespace tindrel {
 class EncoderPool {
  public:
   using EncodeFunction = std::function<Result(const EncodeJob&)>;
-
   static constexpr std::size_t kJobsPerWorker = 2;
   static unsigned defaultWorkerCount();  // one per core
 
   // workers == 0 means defaultWorkerCount(). `encode` is replaceable for tests.
   explicit EncoderPool(unsigned workers = 0, EncodeFunction encode = saveJobAsPng);
+  // No worker at all: submit() encodes on the calling thread, so every frame is done when
+  // submit() returns (what tests need to count exactly).
+  struct CallingThreadOnly {};
+  explicit EncoderPool(CallingThreadOnly, EncodeFunction encode = saveJobAsPng);
   // Finishes the jobs already submitted, then stops the workers.
   ~EncoderPool();
   EncoderPool(const EncoderPool&) = delete;
@@ -33,24 +35,18 @@ class EncoderPool {
 
   // Blocks while the pool is full. The job must name a CompletionQueue.
   void submit(EncodeJob job);
-
   std::size_t capacity() const { return capacity_; }
 
  private:
-  void enqueueLocked(EncodeJob job);
+  struct Workers;
+
   static void complete(EncodeJob job, Result result);
   Result encodeSafely(const EncodeJob& job) const;
   void work();
 
   EncodeFunction encode_;
   std::size_t capacity_;
-  std::mutex mutex_;
-  std::condition_variable jobReady_;
-  std::condition_variable placeFree_;
-  std::deque<EncodeJob> queue_;
-  std::size_t inFlight_ = 0;  // queued plus being encoded
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::unique_ptr<Workers> workers_;  // nullptr: the calling thread encodes
 };
 
 }  // namespace tindrel

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/split/SplitRun.h"
+#include "tindrel/SplitRun.h"
 
 namespace tindrel {
 

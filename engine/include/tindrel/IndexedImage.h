@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/compose/RgbaColour.h"
-#include "engine/compose/RgbaImage.h"
+#include "tindrel/RgbaColour.h"
+#include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 
@@ -20,19 +20,5 @@ struct IndexedImage {
 
   bool empty() const { return width == 0 || height == 0; }
 };
-
-// Every index looked up in the palette; the indices must lie within it.
-inline RgbaImage expandToRgba(const IndexedImage& image) {
-  RgbaImage out;
-  out.width = image.width;
-  out.height = image.height;
-  out.pixels.resize(image.indices.size() * 4);
-  std::uint8_t* p = out.pixels.data();
-  for (std::uint8_t index : image.indices) {
-    for (std::uint8_t channel : image.palette[index])
-      *p++ = channel;
-  }
-  return out;
-}
 
 }  // namespace tindrel

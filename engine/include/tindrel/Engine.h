@@ -1,0 +1,15 @@
+#pragma once
+
+// The engine's public face: what the window, the command and the Python module use. Everything
+// else under engine/ is internal to the engine (and its tests, benchmarks and fuzzer).
+
+#include "tindrel/BatchManifest.h"
+#include "tindrel/BatchPlacement.h"
+#include "tindrel/EncoderPool.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/FrameNameTemplate.h"
+#include "tindrel/FrameSelection.h"
+#include "tindrel/FrameWriter.h"
+#include "tindrel/OutputNamer.h"
+#include "tindrel/Result.h"
+#include "tindrel/SplitRun.h"
