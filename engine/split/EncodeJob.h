@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "tindrel/PixelHash.h"
 #include "engine/split/JobImageSpares.h"
+#include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {

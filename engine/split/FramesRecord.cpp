@@ -9,10 +9,10 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Json.h"
-#include "tindrel/PixelHash.h"
 #include "engine/io/Sha256.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/PixelHash.h"
 
 namespace tindrel {
 namespace {

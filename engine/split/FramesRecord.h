@@ -24,7 +24,7 @@ struct FramesRecordFrame {
   std::int32_t top = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::size_t index = 0;   // 0-based in the GIF; a split of chosen frames lists only those
+  std::size_t index = 0;     // 0-based in the GIF; a split of chosen frames lists only those
   std::string rgbaXxh128{};  // PixelHash::hex() of the frame's RGBA pixels; empty: not listed
 
   bool operator==(const FramesRecordFrame& other) const;

@@ -153,15 +153,14 @@ void GifSplit::complete(GifSplitSummary& summary) {
   }
   // The record lists the frames written, under the names they were written as.
   const FrameOrder written = plan_.frames.pick(frameCount_);
-  const Result recorded =
-      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
-                                     FramesRecordFrame frame = frameOfSplit(*file_, written[i]);
-                                     frame.file = plan_.names.nameOf(written[i]);
-                                     if (written[i] < summary.frames.pixelHashes.size())
-                                       frame.rgbaXxh128 =
-                                           summary.frames.pixelHashes[written[i]].hex();
-                                     return frame;
-                                   }});
+  const Result recorded = claimed_->complete(
+      record_, {written.size(), [&](std::size_t i) {
+                  FramesRecordFrame frame = frameOfSplit(*file_, written[i]);
+                  frame.file = plan_.names.nameOf(written[i]);
+                  if (written[i] < summary.frames.pixelHashes.size())
+                    frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
+                  return frame;
+                }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
