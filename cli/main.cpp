@@ -27,17 +27,6 @@ constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest
 constexpr int kStopped = 130;
 
 // One level or more: the user named the folder, so making its parents too is no surprise.
-bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& report) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error))
-    return true;
-  report.showError(folder, "folder not writable (" +
-                               (error ? error.message() : "a file of that name is in the way") +
-                               ")");
-  return false;
-}
-
 // What the batch options settle without splitting: skipped, or refused before the split.
 bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
                    tindrel::cli::ConsoleReport& report,
@@ -71,8 +60,10 @@ int split(CommandLine line) {
       return kSomethingFailed;
     return allRead ? kAllWritten : kSomethingFailed;
   }
-  if (!makeOutputFolder(line.outputDir, report))
+  if (const tindrel::Result made = tindrel::makeOutputFolder(line.outputDir); !made) {
+    report.showError(line.outputDir, made.reason());
     return kOutputUnusable;
+  }
   tindrel::cli::ManifestFile manifest;
   if (!line.manifest.empty()) {
     if (const tindrel::Result opened = manifest.open(line.manifest); !opened) {

@@ -145,16 +145,6 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   return out;
 }
 
-Result makeOutputFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error))
-    return Result::success();
-  return Result::failure(ErrorKind::WriteFailed,
-                         folder + ": folder not writable (" +
-                             (error ? error.message() : "a file of that name is in the way") + ")");
-}
-
 // One GIF into out_dir/Split-<name>; the folder it went to.
 std::string splitOne(const std::string& path,
                      const std::string& outDir,
@@ -163,7 +153,7 @@ std::string splitOne(const std::string& path,
                      unsigned jobs) {
   const FramePlan plan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
-    raise(made);
+    raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
   EncoderPool pool(jobs);
   SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
   run.setFramePlan(plan);
@@ -192,7 +182,7 @@ std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
                                     unsigned jobs) {
   const FramePlan framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
-    raise(made);
+    raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
   BatchOptions options;
   options.mirrorBase = mirror;
   options.skipDone = skipDone;
