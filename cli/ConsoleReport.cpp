@@ -55,9 +55,12 @@ void ConsoleReport::onEvent(const GifFinished& event) {
   const GifSplitSummary& summary = event.summary;
   endProgressLine();
   if (summary.result) {
-    std::fprintf(out_, "%s: %zu frames written to %s\n", summary.gifPath.c_str(),
-                 summary.frames.written, summary.folder.c_str());
+    std::fprintf(out_, "%s: %zu frames written to %s%s\n", summary.gifPath.c_str(),
+                 summary.frames.written, summary.folder.c_str(),
+                 summary.endsEarly ? " (cut short)" : "");
     flushOut();
+    if (summary.endsEarly)
+      showError(summary.gifPath, earlyEndText(*summary.endsEarly, summary.frameCount));
     return;
   }
   if (summary.result.kind() == ErrorKind::Cancelled) {

@@ -22,6 +22,7 @@ using tindrel::cli::CommandLine;
 constexpr int kAllWritten = 0;
 constexpr int kSomethingFailed = 1;
 constexpr int kWrongUsage = 2;
+constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest could not be used
 constexpr int kStopped = 130;
 
 // One level or more: the user named the folder, so making its parents too is no surprise.
@@ -39,7 +40,8 @@ bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& re
 // What the batch options settle without splitting: skipped, or refused before the split.
 bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
                    tindrel::cli::ConsoleReport& report,
-                   tindrel::cli::ManifestFile& manifest) {
+                   tindrel::cli::ManifestFile& manifest,
+                   bool* manifestLost) {
   bool allFine = true;
   for (const tindrel::ManifestEntry& entry : settled) {
     if (entry.status == "skipped") {
@@ -48,8 +50,10 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
       report.showError(entry.source, entry.reason);
       allFine = false;
     }
-    if (tindrel::Result appended = manifest.append(entry); !appended)
+    if (tindrel::Result appended = manifest.append(entry); !appended) {
       report.showError("--manifest", appended.reason());
+      *manifestLost = true;
+    }
   }
   return allFine;
 }
@@ -57,7 +61,9 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
 int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
   std::vector<std::string> gifs;
-  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs); !collected) {
+  std::vector<tindrel::ManifestEntry> unreadable;
+  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &unreadable);
+      !collected) {
     report.showError("--files-from", collected.reason());
     return kSomethingFailed;
   }
@@ -70,8 +76,10 @@ int split(CommandLine line) {
       return kSomethingFailed;
     }
   }
-  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch);
-  const bool settledFine = reportSettled(plan.settled, report, manifest);
+  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch, line.plan);
+  plan.settled.insert(plan.settled.begin(), unreadable.begin(), unreadable.end());
+  bool manifestLost = false;
+  const bool settledFine = reportSettled(plan.settled, report, manifest, &manifestLost);
 
   std::optional<tindrel::EncoderPool> pool;
   {
@@ -92,8 +100,10 @@ int split(CommandLine line) {
     for (const tindrel::SplitEvent& event : run.takeEvents()) {
       report.show(event);
       if (auto entry = recorder.observe(event)) {
-        if (tindrel::Result appended = manifest.append(*entry); !appended)
+        if (tindrel::Result appended = manifest.append(*entry); !appended) {
           report.showError(line.manifest, appended.reason());
+          manifestLost = true;
+        }
       }
     }
   }
@@ -102,9 +112,12 @@ int split(CommandLine line) {
     return kSomethingFailed;
   // A stop that came after the last frame was written stopped nothing: the report says
   // "written", and so does the status.
-  if (summary.allWritten() && settledFine)
-    return kAllWritten;
-  return summary.cancelled || tindrel::cli::stopRequested() ? kStopped : kSomethingFailed;
+  const bool allFine = summary.allWritten() && settledFine;
+  if (!allFine && (summary.cancelled || tindrel::cli::stopRequested()))
+    return kStopped;
+  if (manifestLost)
+    return kOutputUnusable;
+  return allFine && summary.endedEarly == 0 ? kAllWritten : kSomethingFailed;
 }
 
 }  // namespace

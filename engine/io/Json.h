@@ -19,6 +19,8 @@ class JsonValue {
   static std::optional<JsonValue> parse(const std::string& text, std::string* why = nullptr);
 
   Type type() const { return type_; }
+  bool isBool() const { return type_ == Type::Bool; }
+  bool boolean() const { return integer_ != 0; }
   bool isInteger() const { return type_ == Type::Integer; }
   bool isString() const { return type_ == Type::String; }
   bool isArray() const { return type_ == Type::Array; }

@@ -48,8 +48,11 @@ struct BatchPlan {
   std::vector<ManifestEntry> settled;
 };
 
+// With skipDone, a GIF is done when its folder's record names its bytes and lists exactly the
+// frames `framePlan` picks, under the names it gives them.
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options);
+                    const BatchOptions& options,
+                    const FramePlan& framePlan = {});
 
 }  // namespace tindrel

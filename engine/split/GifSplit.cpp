@@ -117,6 +117,7 @@ GifSplitSummary GifSplit::finish() {
   summary.gifPath = gifPath_;
   summary.folder = folder_;
   summary.frameCount = frameCount_;
+  summary.endsEarly = record_.sourceEndsEarly;
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;

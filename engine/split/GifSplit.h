@@ -34,6 +34,9 @@ struct GifSplitSummary {
   WriteSummary frames;
   Result result;            // ok when every frame was written
   std::string failurePath;  // what a failure is about: the GIF, its folder or a frame file
+  // The GIF is cut short: its frames were written as far as it goes (a browser shows the same),
+  // and frames.json says so. A split can succeed and still have this.
+  std::optional<EarlyEnd> endsEarly;
 };
 
 // The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means

@@ -71,6 +71,8 @@ void SplitRun::finishCurrent() {
   current_.reset();
   if (summary.result) {
     ++summary_.complete;
+    if (summary.endsEarly)
+      ++summary_.endedEarly;
   } else {
     ++summary_.failed;
     if (!summary_.firstFailure)

@@ -48,7 +48,8 @@ struct SplitRunSummary {
   std::size_t gifCount = 0;
   std::size_t complete = 0;  // every frame written
   std::size_t missing = 0;
-  std::size_t failed = 0;  // existed but not split completely (cancelled ones included)
+  std::size_t failed = 0;      // existed but not split completely (cancelled ones included)
+  std::size_t endedEarly = 0;  // split completely, but the GIF is cut short (complete counts them)
   bool cancelled = false;
   std::optional<GifSplitSummary> firstFailure;  // first GIF that existed and failed
 

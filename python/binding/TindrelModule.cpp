@@ -85,6 +85,8 @@ py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
     py::gil_scoped_release unlocked;
     animation.copyFrame(at, pixels);
   }
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
   return out;
 }
 
@@ -100,6 +102,8 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
     py::gil_scoped_release unlocked;
     animation.copyFrames(indices, pixels);
   }
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
   return out;
 }
 
@@ -154,7 +158,7 @@ std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
   BatchOptions options;
   options.mirrorBase = mirror;
   options.skipDone = skipDone;
-  BatchPlan plan = planBatch(paths, outDir, options);
+  BatchPlan plan = planBatch(paths, outDir, options, framePlan);
   std::vector<ManifestEntry> entries = std::move(plan.settled);
   EncoderPool pool(jobs);
   SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
@@ -199,6 +203,20 @@ PYBIND11_MODULE(_tindrel, module) {
                              "each frame's delay in milliseconds, as the file gives it")
       .def_property_readonly("loop_count", &Animation::loopCount,
                              "0 = loops forever, None = the file does not say (plays once)")
+      .def_property_readonly(
+          "ends_early",
+          [](const Animation& self) -> py::object {
+            const auto& end = self.endsEarly();
+            if (!end)
+              return py::none();
+            py::dict where;
+            where["byte"] = end->atByte;
+            where["frame"] = end->inFrame;
+            where["frame_cut"] = end->frameCut;
+            return std::move(where);
+          },
+          "None for a whole file; for a file cut short, where it ends: {'byte', 'frame', "
+          "'frame_cut'} (the frame it ends in, or len() when it ends between frames)")
       .def("__len__", &Animation::frameCount)
       .def("frame", &frame, py::arg("index"),
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")

@@ -182,7 +182,12 @@ TEST(SplitCommand, WorkerThreadsAndDecodeAheadDoNotChangeTheFiles) {
       ::setenv("TINDREL_DECODE_AHEAD", "0", 1);
     const Outcome outcome = runSplit(dir, {"-q", "-j", way.workers, "-r", "-o", way.folder, real});
     ::unsetenv("TINDREL_DECODE_AHEAD");
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // Every GIF is split; the one cut short is reported as such, and only it.
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.err,
+              "tindrel-split: " + real +
+                  "/hippopotamus.interlaced.truncated.gif: the file ends early, at byte 1024 in "
+                  "frame 0 of 1 (its later pixels are missing)\n");
   }
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir / "one")) {
