@@ -41,7 +41,8 @@ class JsonValue {
   std::map<std::string, JsonValue> members_;
 };
 
-// `text` as a JSON string literal, quotes included.
+// `text` as a JSON string literal, quotes included. Bytes that are not UTF-8 are written as
+// \udc80-\udcff (byte XX as \udcXX, Python's surrogateescape form) and read back as the bytes.
 std::string jsonQuoted(const std::string& text);
 
 }  // namespace tindrel

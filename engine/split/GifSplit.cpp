@@ -68,7 +68,7 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
   folder_ = claimed_->path();
   writer_.emplace(
       file_, framesInOrder(frameCount_, order, plan_),
-      [folder = folder_, names = plan_.names](std::size_t, std::size_t frame) {
+      [folder = claimed_->writePath(), names = plan_.names](std::size_t, std::size_t frame) {
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);

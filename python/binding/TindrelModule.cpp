@@ -38,25 +38,45 @@ namespace {
     default:
       break;
   }
-  PyErr_SetString(type, result.reason().c_str());
+  // Reasons may hold file names that are not UTF-8: kept as os.fsdecode keeps them.
+  const std::string& reason = result.reason();
+  PyObject* text =
+      PyUnicode_DecodeUTF8(reason.data(), py::ssize_t(reason.size()), "surrogateescape");
+  if (text) {
+    PyErr_SetObject(type, text);
+    Py_DECREF(text);
+  }
   throw py::error_already_set();
 }
 
-std::vector<std::uint8_t> bytesOf(const py::buffer& buffer) {
-  const py::buffer_info info = buffer.request();
-  const auto* data = static_cast<const std::uint8_t*>(info.ptr);
-  return std::vector<std::uint8_t>(data, data + info.size * info.itemsize);
+// The buffer's bytes in C order, whatever its strides (a reversed or stepped memoryview).
+std::vector<std::uint8_t> bytesOf(const py::object& source) {
+  Py_buffer view;
+  if (PyObject_GetBuffer(source.ptr(), &view, PyBUF_FULL_RO) != 0)
+    throw py::error_already_set();
+  std::vector<std::uint8_t> bytes(std::size_t(view.len));
+  const int copied = PyBuffer_ToContiguous(bytes.data(), &view, view.len, 'C');
+  PyBuffer_Release(&view);
+  if (copied != 0)
+    throw py::error_already_set();
+  return bytes;
+}
+
+// A path as the file system takes it: str (surrogateescape, as os.fsencode), bytes or
+// os.PathLike.
+std::string pathBytes(const py::handle& path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
 }
 
 std::shared_ptr<Animation> openAnimation(const py::object& source) {
   FrameImage image;
   if (py::isinstance<py::bytes>(source) || py::isinstance<py::bytearray>(source) ||
       py::isinstance<py::memoryview>(source)) {
-    std::vector<std::uint8_t> bytes = bytesOf(source.cast<py::buffer>());
+    std::vector<std::uint8_t> bytes = bytesOf(source);
     py::gil_scoped_release unlocked;
     image = FrameImage::fromBytes(std::move(bytes));
   } else {
-    const std::string path = py::module_::import("os").attr("fspath")(source).cast<std::string>();
+    const std::string path = pathBytes(source);
     py::gil_scoped_release unlocked;
     image = FrameImage::open(path);
   }
@@ -117,12 +137,14 @@ Result makeOutputFolder(const std::string& folder) {
                              (error ? error.message() : "a file of that name is in the way") + ")");
 }
 
-// One GIF into out_dir/Split-<name>; the folder it went to.
-std::string splitOne(const std::string& path,
-                     const std::string& outDir,
-                     const std::optional<std::string>& frames,
-                     const std::string& name,
-                     unsigned jobs) {
+// One GIF into out_dir/Split-<name>; the folder it went to, as bytes (os.fsdecode gives the str).
+py::bytes splitOne(const py::object& gifPath,
+                   const py::object& outPath,
+                   const std::optional<std::string>& frames,
+                   const std::string& name,
+                   unsigned jobs) {
+  const std::string path = pathBytes(gifPath);
+  const std::string outDir = pathBytes(outPath);
   const FramePlan plan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raise(made);
@@ -141,22 +163,27 @@ std::string splitOne(const std::string& path,
     raise(Result::failure(
         summary.firstFailure->result.kind(),
         summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
-  return entries.front().folder;
+  return py::bytes(entries.front().folder);
 }
 
 // A batch as one `tindrel-split` process would split it; its manifest lines.
-std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
-                                    const std::string& outDir,
-                                    const std::optional<std::string>& mirror,
+std::vector<std::string> splitBatch(const py::iterable& gifPaths,
+                                    const py::object& outPath,
+                                    const py::object& mirrorPath,
                                     bool skipDone,
                                     const std::optional<std::string>& frames,
                                     const std::string& name,
                                     unsigned jobs) {
+  std::vector<std::string> paths;
+  for (const py::handle path : gifPaths)
+    paths.push_back(pathBytes(path));
+  const std::string outDir = pathBytes(outPath);
   const FramePlan framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raise(made);
   BatchOptions options;
-  options.mirrorBase = mirror;
+  if (!mirrorPath.is_none())
+    options.mirrorBase = pathBytes(mirrorPath);
   options.skipDone = skipDone;
   BatchPlan plan = planBatch(paths, outDir, options, framePlan);
   std::vector<ManifestEntry> entries = std::move(plan.settled);
@@ -229,7 +256,8 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   module.def("open", &openAnimation, py::arg("source"),
-             "opens a GIF from a path (str or os.PathLike) or from its bytes");
+             "opens a GIF from a path (str or os.PathLike; names need not be UTF-8) or from "
+             "its bytes (bytes, bytearray or any buffer, e.g. a memoryview)");
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

@@ -1,5 +1,7 @@
 import json
+import builtins
 import os
+import pathlib
 import threading
 
 import numpy as np
@@ -138,3 +140,41 @@ def test_a_cut_file_says_where_it_ends(tmp_path):
     record = tindrel.split(path, tmp_path / "out")
     assert record["sourceEnds"] == "early"
     assert record["sourceEndsAt"] == {"byte": len(whole) - 6, "frame": 3, "frameCut": True}
+
+
+@pytest.mark.parametrize("view", [
+    lambda data: memoryview(data)[::-1],
+    lambda data: memoryview(data)[::2],
+    lambda data: memoryview(bytearray(data) * 2)[::2],
+])
+def test_memoryviews_with_strides_are_read_in_their_order(view):
+    data = pattern_gif(5, 3)
+    # A reversed or stepped view is read as the bytes it shows, never past the buffer.
+    shown = bytes(view(data))
+    if shown == data:
+        assert len(tindrel.open(view(data))) == 3
+    else:
+        with pytest.raises(ValueError):
+            tindrel.open(view(data))
+    doubled = memoryview(bytes(b for byte in data for b in (byte, 0)))[::2]
+    assert len(tindrel.open(doubled)) == 3
+    assert np.array_equal(tindrel.open(doubled)[2], tindrel.open(data)[2])
+
+
+def test_file_names_that_are_not_utf8_are_kept(tmp_path):
+    raw = os.fsencode(tmp_path) + b"/caf\xe9 \xff.gif"
+    with builtins.open(raw, "wb") as out:
+        out.write(pattern_gif(2, 3))
+    as_str = os.fsdecode(raw)
+    # open() takes bytes as the GIF's own bytes, so its paths are str or os.PathLike.
+    for path in (as_str, pathlib.Path(as_str)):
+        assert len(tindrel.open(path)) == 3
+    record = tindrel.split(raw, tmp_path / "out")
+    assert os.fsencode(record["source"]["name"]) == b"caf\xe9 \xff.gif"
+    assert os.path.exists(os.path.join(tmp_path, "out", "Split-" + os.fsdecode(b"caf\xe9 \xff.gif"), "0.png"))
+    lines = tindrel._split_batch([as_str, raw], os.fsencode(tmp_path / "batch"), skip_done=False)
+    for line in lines:
+        entry = json.loads(line)
+        assert entry["status"] == "done", entry
+        assert os.fsencode(entry["source"]) == raw
+        assert os.path.isdir(os.fsencode(entry["folder"]))

@@ -25,6 +25,6 @@ def frame_list(frames):
 def split(path, out_dir, frames=None, name="{i}.png"):
     """Writes the frames of the GIF at `path` to out_dir/Split-<file name>/ as PNG files (only
     `frames` when given, named by the template `name`) and returns its frames.json as a dict."""
-    folder = _split(os.fspath(path), os.fspath(out_dir), frame_list(frames), name)
+    folder = os.fsdecode(_split(path, out_dir, frame_list(frames), name))
     with builtins.open(os.path.join(folder, "frames.json"), encoding="utf-8") as record:
         return json.load(record)

@@ -285,6 +285,13 @@ TEST(SplitCommand, AFrameFileNotWritableFailsTheGifAndLeavesNoRecord) {
   test::TempDir dir;
   const std::string gif = copyGif(kRedBlue, dir / "cat.gif");
   ASSERT_EQ(runSplit(dir, {"-o", "out", gif}).status, 0);
+  // As if that split had been stopped: no record, and its marker naming the GIF, so that it is
+  // redone in place.
+  const std::optional<FramesRecord> record = readFramesRecord(dir / "out/Split-cat.gif");
+  ASSERT_TRUE(record);
+  fs::remove(dir / "out/Split-cat.gif/frames.json");
+  std::ofstream(dir / "out/Split-cat.gif/.tindrel-split")
+      << record->sourceBytes << ' ' << record->sourceSha256 << '\n';
   fs::remove(dir / "out/Split-cat.gif/1.png");
   fs::create_directories(dir / "out/Split-cat.gif/1.png/in-the-way");
 
