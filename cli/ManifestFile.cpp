@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +24,12 @@ ManifestFile::~ManifestFile() {
 }
 
 Result ManifestFile::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd_ < 0 && errno == EACCES)  // a manifest one may append to but not read
+  // Read as well, to see whether the last line is whole; only written when it may not be read,
+  // or when it is no file (a FIFO is opened for its reader, as any writer opens it).
+  struct stat info;
+  const bool regular = ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+  fd_ = regular ? ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666) : -1;
+  if (fd_ < 0 && (!regular || errno == EACCES))
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   path_ = path;
   return fd_ >= 0 ? Result::success() : notWritable(errno);

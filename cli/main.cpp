@@ -23,7 +23,7 @@ constexpr int kAllWritten = 0;
 constexpr int kSomethingFailed = 1;
 constexpr int kWrongUsage = 2;
 constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest could not be used
-constexpr int kStopped = 130;
+constexpr int kStopped = tindrel::cli::kStopStatus;
 
 // One level or more: the user named the folder, so making its parents too is no surprise.
 bool makeOutputFolder(const std::string& folder, tindrel::cli::ConsoleReport& report) {
@@ -60,6 +60,7 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
 
 int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
+  tindrel::cli::endAtOnceOnStop(true);
   std::vector<std::string> gifs;
   std::vector<tindrel::ManifestEntry> unreadable;
   if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &unreadable);
@@ -78,6 +79,8 @@ int split(CommandLine line) {
   }
   tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch, line.plan);
   plan.settled.insert(plan.settled.begin(), unreadable.begin(), unreadable.end());
+  // From here on lines and files are written: a stop lets them finish.
+  tindrel::cli::endAtOnceOnStop(false);
   bool manifestLost = false;
   const bool settledFine = reportSettled(plan.settled, report, manifest, &manifestLost);
 

@@ -32,6 +32,9 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   void signal(int number);
+  // Returns once the program is blocked in system call `number` (e.g. SYS_read), as
+  // /proc/<pid>/syscall tells; false when it ended first.
+  bool waitUntilBlockedIn(long number) const;
   ProgramOutcome wait();
 
  private:
