@@ -45,7 +45,12 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
   bool allFine = true;
   for (const tindrel::ManifestEntry& entry : settled) {
     if (entry.status == "skipped") {
-      std::printf("%s: skipped, already split to %s\n", entry.source.c_str(), entry.folder.c_str());
+      const bool terminal = isatty(STDOUT_FILENO) == 1;
+      const auto shown = [terminal](const std::string& name) {
+        return terminal ? tindrel::cli::quotedForTerminal(name) : name;
+      };
+      std::printf("%s: skipped, already split to %s\n", shown(entry.source).c_str(),
+                  shown(entry.folder).c_str());
     } else {
       report.showError(entry.source, entry.reason);
       allFine = false;

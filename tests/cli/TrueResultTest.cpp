@@ -2,7 +2,10 @@
 // taken for a done one, and the manifest loses no line silently.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -218,6 +221,47 @@ TEST(TrueResult, RecursiveReportsUnreadableFoldersAsFailures) {
                        "{\"source\": \"in/shut\", \"folder\": \"\", \"frames\": 0, "
                        "\"status\": \"failed\""))
       << manifest;
+}
+
+// A name with an escape sequence is quoted as ls quotes it when the report goes to a terminal,
+// so that it cannot recolour or rewrite the screen; through a pipe it stays the bytes it is.
+TEST(TrueResult, EscapeSequencesInNamesAreQuotedOnATerminal) {
+  const std::string name = "a\033[2Jred.gif";
+  const std::string quoted = "'a'$'\\033''[2Jred.gif'";
+  for (const bool terminal : {true, false}) {
+    test::TempDir dir;
+    writeBytes(dir.path() / name, threeFrames().build());
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(pty, 0);
+    ASSERT_EQ(::grantpt(pty), 0);
+    ASSERT_EQ(::unlockpt(pty), 0);
+    const std::string side = ::ptsname(pty);
+    const test::ProgramOutcome outcome = test::runProgram(
+        TINDREL_SPLIT_EXE, {"-q", "-o", "out", name, "gone\033[5m.gif"}, dir.path().string(),
+        [&side, terminal] {
+          const int fd = ::open(side.c_str(), O_RDWR | O_NOCTTY);
+          return !terminal ||
+                 (fd >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0 && ::dup2(fd, STDERR_FILENO) >= 0);
+        });
+    std::string shown = outcome.out + outcome.err;
+    ::fcntl(pty, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pty, buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, std::size_t(n));
+    ::close(pty);
+    EXPECT_EQ(outcome.status, 1);
+    if (terminal) {
+      EXPECT_EQ(shown.find('\033'), std::string::npos) << shown;
+      EXPECT_TRUE(
+          contains(shown, quoted + ": 3 frames written to 'out/Split-a'$'\\033''[2Jred.gif'"))
+          << shown;
+      EXPECT_TRUE(contains(shown, "tindrel-split: 'gone'$'\\033''[5m.gif': file does not exist"))
+          << shown;
+    } else {
+      EXPECT_TRUE(contains(outcome.out, name + ": 3 frames written to out/Split-" + name))
+          << outcome.out;
+    }
+  }
 }
 
 }  // namespace
