@@ -4,7 +4,9 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "engine/split/CompletionQueue.h"
 
@@ -15,9 +17,10 @@ unsigned EncoderPool::defaultWorkerCount() {
   return cores == 0 ? 1 : cores;
 }
 
-EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode)
+EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode, std::size_t bytesInFlight)
     : encode_(std::move(encode)),
-      capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)) {
+      capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)),
+      bytesInFlight_(bytesInFlight) {
   const std::size_t count = capacity_ / kJobsPerWorker;
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -49,9 +52,25 @@ void EncoderPool::submit(EncodeJob job) {
     complete(std::move(job), std::move(result));
     return;
   }
+  const std::size_t bytes = pictureBytes(job);
   std::unique_lock<std::mutex> lock(mutex_);
-  placeFree_.wait(lock, [this] { return inFlight_ < capacity_; });
+  placeFree_.wait(lock, [&] {
+    return inFlight_ < capacity_ && (inFlight_ == 0 || inFlightBytes_ + bytes <= bytesInFlight_);
+  });
+  inFlightBytes_ += bytes;
   enqueueLocked(std::move(job));
+}
+
+std::size_t EncoderPool::pictureBytes(const EncodeJob& job) {
+  return std::visit(
+      [](const auto& image) {
+        using Image = std::decay_t<decltype(image)>;
+        if constexpr (std::is_same_v<Image, IndexedImage>)
+          return image.indices.size() + 4 * image.palette.size();
+        else
+          return image.pixels.size();
+      },
+      job.image);
 }
 
 void EncoderPool::enqueueLocked(EncodeJob job) {
@@ -82,6 +101,7 @@ void EncoderPool::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
+    const std::size_t bytes = pictureBytes(job);
     Result result = encodeSafely(job);
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
     if (job.spares)
@@ -91,6 +111,7 @@ void EncoderPool::work() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --inFlight_;
+      inFlightBytes_ -= bytes;
     }
     placeFree_.notify_one();
     owner->push(std::move(completion));

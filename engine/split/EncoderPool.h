@@ -13,19 +13,25 @@
 namespace tindrel {
 
 // Worker threads that encode and save frames handed to them by one decoding thread. At most
-// `capacity()` jobs (2 per worker) are queued or being encoded at once; submit() waits for a free
-// place, so memory stays flat however many frames a GIF has. Each finished job goes to the
-// CompletionQueue named in it. When the system refuses threads, the pool runs with the workers it
-// could start; with none, submit() encodes in the calling thread.
+// `capacity()` jobs (2 per worker) are queued or being encoded at once, and their pictures take
+// at most `bytesInFlight` (one job always may, however large); submit() waits for a free place,
+// so memory stays flat however many frames a GIF has and however many workers there are. Each
+// finished job goes to the CompletionQueue named in it. When the system refuses threads, the pool
+// runs with the workers it could start; with none, submit() encodes in the calling thread.
 class EncoderPool {
  public:
   using EncodeFunction = std::function<Result(const EncodeJob&)>;
 
   static constexpr std::size_t kJobsPerWorker = 2;
+  // Pictures of the jobs in flight: 128 MiB is 14 indexed frames of 3000 x 3000, enough to keep
+  // every core busy, while 512 jobs of such a GIF (-j 256) would hold gigabytes.
+  static constexpr std::size_t kBytesInFlight = std::size_t(128) << 20;
   static unsigned defaultWorkerCount();  // one per core
 
   // workers == 0 means defaultWorkerCount(). `encode` is replaceable for tests.
-  explicit EncoderPool(unsigned workers = 0, EncodeFunction encode = saveJobAsPng);
+  explicit EncoderPool(unsigned workers = 0,
+                       EncodeFunction encode = saveJobAsPng,
+                       std::size_t bytesInFlight = kBytesInFlight);
   // Finishes the jobs already submitted, then stops the workers.
   ~EncoderPool();
   EncoderPool(const EncoderPool&) = delete;
@@ -38,6 +44,7 @@ class EncoderPool {
 
  private:
   void enqueueLocked(EncodeJob job);
+  static std::size_t pictureBytes(const EncodeJob& job);
   static void complete(EncodeJob job, Result result);
   Result encodeSafely(const EncodeJob& job) const;
   void work();
@@ -49,6 +56,8 @@ class EncoderPool {
   std::condition_variable placeFree_;
   std::deque<EncodeJob> queue_;
   std::size_t inFlight_ = 0;  // queued plus being encoded
+  std::size_t bytesInFlight_;
+  std::size_t inFlightBytes_ = 0;  // their pictures
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
