@@ -99,6 +99,7 @@ int split(CommandLine line) {
   tindrel::SplitRun run(std::move(plan.gifPaths), line.outputDir, *pool,
                         tindrel::SplitOrder::FirstToLast);
   run.setDestinations(std::move(plan.destinations));
+  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(line.plan);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -108,6 +109,19 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const BatchOptions& options,
                     const FramePlan& framePlan) {
   BatchPlan plan;
+  // Every folder the mirror makes for the list, relative to the output: the whole list, not the
+  // shard, so that every process decides alike.
+  std::set<std::string> mirroredFolders;
+  if (options.mirrorBase) {
+    for (const std::string& path : gifPaths) {
+      MirroredGif mirrored;
+      if (!mirrorGif(path, *options.mirrorBase, outputDir, &mirrored))
+        continue;
+      for (fs::path dirs = fs::path(mirrored.relativePath).parent_path(); !dirs.empty();
+           dirs = dirs.parent_path())
+        mirroredFolders.insert(dirs.generic_string());
+    }
+  }
   for (const std::string& path : gifPaths) {
     MirroredGif mirrored;
     std::string key = path;
@@ -131,8 +145,12 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
       }
     }
     plan.gifPaths.push_back(path);
-    if (options.mirrorBase)
+    if (options.mirrorBase) {
       plan.destinations.push_back(mirrored.destination);
+      const fs::path relative(mirrored.relativePath);
+      const fs::path ownFolder = relative.parent_path() / ("Split-" + relative.filename().string());
+      plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
+    }
   }
   return plan;
 }

@@ -45,6 +45,9 @@ struct BatchOptions {
 struct BatchPlan {
   std::vector<std::string> gifPaths;
   std::vector<std::string> destinations;
+  // Per GIF: its Split-<name> is also the name of a folder the mirror makes for GIFs of the list
+  // (an input folder called Split-<name> beside it), so the GIF goes to "(2)" in any order.
+  std::vector<bool> firstNamesTaken;
   std::vector<ManifestEntry> settled;
 };
 

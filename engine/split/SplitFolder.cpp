@@ -309,10 +309,11 @@ Result SplitFolder::claim(const std::string& destination,
                           const FramesRecord& source,
                           std::size_t frameCount,
                           const FrameNameTemplate& names,
-                          std::optional<SplitFolder>& out) {
+                          std::optional<SplitFolder>& out,
+                          int firstCopy) {
   out.reset();
   const std::string base = OutputNamer::join(destination, "Split-" + gifFileName);
-  for (int copy = 1; copy <= kMaxCopies; ++copy) {
+  for (int copy = firstCopy; copy <= kMaxCopies; ++copy) {
     const std::string folder = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
     FileDescriptor marker;
     FileDescriptor folderFd;

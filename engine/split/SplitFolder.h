@@ -12,7 +12,8 @@ namespace tindrel {
 
 // The folder one GIF is split into, held by this process while the split runs.
 //
-// claim() takes destination/Split-<file name>, else "Split-<file name> (2)", "(3)", …: the first
+// claim() takes destination/Split-<file name> (unless `firstCopy` is 2: the name is another's),
+// else "Split-<file name> (2)", "(3)", …: the first
 // that is missing, empty, or holds a split of the same source: a complete one (frames.json), or
 // one that was stopped, failed or killed (its marker still names the source). Anything else —
 // another GIF's frames, frames nobody vouches for — is left alone. The marker, a file in the
@@ -31,7 +32,8 @@ class SplitFolder {
                       const FramesRecord& source,
                       std::size_t frameCount,
                       const FrameNameTemplate& names,
-                      std::optional<SplitFolder>& out);
+                      std::optional<SplitFolder>& out,
+                      int firstCopy = 1);
 
   SplitFolder(SplitFolder&&) noexcept = default;
   SplitFolder& operator=(SplitFolder&&) = delete;

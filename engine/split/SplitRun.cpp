@@ -48,7 +48,8 @@ void SplitRun::startNext() {
   const std::string& destination = destinations_.empty() ? destination_ : destinations_[next_ - 1];
   if (!destinations_.empty())
     std::filesystem::create_directories(destination, error);
-  current_.emplace(path, destination, pool_, order_, plan_);
+  current_.emplace(path, destination, pool_, order_, plan_,
+                   next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1]);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});

@@ -75,6 +75,10 @@ class SplitRun {
     destinations_ = std::move(destinations);
   }
 
+  // Per GIF of the list, whether its Split-<name> is another's (a mirrored input folder of that
+  // name): then it starts at "(2)", whatever the order of the list.
+  void setFirstNamesTaken(std::vector<bool> taken) { firstNamesTaken_ = std::move(taken); }
+
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
   void step();
@@ -96,6 +100,7 @@ class SplitRun {
   std::string destination_;
   FramePlan plan_;
   std::vector<std::string> destinations_;
+  std::vector<bool> firstNamesTaken_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;

@@ -190,6 +190,7 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   EncoderPool pool(jobs);
   SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
   run.setDestinations(std::move(plan.destinations));
+  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(framePlan);
   bool interrupted = false;
   runWithoutGil(run, &entries, &interrupted);

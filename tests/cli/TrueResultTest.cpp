@@ -223,6 +223,28 @@ TEST(TrueResult, RecursiveReportsUnreadableFoldersAsFailures) {
       << manifest;
 }
 
+// Where a mirrored GIF goes never depends on the order of the list: a GIF a.gif beside an input
+// folder Split-a.gif (whose GIFs the mirror puts under out/Split-a.gif) goes to
+// "Split-a.gif (2)" whichever comes first.
+TEST(TrueResult, MirrorPlacementDoesNotDependOnTheOrder) {
+  for (const bool gifFirst : {true, false}) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "in/Split-a.gif");
+    writeBytes(dir.path() / "in/a.gif", threeFrames().build());
+    writeBytes(dir.path() / "in/Split-a.gif/b.gif", threeFrames().build());
+    std::ofstream(dir.path() / "list.txt")
+        << (gifFirst ? "in/a.gif\nin/Split-a.gif/b.gif\n" : "in/Split-a.gif/b.gif\nin/a.gif\n");
+    const test::ProgramOutcome outcome = test::runProgram(
+        TINDREL_SPLIT_EXE, {"-o", "out", "--mirror", "in", "--files-from", "list.txt"},
+        dir.path().string());
+    EXPECT_EQ(outcome.status, 0) << gifFirst << outcome.err;
+    const std::optional<FramesRecord> a = readFramesRecord(dir / "out/Split-a.gif (2)");
+    EXPECT_TRUE(a && a->sourceName == "a.gif") << "a.gif first: " << gifFirst;
+    EXPECT_TRUE(readFramesRecord(dir / "out/Split-a.gif/Split-b.gif")) << gifFirst;
+    EXPECT_FALSE(readFramesRecord(dir / "out/Split-a.gif")) << gifFirst;
+  }
+}
+
 // A name with an escape sequence is quoted as ls quotes it when the report goes to a terminal,
 // so that it cannot recolour or rewrite the screen; through a pipe it stays the bytes it is.
 TEST(TrueResult, EscapeSequencesInNamesAreQuotedOnATerminal) {
