@@ -1,13 +1,47 @@
 #include "ConsoleReport.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
 namespace tindrel::cli {
 
+std::string quotedForTerminal(const std::string& name) {
+  bool plain = true;
+  for (const char c : name)
+    plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+  if (plain)
+    return name;
+  // As ls quotes for a terminal: 'a'$'\033''[31m.gif', which a shell reads back as the name.
+  std::string quoted = "'";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", unsigned(byte));
+      quoted += std::string("'$'") + escaped + "''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 ConsoleReport::ConsoleReport(std::FILE* out, std::FILE* err, bool progress)
-    : out_(out), err_(err), progress_(progress) {}
+    : out_(out),
+      err_(err),
+      progress_(progress),
+      outTerminal_(::isatty(::fileno(out)) == 1),
+      errTerminal_(::isatty(::fileno(err)) == 1) {}
+
+std::string ConsoleReport::shown(const std::string& name, bool terminal) const {
+  return terminal ? quotedForTerminal(name) : name;
+}
 
 void ConsoleReport::show(const SplitEvent& event) {
   std::visit([this](const auto& e) { onEvent(e); }, event);
@@ -15,7 +49,8 @@ void ConsoleReport::show(const SplitEvent& event) {
 
 void ConsoleReport::showError(const std::string& subject, const std::string& reason) {
   endProgressLine();
-  std::fprintf(err_, "tindrel-split: %s: %s\n", subject.c_str(), reason.c_str());
+  std::fprintf(err_, "tindrel-split: %s: %s\n", shown(subject, errTerminal_).c_str(),
+               reason.c_str());
 }
 
 void ConsoleReport::onEvent(const GifMissing& event) {
@@ -39,7 +74,8 @@ void ConsoleReport::showGifProgress(std::size_t number,
   if (!progress_)
     return;
   endProgressLine();
-  std::fprintf(err_, "Split Progress:%zu/%zu   %s\n", number, count, gifPath.c_str());
+  std::fprintf(err_, "Split Progress:%zu/%zu   %s\n", number, count,
+               shown(gifPath, errTerminal_).c_str());
 }
 
 void ConsoleReport::onEvent(const FramesFinished& event) {
@@ -55,9 +91,13 @@ void ConsoleReport::onEvent(const GifFinished& event) {
   const GifSplitSummary& summary = event.summary;
   endProgressLine();
   if (summary.result) {
-    std::fprintf(out_, "%s: %zu frames written to %s\n", summary.gifPath.c_str(),
-                 summary.frames.written, summary.folder.c_str());
+    std::fprintf(out_, "%s: %zu frames written to %s%s\n",
+                 shown(summary.gifPath, outTerminal_).c_str(), summary.frames.written,
+                 shown(summary.folder, outTerminal_).c_str(),
+                 summary.endsEarly ? " (cut short)" : "");
     flushOut();
+    if (summary.endsEarly)
+      showError(summary.gifPath, earlyEndText(*summary.endsEarly, summary.frameCount));
     return;
   }
   if (summary.result.kind() == ErrorKind::Cancelled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "tindrel/Engine.h"
 
@@ -28,12 +29,19 @@ class ConsoleReport {
   void showGifProgress(std::size_t number, std::size_t count, const std::string& gifPath);
   void endProgressLine();
   void flushOut();
+  std::string shown(const std::string& name, bool terminal) const;
 
   std::FILE* out_;
   std::FILE* err_;
   bool progress_;
+  bool outTerminal_;  // names are quoted on a terminal, so escape sequences in them stay inert
+  bool errTerminal_;
   bool progressLineOpen_ = false;
   int outError_ = 0;  // the first failure to write the report
 };
+
+// `name` as ls shows it on a terminal: as it is when it holds no control character, else quoted
+// the shell's way with those characters as $'\ooo'.
+std::string quotedForTerminal(const std::string& name);
 
 }  // namespace tindrel::cli

@@ -20,20 +20,33 @@ bool isGifName(const fs::path& path) {
   return extension == ".gif";
 }
 
-Result addGifsUnder(const std::string& folder, std::vector<std::string>* gifs) {
-  std::vector<std::string> found;
+// Every *.gif under `folder` (links to files followed, links to folders not); a folder that
+// cannot be listed is noted in *unreadable, not skipped in silence.
+void walkFolder(const fs::path& folder,
+                std::vector<std::string>* found,
+                std::vector<ManifestEntry>* unreadable) {
   std::error_code error;
-  fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    if (isGifName(walk->path()) && walk->is_regular_file(error))
-      found.push_back(walk->path().string());
+  fs::directory_iterator entries(folder, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    std::error_code ignored;
+    const fs::directory_entry& entry = *entries;
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+      walkFolder(entry.path(), found, unreadable);
+    else if (isGifName(entry.path()) && entry.is_regular_file(ignored))
+      found->push_back(entry.path().string());
   }
   if (error)
-    return Result::failure(ErrorKind::Unreadable, "folder not readable (" + error.message() + ")");
+    unreadable->push_back(
+        failedEntry(folder.string(), "folder not readable (" + error.message() + ")"));
+}
+
+void addGifsUnder(const std::string& folder,
+                  std::vector<std::string>* gifs,
+                  std::vector<ManifestEntry>* unreadable) {
+  std::vector<std::string> found;
+  walkFolder(folder, &found, unreadable);
   std::sort(found.begin(), found.end());
   gifs->insert(gifs->end(), found.begin(), found.end());
-  return Result::success();
 }
 
 Result readList(const std::string& listPath, std::vector<std::string>* paths) {
@@ -60,22 +73,20 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
 
 }  // namespace
 
-Result collectGifs(CommandLine* line, std::vector<std::string>* gifs, bool* listFailed) {
+Result collectGifs(CommandLine* line,
+                   std::vector<std::string>* gifs,
+                   std::vector<ManifestEntry>* unreadable) {
   std::vector<std::string> named = line->gifs;
   for (const std::string& list : line->filesFrom) {
-    if (Result read = readList(list, &named); !read) {
-      if (listFailed)
-        *listFailed = true;
+    if (Result read = readList(list, &named); !read)
       return read;
-    }
   }
   std::size_t folders = 0;
   std::error_code error;
   for (const std::string& path : named) {
     if (line->recursive && fs::is_directory(path, error)) {
       ++folders;
-      if (Result added = addGifsUnder(path, gifs); !added)
-        return Result::failure(added.kind(), path + ": " + added.reason());
+      addGifsUnder(path, gifs, unreadable);
     } else {
       gifs->push_back(path);
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,13 @@ ManifestFile::~ManifestFile() {
 }
 
 Result ManifestFile::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Read as well, to see whether the last line is whole; only written when it may not be read,
+  // or when it is no file (a FIFO is opened for its reader, as any writer opens it).
+  struct stat info;
+  const bool regular = ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+  fd_ = regular ? ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666) : -1;
+  if (fd_ < 0 && (!regular || errno == EACCES))
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   path_ = path;
   return fd_ >= 0 ? Result::success() : notWritable(errno);
 }
@@ -31,10 +38,15 @@ Result ManifestFile::open(const std::string& path) {
 Result ManifestFile::append(const ManifestEntry& entry) {
   if (fd_ < 0)
     return Result::success();
-  const std::string line = entry.jsonLine();
+  std::string line = entry.jsonLine();
   // The lock also covers file systems where O_APPEND alone does not keep lines whole.
   while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
   }
+  // A line torn by an older run or a crash must not swallow this one: start on a line of its own.
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  char last = '\n';
+  if (end > 0 && ::pread(fd_, &last, 1, end - 1) == 1 && last != '\n')
+    line.insert(line.begin(), '\n');
   std::size_t done = 0;
   int error = 0;
   while (done < line.size()) {
@@ -47,6 +59,9 @@ Result ManifestFile::append(const ManifestEntry& entry) {
     }
     done += std::size_t(wrote);
   }
+  // A line is whole or not there: what a full disk let through is taken back.
+  if (error && done > 0 && end >= 0)
+    (void)::ftruncate(fd_, end);
   ::flock(fd_, LOCK_UN);
   return error ? notWritable(error) : Result::success();
 }

@@ -7,7 +7,9 @@
 namespace tindrel::cli {
 
 // The --manifest file, appended to by any number of processes at once: each entry goes out in
-// one write() of its whole line, under an exclusive lock, to a file opened for appending.
+// one write() of its whole line, under an exclusive lock, to a file opened for appending. A line
+// the disk takes only in part is cut off again, so every line is whole or absent; append() then
+// fails, and a lost line is an error of the run.
 class ManifestFile {
  public:
   ManifestFile() = default;  // no manifest: append() does nothing

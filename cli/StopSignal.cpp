@@ -1,6 +1,7 @@
 #include "StopSignal.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <initializer_list>
@@ -9,8 +10,11 @@ namespace tindrel::cli {
 namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t endAtOnce = 0;
 
 extern "C" void raiseStopFlag(int) {
+  if (endAtOnce)
+    ::_exit(kStopStatus);
   stopFlag = 1;
 }
 
@@ -37,6 +41,12 @@ void installStopSignalHandlers() {
 
 bool stopRequested() {
   return stopFlag != 0;
+}
+
+void endAtOnceOnStop(bool atOnce) {
+  endAtOnce = atOnce ? 1 : 0;
+  if (atOnce && stopFlag)
+    ::_exit(kStopStatus);
 }
 
 StopSignalsBlocked::StopSignalsBlocked() {

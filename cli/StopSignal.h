@@ -9,6 +9,12 @@ namespace tindrel::cli {
 void installStopSignalHandlers();
 bool stopRequested();
 
+constexpr int kStopStatus = 130;
+// Before the split writes anything (a list read from a pipe, a manifest that is a FIFO, the
+// planning of --skip-done), a stop signal ends the process at once with kStopStatus: nothing is
+// half done then, and a blocked read must not keep it waiting.
+void endAtOnceOnStop(bool atOnce);
+
 // Blocks the stop signals in this thread while it lives; threads started meanwhile keep them
 // blocked, so the signals reach the main thread and never interrupt a worker's file writes.
 class StopSignalsBlocked {

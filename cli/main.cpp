@@ -23,36 +23,44 @@ using tindrel::cli::CommandLine;
 constexpr int kAllWritten = 0;
 constexpr int kSomethingFailed = 1;
 constexpr int kWrongUsage = 2;
-constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest
-constexpr int kStopped = 130;
+constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest could not be used
+constexpr int kStopped = tindrel::cli::kStopStatus;
 
-// One level or more: the user named the folder, so making its parents too is no surprise.
 // What the batch options settle without splitting: skipped, or refused before the split.
 bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
                    tindrel::cli::ConsoleReport& report,
-                   tindrel::cli::ManifestFile& manifest) {
+                   tindrel::cli::ManifestFile& manifest,
+                   bool* manifestLost) {
   bool allFine = true;
   for (const tindrel::ManifestEntry& entry : settled) {
     if (entry.status == "skipped") {
-      std::printf("%s: skipped, already split to %s\n", entry.source.c_str(), entry.folder.c_str());
+      const bool terminal = isatty(STDOUT_FILENO) == 1;
+      const auto shown = [terminal](const std::string& name) {
+        return terminal ? tindrel::cli::quotedForTerminal(name) : name;
+      };
+      std::printf("%s: skipped, already split to %s\n", shown(entry.source).c_str(),
+                  shown(entry.folder).c_str());
     } else {
       report.showError(entry.source, entry.reason);
       allFine = false;
     }
-    if (tindrel::Result appended = manifest.append(entry); !appended)
+    if (tindrel::Result appended = manifest.append(entry); !appended) {
       report.showError("--manifest", appended.reason());
+      *manifestLost = true;
+    }
   }
   return allFine;
 }
 
 int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
+  tindrel::cli::endAtOnceOnStop(true);
   std::vector<std::string> gifs;
-  bool listFailed = false;
-  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &listFailed);
+  std::vector<tindrel::ManifestEntry> unreadable;
+  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &unreadable);
       !collected) {
     report.showError("--files-from", collected.reason());
-    return listFailed ? kOutputUnusable : kSomethingFailed;
+    return kOutputUnusable;
   }
   if (line.info) {
     const bool allRead = tindrel::cli::printInfoRecords(gifs, line.plan, stdout, report);
@@ -71,8 +79,12 @@ int split(CommandLine line) {
       return kOutputUnusable;
     }
   }
-  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch);
-  const bool settledFine = reportSettled(plan.settled, report, manifest);
+  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch, line.plan);
+  plan.settled.insert(plan.settled.begin(), unreadable.begin(), unreadable.end());
+  // From here on lines and files are written: a stop lets them finish.
+  tindrel::cli::endAtOnceOnStop(false);
+  bool manifestLost = false;
+  const bool settledFine = reportSettled(plan.settled, report, manifest, &manifestLost);
 
   std::optional<tindrel::EncoderPool> pool;
   {
@@ -84,6 +96,7 @@ int split(CommandLine line) {
   tindrel::SplitRun run(std::move(plan.gifPaths), line.outputDir, *pool,
                         tindrel::SplitOrder::FirstToLast);
   run.setDestinations(std::move(plan.destinations));
+  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(line.plan);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
@@ -93,8 +106,10 @@ int split(CommandLine line) {
     for (const tindrel::SplitEvent& event : run.takeEvents()) {
       report.show(event);
       if (auto entry = recorder.observe(event)) {
-        if (tindrel::Result appended = manifest.append(*entry); !appended)
+        if (tindrel::Result appended = manifest.append(*entry); !appended) {
           report.showError(line.manifest, appended.reason());
+          manifestLost = true;
+        }
       }
     }
   }
@@ -103,9 +118,12 @@ int split(CommandLine line) {
     return kSomethingFailed;
   // A stop that came after the last frame was written stopped nothing: the report says
   // "written", and so does the status.
-  if (summary.allWritten() && settledFine)
-    return kAllWritten;
-  return summary.cancelled || tindrel::cli::stopRequested() ? kStopped : kSomethingFailed;
+  const bool allFine = summary.allWritten() && settledFine;
+  if (!allFine && (summary.cancelled || tindrel::cli::stopRequested()))
+    return kStopped;
+  if (manifestLost)
+    return kOutputUnusable;
+  return allFine && summary.endedEarly == 0 ? kAllWritten : kSomethingFailed;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
+#include "engine/io/SourceFile.h"
 
 namespace tindrel {
 namespace {
@@ -42,6 +43,14 @@ FrameImage FrameImage::fromBytes(std::vector<std::uint8_t> bytes) {
 
 const Result& FrameImage::loadResult() const {
   return loadResult_;
+}
+
+std::optional<EarlyEnd> FrameImage::endsEarly() const {
+  return file_ ? file_->endsEarly() : std::nullopt;
+}
+
+Result FrameImage::sourceState() const {
+  return file_ ? file_->source().checkUnchanged() : Result::success();
 }
 
 std::size_t FrameImage::frameCount() const {

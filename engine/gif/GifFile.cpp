@@ -181,11 +181,13 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
   PendingControl control;
   bool more = true;
   bool trailer = false;
+  bool cut = false;  // a read wanted bytes past the end: more than the trailer is missing
   while (more) {
     GifRecordType type;
     // A cut file or an unknown block ends the walk: what came before stays (as browsers do).
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
       break;
+    cut = true;  // until the record is read whole
     switch (type) {
       case IMAGE_DESC_RECORD_TYPE: {
         const std::size_t at = stream.position() - 1;
@@ -218,6 +220,7 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
         file->frames_.emplace_back(frame);
         stream.seek(frame.dataEnd);
         more = !frame.dataCut;
+        cut = frame.dataCut;
         break;
       }
       case EXTENSION_RECORD_TYPE: {
@@ -240,13 +243,16 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
           if (looping && more && block && block[0] == 3 && block[1] == 1)
             file->loopCount_ = read16(block + 2);
         }
+        cut = !more;
         break;
       }
       case TERMINATE_RECORD_TYPE:
         trailer = true;
+        cut = false;
         more = false;
         break;
       default:
+        cut = false;  // an unknown block, not a cut
         more = false;
         break;
     }
@@ -257,6 +263,12 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
     if (!trailer)
       return notAGif("the file ends before its first frame");
     file->frames_.emplace_back();
+  }
+
+  if (cut) {
+    const bool frameCut = file->frame(file->frames_.size() - 1).dataCut;
+    file->endsEarly_ =
+        EarlyEnd{fileSize, frameCut ? file->frames_.size() - 1 : file->frames_.size(), frameCut};
   }
 
   // Broken encoders write too small a screen: like browsers, grow it to hold the first frame.

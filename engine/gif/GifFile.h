@@ -13,6 +13,7 @@
 #include "engine/gif/PackedFrameRecord.h"
 #include "engine/gif/SoundPixelCounts.h"
 #include "engine/io/SourceFile.h"
+#include "tindrel/EarlyEnd.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -49,6 +50,8 @@ class GifFile {
   const CanvasPalette& canvasPalette() const { return canvasPalette_; }
   // From the looping application extension: 0 = forever; none = the file does not say.
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }
+  // Set when the file is cut short; its frames are kept, as browsers keep them.
+  const std::optional<EarlyEnd>& endsEarly() const { return endsEarly_; }
 
   // Pixels each frame's data yields before its end, a bad code or the cut: counted on a frame's
   // first decoding, then known to every cursor.
@@ -70,6 +73,7 @@ class GifFile {
   CanvasPalette canvasPalette_;
   std::unique_ptr<SoundPixelCounts> soundPixels_;
   std::optional<std::uint16_t> loopCount_;
+  std::optional<EarlyEnd> endsEarly_;
 };
 
 }  // namespace tindrel

@@ -73,10 +73,14 @@ class JsonParser {
       ++at_;
     const std::size_t start = at_;
     std::uint64_t magnitude = 0;
+    constexpr std::uint64_t kMax = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-      magnitude = magnitude * 10 + std::uint64_t(text_[at_++] - '0');
-      if (magnitude > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+      const auto digit = std::uint64_t(text_[at_] - '0');
+      // Checked before it is multiplied: 2^64 + n must not wrap round to n.
+      if (magnitude > (kMax - digit) / 10)
         return fail("number too large");
+      magnitude = magnitude * 10 + digit;
+      ++at_;
     }
     if (at_ == start)
       return fail("unexpected character");
@@ -151,6 +155,11 @@ class JsonParser {
         std::uint32_t code = 0;
         if (!hex4(&code))
           return false;
+        // A lone \udc80-\udcff is a byte that is not UTF-8 (see jsonQuoted).
+        if (code >= 0xDC80 && code <= 0xDCFF) {
+          *out += char(code - 0xDC00);
+          return true;
+        }
         if (code >= 0xD800 && code < 0xDC00 && text_.compare(at_, 2, "\\u") == 0) {
           at_ += 2;
           std::uint32_t low = 0;
@@ -266,9 +275,56 @@ const JsonValue* JsonValue::find(const std::string& name) const {
   return member == members_.end() ? nullptr : &member->second;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] (no overlong forms, no surrogates,
+// nothing past U+10FFFF), or 0 when it is not one.
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(1) < low || byte(1) > high)
+    return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF)
+      return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string jsonQuoted(const std::string& text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // File names are bytes: UTF-8 passes through as it is, any other byte XX becomes \udcXX,
+      // the form Python's surrogateescape gives it, so that the name is kept exactly.
+      if (const std::size_t length = utf8Length(text, at)) {
+        quoted.append(text, at, length);
+        at += length - 1;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\udc%02x",
+                      unsigned(static_cast<unsigned char>(c)));
+        quoted += escaped;
+      }
+      continue;
+    }
     switch (c) {
       case '"':
         quoted += "\\\"";
@@ -291,7 +347,7 @@ std::string jsonQuoted(const std::string& text) {
           std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
           quoted += escaped;
         } else {
-          quoted += c;  // file names are bytes; UTF-8 passes through as it is
+          quoted += c;
         }
     }
   }

@@ -19,6 +19,8 @@ class JsonValue {
   static std::optional<JsonValue> parse(const std::string& text, std::string* why = nullptr);
 
   Type type() const { return type_; }
+  bool isBool() const { return type_ == Type::Bool; }
+  bool boolean() const { return integer_ != 0; }
   bool isInteger() const { return type_ == Type::Integer; }
   bool isString() const { return type_ == Type::String; }
   bool isArray() const { return type_ == Type::Array; }
@@ -39,7 +41,8 @@ class JsonValue {
   std::map<std::string, JsonValue> members_;
 };
 
-// `text` as a JSON string literal, quotes included.
+// `text` as a JSON string literal, quotes included. Bytes that are not UTF-8 are written as
+// \udc80-\udcff (byte XX as \udcXX, Python's surrogateescape form) and read back as the bytes.
 std::string jsonQuoted(const std::string& text);
 
 }  // namespace tindrel

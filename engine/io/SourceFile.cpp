@@ -55,6 +55,7 @@ Result SourceFile::open(const std::string& path,
     return Result::failure(ErrorKind::TooLarge, "file too large");
   file->size_ = std::uint64_t(info.st_size);
   file->modified_ = info.st_mtim;
+  file->changed_ = info.st_ctim;
   file->inode_ = info.st_ino;
   const std::size_t head = std::size_t(std::min<std::uint64_t>(signature.size(), file->size_));
   std::vector<std::uint8_t> start(head);
@@ -106,7 +107,7 @@ Result SourceFile::checkUnchanged() const {
     if (::fstat(fd_.get(), &info) != 0)
       fail(ErrorKind::Unreadable, "read error: " + std::generic_category().message(errno));
     else if (std::uint64_t(info.st_size) != size_ || !sameTime(info.st_mtim, modified_) ||
-             info.st_ino != inode_)
+             !sameTime(info.st_ctim, changed_) || info.st_ino != inode_)
       fail(ErrorKind::Unreadable, kSourceChanged);
   }
   return failure();

@@ -40,7 +40,9 @@ class SourceFile {
   bool failed() const { return failed_.load(std::memory_order_acquire); }
   // Ok while every read found the file as it was when opened.
   Result failure() const;
-  // failure(), or a change no read has met yet: the file's size or modification time moved.
+  // failure(), or a change no read has met yet: the file's size, modification time or change
+  // time moved. The change time is the one a rewrite cannot put back (touch moves it too), so a
+  // same-size rewrite with its modification time restored is found as well.
   Result checkUnchanged() const;
 
   // SHA-256 of the whole file (64 lowercase hex digits), read a piece at a time.
@@ -54,6 +56,7 @@ class SourceFile {
   std::vector<std::uint8_t> bytes_;  // when given in memory
   std::uint64_t size_ = 0;
   struct timespec modified_ {};
+  struct timespec changed_ {};
   ino_t inode_ = 0;
   mutable std::atomic<bool> failed_{false};
   mutable std::mutex failureMutex_;

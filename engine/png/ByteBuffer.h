@@ -20,6 +20,7 @@ class ByteBuffer {
   void clear() { size_ = 0; }
   // Gives the memory back when it is more than `bytes`: one huge picture should not pin its
   // buffers for the rest of a thread's life.
+  std::size_t capacity() const { return capacity_; }
   void releaseIfOver(std::size_t bytes) {
     if (capacity_ > bytes) {
       bytes_.reset();

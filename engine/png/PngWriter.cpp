@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/io/AtomicFile.h"
 #include "engine/png/ByteBuffer.h"
@@ -85,11 +87,34 @@ ByteBuffer& threadPng() {
   return png;
 }
 
+// What all threads keep between pictures, so that 256 workers on a large GIF do not hold 256
+// pictures' worth of buffers: threads past it let theirs go after each picture.
+constexpr std::size_t kKeptByAllThreads = std::size_t(64) << 20;
+std::atomic<std::size_t> keptByAllThreads{0};
+
+// A thread's part of keptByAllThreads, given back when the thread ends with its buffers.
+struct KeptShare {
+  std::size_t bytes = 0;
+  ~KeptShare() { keptByAllThreads -= bytes; }
+};
+
 // Called once the encoded file has been used.
 void releaseHugeBuffers() {
   constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
-  threadScanlines().releaseIfOver(kKeptBytes);
-  threadPng().releaseIfOver(kKeptBytes);
+  ByteBuffer& scanlines = threadScanlines();
+  ByteBuffer& png = threadPng();
+  scanlines.releaseIfOver(kKeptBytes);
+  png.releaseIfOver(kKeptBytes);
+  thread_local KeptShare share;
+  const std::size_t kept = scanlines.capacity() + png.capacity();
+  keptByAllThreads -= std::exchange(share.bytes, 0);
+  if (keptByAllThreads.fetch_add(kept) + kept > kKeptByAllThreads) {
+    keptByAllThreads -= kept;
+    scanlines.releaseIfOver(0);
+    png.releaseIfOver(0);
+    return;
+  }
+  share.bytes = kept;
 }
 
 std::uint8_t* scanlinesOfSize(std::size_t size) {

@@ -28,7 +28,10 @@ std::optional<ManifestEntry> ManifestRecorder::observe(const SplitEvent& event) 
     entry.source = summary.gifPath;
     entry.folder = summary.folder;
     entry.frames = summary.frames.written;
-    if (summary.result.ok()) {
+    if (summary.result.ok() && summary.endsEarly) {
+      entry.status = "cut";
+      entry.reason = earlyEndText(*summary.endsEarly, summary.frameCount);
+    } else if (summary.result.ok()) {
       entry.status = "done";
     } else {
       entry.status = summary.result.kind() == ErrorKind::Cancelled ? "stopped" : "failed";
@@ -39,6 +42,14 @@ std::optional<ManifestEntry> ManifestRecorder::observe(const SplitEvent& event) 
     return entry;
   }
   return std::nullopt;
+}
+
+std::string earlyEndText(const EarlyEnd& end, std::size_t frameCount) {
+  std::string text = "the file ends early, at byte " + std::to_string(end.atByte);
+  if (end.frameCut)
+    return text + " in frame " + std::to_string(end.inFrame) + " of " + std::to_string(frameCount) +
+           " (its later pixels are missing)";
+  return text + " after frame " + std::to_string(frameCount - 1);
 }
 
 ManifestEntry skippedEntry(const std::string& source, const std::string& folder) {

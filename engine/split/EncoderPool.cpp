@@ -8,7 +8,9 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/split/CompletionQueue.h"
@@ -21,7 +23,8 @@ struct EncoderPool::Workers {
   std::condition_variable jobReady;
   std::condition_variable placeFree;
   std::deque<EncodeJob> queue;
-  std::size_t inFlight = 0;  // queued plus being encoded
+  std::size_t inFlight = 0;       // queued plus being encoded
+  std::size_t inFlightBytes = 0;  // their pictures
   bool stopping = false;
   std::vector<std::thread> threads;
 };
@@ -31,9 +34,10 @@ unsigned EncoderPool::defaultWorkerCount() {
   return cores == 0 ? 1 : cores;
 }
 
-EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode)
+EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode, std::size_t bytesInFlight)
     : encode_(std::move(encode)),
       capacity_(kJobsPerWorker * (workers == 0 ? defaultWorkerCount() : workers)),
+      bytesInFlight_(bytesInFlight),
       workers_(std::make_unique<Workers>()) {
   const std::size_t count = capacity_ / kJobsPerWorker;
   workers_->threads.reserve(count);
@@ -50,7 +54,7 @@ EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode)
 }
 
 EncoderPool::EncoderPool(CallingThreadOnly, EncodeFunction encode)
-    : encode_(std::move(encode)), capacity_(kJobsPerWorker) {}
+    : encode_(std::move(encode)), capacity_(kJobsPerWorker), bytesInFlight_(0) {}
 
 EncoderPool::~EncoderPool() {
   if (!workers_)
@@ -72,11 +76,28 @@ void EncoderPool::submit(EncodeJob job) {
     complete(std::move(job), std::move(result));
     return;
   }
+  const std::size_t bytes = pictureBytes(job);
   std::unique_lock<std::mutex> lock(workers_->mutex);
-  workers_->placeFree.wait(lock, [this] { return workers_->inFlight < capacity_; });
+  workers_->placeFree.wait(lock, [&] {
+    return workers_->inFlight < capacity_ &&
+           (workers_->inFlight == 0 || workers_->inFlightBytes + bytes <= bytesInFlight_);
+  });
   ++workers_->inFlight;
+  workers_->inFlightBytes += bytes;
   workers_->queue.push_back(std::move(job));
   workers_->jobReady.notify_one();
+}
+
+std::size_t EncoderPool::pictureBytes(const EncodeJob& job) {
+  return std::visit(
+      [](const auto& image) {
+        using Image = std::decay_t<decltype(image)>;
+        if constexpr (std::is_same_v<Image, IndexedImage>)
+          return image.indices.size() + 4 * image.palette.size();
+        else
+          return image.pixels.size();
+      },
+      job.image);
 }
 
 // An exception must not end a worker thread (and with it the program): it becomes a failure.
@@ -102,6 +123,7 @@ void EncoderPool::work() {
       job = std::move(workers_->queue.front());
       workers_->queue.pop_front();
     }
+    const std::size_t bytes = pictureBytes(job);
     Result result = encodeSafely(job);
     const PixelHash hash = pixelHashOfJob(job);
     std::shared_ptr<CompletionQueue> owner = std::move(job.reportTo);
@@ -113,6 +135,7 @@ void EncoderPool::work() {
     {
       std::lock_guard<std::mutex> lock(workers_->mutex);
       --workers_->inFlight;
+      workers_->inFlightBytes -= bytes;
     }
     workers_->placeFree.notify_one();
     owner->push(std::move(completion));

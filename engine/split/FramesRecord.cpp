@@ -71,6 +71,13 @@ class RecordPieces {
                                  member("bytes", std::int64_t(head_.sourceBytes)) + ", " +
                                  member("sha256", jsonQuoted(head_.sourceSha256)) + "}") +
             ",\n";
+    if (const auto& end = head_.sourceEndsEarly)
+      text +=
+          "  " + member("sourceEnds", jsonQuoted("early")) + ",\n  " +
+          member("sourceEndsAt", "{" + member("byte", std::int64_t(end->atByte)) + ", " +
+                                     member("frame", std::int64_t(end->inFrame)) + ", " +
+                                     member("frameCut", end->frameCut ? "true" : "false") + "}") +
+          ",\n";
     text += "  " + member("width", head_.width) + ",\n";
     text += "  " + member("height", head_.height) + ",\n";
     text += "  " + member("frameCount", std::int64_t(frames_.count)) + ",\n";
@@ -131,6 +138,17 @@ class RecordReader {
         !string(*source, "sha256", &record->sourceSha256) ||
         !number(json, "width", &record->width) || !number(json, "height", &record->height))
       return false;
+    if (const JsonValue* ends = json.find("sourceEnds")) {
+      const JsonValue* at = json.find("sourceEndsAt");
+      EarlyEnd end;
+      if (!ends->isString() || ends->string() != "early" || !at || !at->isObject() ||
+          !at->find("frameCut") || !at->find("frameCut")->isBool())
+        return fail("sourceEnds");
+      if (!number(*at, "byte", &end.atByte) || !number(*at, "frame", &end.inFrame))
+        return false;
+      end.frameCut = at->find("frameCut")->boolean();
+      record->sourceEndsEarly = end;
+    }
     if (json.find("loopCount")) {
       std::uint32_t loops = 0;
       if (!number(json, "loopCount", &loops))
@@ -185,7 +203,8 @@ bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
 
 bool FramesRecord::operator==(const FramesRecord& other) const {
   return sourceName == other.sourceName && sameSourceAs(other) && width == other.width &&
-         height == other.height && loopCount == other.loopCount && frames == other.frames;
+         height == other.height && loopCount == other.loopCount &&
+         sourceEndsEarly == other.sourceEndsEarly && frames == other.frames;
 }
 
 FramesRecord describeSource(const GifFile& file, const std::string& sourceName) {
@@ -197,6 +216,7 @@ FramesRecord describeSource(const GifFile& file, const std::string& sourceName) 
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
+  record.sourceEndsEarly = file.endsEarly();
   return record;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/EarlyEnd.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -43,6 +44,8 @@ struct FramesRecord {
   std::uint32_t width = 0;   // the canvas every PNG has
   std::uint32_t height = 0;
   std::optional<std::uint32_t> loopCount;  // 0 = forever; none = the file does not say (once)
+  std::optional<EarlyEnd>
+      sourceEndsEarly;  // the GIF is cut short: its frames are as far as it goes
   std::vector<FramesRecordFrame> frames;
 
   // The same bytes: the size and the SHA-256 agree (the name may differ).

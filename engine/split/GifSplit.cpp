@@ -34,19 +34,23 @@ GifSplit::GifSplit(const std::string& gifPath,
                    const std::string& destination,
                    EncoderPool& pool,
                    SplitOrder order,
-                   const FramePlan& plan)
+                   const FramePlan& plan,
+                   bool firstNameTaken)
     : gifPath_(gifPath),
       folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
       plan_(plan) {
   try {
     opened_ = GifFile::open(gifPath, file_);
-    prepare(destination, pool, order);
+    prepare(destination, pool, order, firstNameTaken);
   } catch (const std::bad_alloc&) {
     giveUpForMemory();
   }
 }
 
-void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitOrder order) {
+void GifSplit::prepare(const std::string& destination,
+                       EncoderPool& pool,
+                       SplitOrder order,
+                       bool firstNameTaken) {
   if (frameCount() == 0) {
     preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
@@ -60,7 +64,7 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
     return;
   }
   preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, frameCount_,
-                                    plan_.names, claimed_);
+                                    plan_.names, claimed_, firstNameTaken ? 2 : 1);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
@@ -68,7 +72,7 @@ void GifSplit::prepare(const std::string& destination, EncoderPool& pool, SplitO
   folder_ = claimed_->path();
   writer_.emplace(
       file_, framesInOrder(frameCount_, order, plan_),
-      [folder = folder_, names = plan_.names](std::size_t, std::size_t frame) {
+      [folder = claimed_->writePath(), names = plan_.names](std::size_t, std::size_t frame) {
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
@@ -118,6 +122,7 @@ GifSplitSummary GifSplit::finish() {
   summary.gifPath = gifPath_;
   summary.folder = folder_;
   summary.frameCount = frameCount_;
+  summary.endsEarly = record_.sourceEndsEarly;
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;

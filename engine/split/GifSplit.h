@@ -28,7 +28,8 @@ class GifSplit {
            const std::string& destination,
            EncoderPool& pool,
            SplitOrder order,
-           const FramePlan& plan = {});
+           const FramePlan& plan = {},
+           bool firstNameTaken = false);
 
   // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
   const std::shared_ptr<const GifFile>& file() const { return file_; }
@@ -45,7 +46,10 @@ class GifSplit {
   GifSplitSummary finish();
 
  private:
-  void prepare(const std::string& destination, EncoderPool& pool, SplitOrder order);
+  void prepare(const std::string& destination,
+               EncoderPool& pool,
+               SplitOrder order,
+               bool firstNameTaken);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
 

@@ -5,8 +5,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -73,48 +78,113 @@ std::vector<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
+enum class Accepted { No, InPlace, Beside };
+
 // With the lock held: is the folder ours to write this source into, and if so, clear it. It is
 // when it holds a complete split of the source, or frames of a killed split of it (the marker
-// it left names the source), or nothing but leftovers.
-bool acceptAndClear(const std::string& folder,
-                    const FramesRecord& source,
-                    std::size_t frameCount,
-                    const FrameNameTemplate& frameNames,
-                    const std::string& leftMarker) {
+// it left names the source), or nothing but leftovers. A complete split stays as it is: the new
+// one is written beside it (Beside) and takes its place only when it is complete.
+Accepted acceptAndClear(const std::string& folder,
+                        int folderFd,
+                        const FramesRecord& source,
+                        std::size_t frameCount,
+                        const FrameNameTemplate& frameNames,
+                        const std::string& leftMarker) {
   const std::vector<std::string> names = namesIn(folder);
   const std::optional<FramesRecord> record = readFramesRecord(folder);
-  const bool sameSource =
-      (record && record->sameSourceAs(source)) || leftMarker == identityOf(source);
-  if (!sameSource) {
+  const bool complete = record && record->sameSourceAs(source);
+  if (!complete && leftMarker != identityOf(source)) {
     for (const std::string& name : names)
       if (name != SplitFolder::kMarkerName && !isTemporaryName(name))
-        return false;  // not empty: another GIF's frames, or frames nobody vouches for
+        return Accepted::No;  // not empty: another GIF's frames, or frames nobody vouches for
   }
   for (const std::string& name : names) {
-    if (isTemporaryName(name) || isFramePast(name, frameNames, frameCount) ||
-        name == FramesRecord::kFileName)
-      ::unlink(OutputNamer::join(folder, name).c_str());
+    if (isTemporaryName(name) || (!complete && (isFramePast(name, frameNames, frameCount) ||
+                                                name == FramesRecord::kFileName)))
+      ::unlinkat(folderFd, name.c_str(), 0);
   }
-  return true;
+  return complete ? Accepted::Beside : Accepted::InPlace;
+}
+
+// The hidden folder a re-split of `folder` is written in: short whatever the folder's name (a
+// hash of it), so that it is as legal a name as the folder's own.
+std::string besidePath(const std::string& folder) {
+  const std::filesystem::path path(folder);
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const unsigned char byte : path.filename().string()) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, ".tindrel-new-%016llx", static_cast<unsigned long long>(hash));
+  return (path.parent_path() / name).string();
+}
+
+// Takes a folder of ours away (a re-split left beside, or the old split swapped out): what a
+// split writes goes (frames under `frameNames` or the folder's record, the record, the marker,
+// temporary files); anything else the user put there moves to `keepIn` when that name is free
+// there. The folder itself goes when nothing is left.
+void retire(const std::string& folder,
+            const FrameNameTemplate& frameNames,
+            const std::string& keepIn) {
+  const std::optional<FramesRecord> record = readFramesRecord(folder);
+  for (const std::string& name : namesIn(folder)) {
+    bool ours = isTemporaryName(name) || name == FramesRecord::kFileName ||
+                name == SplitFolder::kMarkerName || frameNames.indexOf(name).has_value();
+    for (std::size_t i = 0; record && !ours && i < record->frames.size(); ++i)
+      ours = record->frames[i].file == name;
+    const std::string path = OutputNamer::join(folder, name);
+    if (ours) {
+      ::unlink(path.c_str());
+    } else if (!keepIn.empty()) {
+      struct stat there;
+      if (::lstat(OutputNamer::join(keepIn, name).c_str(), &there) != 0)
+        ::rename(path.c_str(), OutputNamer::join(keepIn, name).c_str());
+    }
+  }
+  ::rmdir(folder.c_str());
+}
+
+// Swaps two folders in one step where the file system can; else moves `from` aside first, so
+// that `to` is never a mixture.
+bool swapFolders(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+  const std::string aside = from + "-old";
+  if (::rename(to.c_str(), aside.c_str()) != 0)
+    return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    ::rename(aside.c_str(), to.c_str());
+    return false;
+  }
+  return ::rename(aside.c_str(), from.c_str()) == 0;
 }
 
 // The marker we locked is still the one at its name (a holder removes it when it lets go).
-bool stillLinked(int fd, const std::string& markerPath) {
+bool stillLinked(int fd, int folderFd) {
   struct stat opened, linked;
-  return ::fstat(fd, &opened) == 0 && ::lstat(markerPath.c_str(), &linked) == 0 &&
+  return ::fstat(fd, &opened) == 0 &&
+         ::fstatat(folderFd, SplitFolder::kMarkerName, &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == linked.st_dev && opened.st_ino == linked.st_ino;
+}
+
+// The opened folder is still the one at `path`.
+bool isFolderAt(int folderFd, const std::string& path) {
+  struct stat opened, named;
+  return ::fstat(folderFd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // Takes the marker's lock: waits while a split of the same source holds it, gives up (invalid
 // descriptor) when another source's split does, or when the marker cannot be opened (then
 // *openError says why).
-FileDescriptor lockMarker(const std::string& markerPath,
-                          const FramesRecord& source,
-                          int* openError) {
+FileDescriptor lockMarker(int folderFd, const FramesRecord& source, int* openError) {
   const std::string identity = identityOf(source);
   for (;;) {
-    FileDescriptor marker(
-        ::open(markerPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    FileDescriptor marker(::openat(folderFd, SplitFolder::kMarkerName,
+                                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!marker.valid()) {
       *openError = errno;
       return marker;
@@ -133,7 +203,7 @@ FileDescriptor lockMarker(const std::string& markerPath,
       while (::flock(marker.get(), LOCK_EX) != 0 && errno == EINTR) {
       }
     }
-    if (stillLinked(marker.get(), markerPath))
+    if (stillLinked(marker.get(), folderFd))
       return marker;
   }
 }
@@ -143,13 +213,33 @@ Result tryClaim(const std::string& folder,
                 std::size_t frameCount,
                 const FrameNameTemplate& names,
                 FileDescriptor* held,
-                Claim* claim) {
+                FileDescriptor* heldFolder,
+                Claim* claim,
+                bool* beside) {
   *claim = Claim::Taken;
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
     return folderFailure(systemReason(errno));
-  const std::string markerPath = OutputNamer::join(folder, SplitFolder::kMarkerName);
+  // A link in the folder's place leads somewhere else: not ours to write into.
+  struct stat named;
+  if (::lstat(folder.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
+    return Result::success();
+  // The marker is named relative to the folder, so that it is never a longer path than a frame's.
+  FileDescriptor folderFd;
+  FileDescriptor marker;
   int openError = 0;
-  FileDescriptor marker = lockMarker(markerPath, source, &openError);
+  for (;;) {
+    folderFd =
+        FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folderFd.valid())
+      return errno == ENOTDIR || errno == ELOOP ? Result::success()
+                                                : folderFailure(systemReason(errno));
+    marker = lockMarker(folderFd.get(), source, &openError);
+    if (!marker.valid() || isFolderAt(folderFd.get(), folder))
+      break;
+    // While we waited, a re-split swapped a new folder in: the old one, ours now, is going.
+    if (readMarker(marker.get()).empty())
+      ::unlinkat(folderFd.get(), SplitFolder::kMarkerName, 0);
+  }
   // A file in the way of the folder, or things in the way of the marker, are someone else's.
   if (!marker.valid() && openError != 0 && openError != ENOTDIR && openError != EISDIR &&
       openError != ELOOP)
@@ -158,28 +248,60 @@ Result tryClaim(const std::string& folder,
     return Result::success();
   const std::string identity = identityOf(source);
   const std::string leftMarker = readMarker(marker.get());
-  if (!acceptAndClear(folder, source, frameCount, names, leftMarker)) {
+  const Accepted accepted =
+      acceptAndClear(folder, folderFd.get(), source, frameCount, names, leftMarker);
+  if (accepted == Accepted::No) {
     if (leftMarker.empty())  // ours, made just now: leave the folder as it was
-      ::unlink(markerPath.c_str());
+      ::unlinkat(folderFd.get(), SplitFolder::kMarkerName, 0);
     return Result::success();
+  }
+  *beside = accepted == Accepted::Beside;
+  if (*beside) {
+    // A re-split killed before it was swapped in left its folder: what it wrote goes.
+    const std::string staging = besidePath(folder);
+    retire(staging, names, folder);
+    if (::mkdir(staging.c_str(), 0777) != 0)
+      return folderFailure(systemReason(errno));
   }
   // Its source, so that a second process splitting the same GIF knows to wait.
   if (::ftruncate(marker.get(), 0) != 0 ||
       ::pwrite(marker.get(), identity.data(), identity.size(), 0) != ssize_t(identity.size()))
     return folderFailure(systemReason(errno));
   *held = std::move(marker);
+  *heldFolder = std::move(folderFd);
   *claim = Claim::Held;
   return Result::success();
 }
 
 }  // namespace
 
-SplitFolder::SplitFolder(std::string path, FileDescriptor marker)
-    : path_(std::move(path)), marker_(std::move(marker)) {}
+SplitFolder::SplitFolder(std::string path,
+                         FileDescriptor folder,
+                         FileDescriptor marker,
+                         bool beside,
+                         FrameNameTemplate names)
+    : path_(std::move(path)),
+      writePath_(beside ? besidePath(path_) : path_),
+      folder_(std::move(folder)),
+      marker_(std::move(marker)),
+      names_(std::move(names)) {}
 
 SplitFolder::~SplitFolder() {
-  if (marker_.valid() && complete_)
-    ::unlink(OutputNamer::join(path_, kMarkerName).c_str());
+  if (!marker_.valid() || swapped_)
+    return;
+  if (writePath_ != path_) {
+    // Stopped beside a complete split: that one stays as it was, this one goes.
+    retire(writePath_, names_, "");
+    ::unlinkat(folder_.get(), kMarkerName, 0);
+    return;
+  }
+  // Complete: the marker goes. Stopped before its first file: so does the folder, which holds
+  // nothing but the marker then.
+  if (complete_ || namesIn(path_) == std::vector<std::string>{kMarkerName}) {
+    ::unlinkat(folder_.get(), kMarkerName, 0);
+    if (!complete_)
+      ::rmdir(path_.c_str());
+  }
 }
 
 Result SplitFolder::claim(const std::string& destination,
@@ -187,18 +309,22 @@ Result SplitFolder::claim(const std::string& destination,
                           const FramesRecord& source,
                           std::size_t frameCount,
                           const FrameNameTemplate& names,
-                          std::optional<SplitFolder>& out) {
+                          std::optional<SplitFolder>& out,
+                          int firstCopy) {
   out.reset();
   const std::string base = OutputNamer::join(destination, "Split-" + gifFileName);
-  for (int copy = 1; copy <= kMaxCopies; ++copy) {
+  for (int copy = firstCopy; copy <= kMaxCopies; ++copy) {
     const std::string folder = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
     FileDescriptor marker;
+    FileDescriptor folderFd;
     Claim claim = Claim::Taken;
-    const Result tried = tryClaim(folder, source, frameCount, names, &marker, &claim);
+    bool beside = false;
+    const Result tried =
+        tryClaim(folder, source, frameCount, names, &marker, &folderFd, &claim, &beside);
     if (!tried)
       return tried;
     if (claim == Claim::Held) {
-      out.emplace(SplitFolder(folder, std::move(marker)));
+      out.emplace(SplitFolder(folder, std::move(folderFd), std::move(marker), beside, names));
       return Result::success();
     }
   }
@@ -206,8 +332,18 @@ Result SplitFolder::claim(const std::string& destination,
 }
 
 Result SplitFolder::complete(const FramesRecord& head, const FramesRecordList& frames) {
-  const Result written = writeFramesRecord(path_, head, frames);
+  const Result written = writeFramesRecord(writePath_, head, frames);
   complete_ = written.ok();
+  if (!complete_ || writePath_ == path_)
+    return written;
+  // The new split is whole: it takes the old one's place in one step, and the old one goes
+  // (the user's own files in it move over).
+  if (!swapFolders(writePath_, path_)) {
+    complete_ = false;
+    return folderFailure(systemReason(errno));
+  }
+  swapped_ = true;
+  retire(writePath_, names_, path_);
   return written;
 }
 

@@ -12,7 +12,8 @@ namespace tindrel {
 
 // The folder one GIF is split into, held by this process while the split runs.
 //
-// claim() takes destination/Split-<file name>, else "Split-<file name> (2)", "(3)", …: the first
+// claim() takes destination/Split-<file name> (unless `firstCopy` is 2: the name is another's),
+// else "Split-<file name> (2)", "(3)", …: the first
 // that is missing, empty, or holds a split of the same source: a complete one (frames.json), or
 // one that was stopped, failed or killed (its marker still names the source). Anything else —
 // another GIF's frames, frames nobody vouches for — is left alone. The marker, a file in the
@@ -31,7 +32,8 @@ class SplitFolder {
                       const FramesRecord& source,
                       std::size_t frameCount,
                       const FrameNameTemplate& names,
-                      std::optional<SplitFolder>& out);
+                      std::optional<SplitFolder>& out,
+                      int firstCopy = 1);
 
   SplitFolder(SplitFolder&&) noexcept = default;
   SplitFolder& operator=(SplitFolder&&) = delete;
@@ -39,21 +41,34 @@ class SplitFolder {
   SplitFolder& operator=(const SplitFolder&) = delete;
   // Lets the folder go: releases the lock, and removes the marker once the split is complete. A
   // stopped or failed split leaves it naming the source, so a later split of the same GIF
-  // re-splits the folder in place, as after a kill.
+  // re-splits the folder in place, as after a kill; one stopped before its first file removes
+  // the folder it made; one written beside a complete split removes what it wrote.
   ~SplitFolder();
 
   const std::string& path() const { return path_; }
-  // Every frame is written: the record goes in, as the folder's last file.
+  // Where the frames go: path(), or, when path() holds a complete split of the same source, a
+  // hidden folder beside it, so that a stopped re-split never costs the complete one.
+  const std::string& writePath() const { return writePath_; }
+  // Every frame is written: the record goes in, as the folder's last file; a split written
+  // beside then swaps places with the old one (renameat2 RENAME_EXCHANGE) and the old one goes.
   Result complete(const FramesRecord& head, const FramesRecordList& frames);
 
   static constexpr const char* kMarkerName = ".tindrel-split";
 
  private:
-  SplitFolder(std::string path, FileDescriptor marker);
+  SplitFolder(std::string path,
+              FileDescriptor folder,
+              FileDescriptor marker,
+              bool beside,
+              FrameNameTemplate names);
 
   std::string path_;
+  std::string writePath_;
+  FileDescriptor folder_;  // path_ opened: the marker is named relative to it
   FileDescriptor marker_;
+  FrameNameTemplate names_;
   bool complete_ = false;
+  bool swapped_ = false;
 };
 
 }  // namespace tindrel

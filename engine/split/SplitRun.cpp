@@ -53,7 +53,9 @@ void SplitRun::startNext() {
   const std::string& destination = destinations_.empty() ? destination_ : destinations_[next_ - 1];
   if (!destinations_.empty())
     std::filesystem::create_directories(destination, error);
-  current_ = std::make_unique<GifSplit>(path, destination, pool_, order_, plan_);
+  current_ = std::make_unique<GifSplit>(
+      path, destination, pool_, order_, plan_,
+      next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1]);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});
@@ -76,6 +78,8 @@ void SplitRun::finishCurrent() {
   current_.reset();
   if (summary.result) {
     ++summary_.complete;
+    if (summary.endsEarly)
+      ++summary_.endedEarly;
   } else {
     ++summary_.failed;
     if (!summary_.firstFailure)

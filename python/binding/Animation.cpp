@@ -12,9 +12,14 @@ Animation::Animation(FrameImage image)
       width_(image_.width()),
       height_(image_.height()),
       frameCount_(image_.frameCount()),
-      loopCount_(image_.loopCount()) {
+      loopCount_(image_.loopCount()),
+      endsEarly_(image_.endsEarly()) {
   for (std::size_t i = 0; i < frameCount_; ++i)
     delaysMs_.push_back(std::uint32_t(image_.frameDelayCentiseconds(i)) * 10);
+}
+
+Result Animation::sourceState() const {
+  return image_.sourceState();
 }
 
 void Animation::copyActiveFrame(std::uint8_t* out) const {

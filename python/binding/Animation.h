@@ -25,6 +25,12 @@ class Animation {
   // 0 = forever; none when the file has no looping extension (browsers play it once).
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }
   std::size_t frameBytes() const { return std::size_t(width_) * height_ * 4; }
+  // Set when the file is cut short (its frames go as far as it does, as in a browser).
+  const std::optional<EarlyEnd>& endsEarly() const { return endsEarly_; }
+
+  // Fails when the file opened by path was cut, emptied or rewritten since it was opened: the
+  // pixels made since are not the file's.
+  Result sourceState() const;
 
   // Composes frame `index` and copies its RGBA rows to `out` (frameBytes() bytes). The index
   // must be below frameCount(). False when closed.
@@ -49,6 +55,7 @@ class Animation {
   std::size_t frameCount_;
   std::vector<std::uint32_t> delaysMs_;
   std::optional<std::uint16_t> loopCount_;
+  std::optional<EarlyEnd> endsEarly_;
 };
 
 }  // namespace tindrel::python

@@ -39,7 +39,14 @@ namespace {
     default:
       break;
   }
-  PyErr_SetString(type, result.reason().c_str());
+  // Reasons may hold file names that are not UTF-8: kept as os.fsdecode keeps them.
+  const std::string& reason = result.reason();
+  PyObject* text =
+      PyUnicode_DecodeUTF8(reason.data(), py::ssize_t(reason.size()), "surrogateescape");
+  if (text) {
+    PyErr_SetObject(type, text);
+    Py_DECREF(text);
+  }
   throw py::error_already_set();
 }
 
@@ -58,10 +65,23 @@ namespace {
   throw py::value_error("I/O operation on a closed GIF");
 }
 
-std::vector<std::uint8_t> bytesOf(const py::buffer& buffer) {
-  const py::buffer_info info = buffer.request();
-  const auto* data = static_cast<const std::uint8_t*>(info.ptr);
-  return std::vector<std::uint8_t>(data, data + info.size * info.itemsize);
+// The buffer's bytes in C order, whatever its strides (a reversed or stepped memoryview).
+std::vector<std::uint8_t> bytesOf(const py::object& source) {
+  Py_buffer view;
+  if (PyObject_GetBuffer(source.ptr(), &view, PyBUF_FULL_RO) != 0)
+    throw py::error_already_set();
+  std::vector<std::uint8_t> bytes(std::size_t(view.len));
+  const int copied = PyBuffer_ToContiguous(bytes.data(), &view, view.len, 'C');
+  PyBuffer_Release(&view);
+  if (copied != 0)
+    throw py::error_already_set();
+  return bytes;
+}
+
+// A path as the file system takes it: str (surrogateescape, as os.fsencode), bytes or
+// os.PathLike.
+std::string pathBytes(const py::handle& path) {
+  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
 }
 
 bool isBytesLike(const py::object& source) {
@@ -80,11 +100,11 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
   FrameImage image;
   std::optional<std::string> path;
   if (isBytesLike(source)) {
-    std::vector<std::uint8_t> bytes = bytesOf(source.cast<py::buffer>());
+    std::vector<std::uint8_t> bytes = bytesOf(source);
     py::gil_scoped_release unlocked;
     image = FrameImage::fromBytes(std::move(bytes));
   } else {
-    path = py::module_::import("os").attr("fspath")(source).cast<std::string>();
+    path = pathBytes(source);
     py::gil_scoped_release unlocked;
     image = FrameImage::open(*path);
   }
@@ -122,6 +142,8 @@ py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
   }
   if (!copied)
     raiseClosed();
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
   return out;
 }
 
@@ -142,15 +164,19 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   }
   if (!copied)
     raiseClosed();
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
   return out;
 }
 
-// One GIF into out_dir/Split-<name>; the folder it went to.
-std::string splitOne(const std::string& path,
-                     const std::string& outDir,
-                     const std::optional<std::string>& frames,
-                     const std::string& name,
-                     unsigned jobs) {
+// One GIF into out_dir/Split-<name>; the folder it went to, as bytes (os.fsdecode gives the str).
+py::bytes splitOne(const py::object& gifPath,
+                   const py::object& outPath,
+                   const std::optional<std::string>& frames,
+                   const std::string& name,
+                   unsigned jobs) {
+  const std::string path = pathBytes(gifPath);
+  const std::string outDir = pathBytes(outPath);
   const FramePlan plan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
@@ -169,28 +195,34 @@ std::string splitOne(const std::string& path,
     raise(Result::failure(
         summary.firstFailure->result.kind(),
         summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
-  return entries.front().folder;
+  return py::bytes(entries.front().folder);
 }
 
 // A batch as one `tindrel-split` process would split it; its manifest lines.
-std::vector<std::string> splitBatch(const std::vector<std::string>& paths,
-                                    const std::string& outDir,
-                                    const std::optional<std::string>& mirror,
+std::vector<std::string> splitBatch(const py::iterable& gifPaths,
+                                    const py::object& outPath,
+                                    const py::object& mirrorPath,
                                     bool skipDone,
                                     const std::optional<std::string>& frames,
                                     const std::string& name,
                                     unsigned jobs) {
+  std::vector<std::string> paths;
+  for (const py::handle path : gifPaths)
+    paths.push_back(pathBytes(path));
+  const std::string outDir = pathBytes(outPath);
   const FramePlan framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
   BatchOptions options;
-  options.mirrorBase = mirror;
+  if (!mirrorPath.is_none())
+    options.mirrorBase = pathBytes(mirrorPath);
   options.skipDone = skipDone;
-  BatchPlan plan = planBatch(paths, outDir, options);
+  BatchPlan plan = planBatch(paths, outDir, options, framePlan);
   std::vector<ManifestEntry> entries = std::move(plan.settled);
   EncoderPool pool(jobs);
   SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
   run.setDestinations(std::move(plan.destinations));
+  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(framePlan);
   bool interrupted = false;
   runWithoutGil(run, &entries, &interrupted);
@@ -261,6 +293,20 @@ PYBIND11_MODULE(_tindrel, module) {
                              "each frame's delay in milliseconds, as the file gives it")
       .def_property_readonly("loop_count", &Animation::loopCount,
                              "0 = loops forever, None = the file does not say (plays once)")
+      .def_property_readonly(
+          "ends_early",
+          [](const Animation& self) -> py::object {
+            const auto& end = self.endsEarly();
+            if (!end)
+              return py::none();
+            py::dict where;
+            where["byte"] = end->atByte;
+            where["frame"] = end->inFrame;
+            where["frame_cut"] = end->frameCut;
+            return std::move(where);
+          },
+          "None for a whole file; for a file cut short, where it ends: {'byte', 'frame', "
+          "'frame_cut'} (the frame it ends in, or len() when it ends between frames)")
       .def("__len__", &Animation::frameCount)
       .def("frame", &frame, py::arg("index"),
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
@@ -289,12 +335,12 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   module.def("open", &openAnimation, py::arg("source"),
-             "Opens a GIF from a path (str or os.PathLike), its bytes (bytes, bytearray,\n"
-             "memoryview) or a binary file object (anything with read(), e.g. BytesIO or a file\n"
-             "opened with 'rb'; it is read whole). Returns an Animation; use it in a with block\n"
-             "or close() it to let go of the file.\n"
+             "Opens a GIF from a path (str or os.PathLike; names need not be UTF-8), its bytes\n"
+             "(bytes, bytearray or memoryview, in any strides) or a binary file object\n"
+             "(anything with read(), e.g. BytesIO or a file opened with 'rb'; it is read whole).\n"
+             "Returns an Animation; use it in a with block or close() it to let go of the file.\n"
              "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
-             "cannot be read, ValueError for bytes that are not a readable GIF.");
+             "cannot be read or changed since, ValueError for bytes that are not a readable GIF.");
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

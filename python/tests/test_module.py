@@ -1,4 +1,7 @@
 import json
+import builtins
+import os
+import pathlib
 import threading
 
 import numpy as np
@@ -6,6 +9,7 @@ import pytest
 
 import tindrel
 from conftest import corpus_gif
+from gifmaker import pattern_gif
 from pngread import read_png, same_pixels
 
 # Small files that together show disposal, transparency, interlacing and frames off the canvas.
@@ -94,3 +98,84 @@ def test_frame_index_out_of_range(corpus):
         animation.frames([0, 4])
     with pytest.raises(TypeError):
         tindrel.open(12)
+
+
+def _cut(path):
+    os.truncate(path, os.path.getsize(path) // 2)
+
+
+def _emptied(path):
+    os.truncate(path, 0)
+
+
+def _rewritten_time_put_back(path):
+    # Other bytes of the same size, and the modification time as it was.
+    data = path.read_bytes()
+    before = os.stat(path)
+    path.write_bytes(bytes(b ^ 0x01 if i > 40 else b for i, b in enumerate(data)))
+    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+
+
+@pytest.mark.parametrize("change", [_cut, _emptied, _rewritten_time_put_back])
+def test_a_file_changed_after_open_raises_instead_of_wrong_pixels(tmp_path, change):
+    path = tmp_path / "a.gif"
+    path.write_bytes(pattern_gif(3, 40, width=64, height=48))
+    animation = tindrel.open(path)
+    animation[0]
+    change(path)
+    with pytest.raises(OSError, match="changed while it was being read"):
+        animation[39]
+    with pytest.raises(OSError):
+        animation.frames([0, 1])
+
+
+def test_a_cut_file_says_where_it_ends(tmp_path):
+    whole = pattern_gif(3, 4)
+    path = tmp_path / "cut.gif"
+    path.write_bytes(whole[:len(whole) - 6])
+    animation = tindrel.open(path)
+    assert len(animation) == 4
+    assert animation.ends_early == {"byte": len(whole) - 6, "frame": 3, "frame_cut": True}
+    assert tindrel.open(whole).ends_early is None
+    record = tindrel.split(path, tmp_path / "out")
+    assert record["sourceEnds"] == "early"
+    assert record["sourceEndsAt"] == {"byte": len(whole) - 6, "frame": 3, "frameCut": True}
+
+
+@pytest.mark.parametrize("view", [
+    lambda data: memoryview(data)[::-1],
+    lambda data: memoryview(data)[::2],
+    lambda data: memoryview(bytearray(data) * 2)[::2],
+])
+def test_memoryviews_with_strides_are_read_in_their_order(view):
+    data = pattern_gif(5, 3)
+    # A reversed or stepped view is read as the bytes it shows, never past the buffer.
+    shown = bytes(view(data))
+    if shown == data:
+        assert len(tindrel.open(view(data))) == 3
+    else:
+        with pytest.raises(ValueError):
+            tindrel.open(view(data))
+    doubled = memoryview(bytes(b for byte in data for b in (byte, 0)))[::2]
+    assert len(tindrel.open(doubled)) == 3
+    assert np.array_equal(tindrel.open(doubled)[2], tindrel.open(data)[2])
+
+
+def test_file_names_that_are_not_utf8_are_kept(tmp_path):
+    raw = os.fsencode(tmp_path) + b"/caf\xe9 \xff.gif"
+    with builtins.open(raw, "wb") as out:
+        out.write(pattern_gif(2, 3))
+    as_str = os.fsdecode(raw)
+    # open() takes bytes as the GIF's own bytes, so its paths are str or os.PathLike.
+    for path in (as_str, pathlib.Path(as_str)):
+        assert len(tindrel.open(path)) == 3
+    record = tindrel.split(raw, tmp_path / "out")
+    assert os.fsencode(record["source"]["name"]) == b"caf\xe9 \xff.gif"
+    assert os.path.exists(os.path.join(tmp_path, "out", "Split-" + os.fsdecode(b"caf\xe9 \xff.gif"), "0.png"))
+    lines = tindrel._tindrel._split_batch([as_str, raw], os.fsencode(tmp_path / "batch"),
+                                          skip_done=False)
+    for line in lines:
+        entry = json.loads(line)
+        assert entry["status"] == "done", entry
+        assert os.fsencode(entry["source"]) == raw
+        assert os.path.isdir(os.fsencode(entry["folder"]))

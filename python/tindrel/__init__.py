@@ -27,7 +27,7 @@ def _frame_list(frames):
 
 def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
     """Writes the frames of the GIF at `path` to out_dir/Split-<file name>/ as PNG files and
-    returns its frames.json record as a dict.
+    returns its frames.json record as a dict. Paths may be str, bytes or os.PathLike.
 
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits.
@@ -40,8 +40,7 @@ def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
 
     from ._tindrel import _split
 
-    folder = _split(os.fspath(path), os.fspath(out_dir), _frame_list(frames), name,
-                    _jobs(jobs))
+    folder = os.fsdecode(_split(path, out_dir, _frame_list(frames), name, _jobs(jobs)))
     with io.open(os.path.join(folder, "frames.json"), encoding="utf-8") as record:
         return json.load(record)
 

@@ -21,6 +21,8 @@ class Animation:
     @property
     def loop_count(self) -> Optional[int]: ...
     @property
+    def ends_early(self) -> Optional[dict[str, Union[int, bool]]]: ...
+    @property
     def closed(self) -> bool: ...
     def __len__(self) -> int: ...
     def frame(self, index: int) -> _Pixels: ...
@@ -36,8 +38,8 @@ class Animation:
 
 def open(source: _Source) -> Animation: ...
 def split(
-    path: Union[str, os.PathLike[str]],
-    out_dir: Union[str, os.PathLike[str]],
+    path: Union[str, bytes, os.PathLike[str]],
+    out_dir: Union[str, bytes, os.PathLike[str]],
     frames: _Frames = None,
     name: str = "{i}.png",
     jobs: Optional[int] = None,

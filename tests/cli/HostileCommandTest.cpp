@@ -251,20 +251,21 @@ INSTANTIATE_TEST_SUITE_P(
                                      2048,
                                      {"out/Split-cat.gif/1.png: ", "File too large"},
                                      {"0.png"}},
-                    WriteFailureCase{"FrameNameTakenByAFolder",
-                                     [](const fs::path& out) {
-                                       // In an earlier complete split of this GIF, so that it is
-                                       // re-split.
-                                       fs::create_directories(out /
-                                                              "Split-cat.gif/1.png/in-the-way");
-                                       const FrameImage cat = FrameImage::open(out / "../cat.gif");
-                                       ASSERT_TRUE(writeFramesRecord(
-                                           out / "Split-cat.gif", describeSplit(cat, "cat.gif")));
-                                     },
-                                     false,
-                                     RLIM_INFINITY,
-                                     {"out/Split-cat.gif/1.png: ", "Is a directory"},
-                                     {"0.png"}}),
+                    WriteFailureCase{
+                        "FrameNameTakenByAFolder",
+                        [](const fs::path& out) {
+                          // In an earlier stopped split of this GIF (its marker
+                          // names it), so that it is redone in place.
+                          fs::create_directories(out / "Split-cat.gif/1.png/in-the-way");
+                          const FramesRecord cat =
+                              describeSplit(FrameImage::open(out / "../cat.gif"), "cat.gif");
+                          std::ofstream(out / "Split-cat.gif" / SplitFolder::kMarkerName)
+                              << cat.sourceBytes << ' ' << cat.sourceSha256 << '\n';
+                        },
+                        false,
+                        RLIM_INFINITY,
+                        {"out/Split-cat.gif/1.png: ", "Is a directory"},
+                        {"0.png"}}),
     [](const testing::TestParamInfo<WriteFailureCase>& tested) {
       return std::string(tested.param.name);
     });

@@ -183,7 +183,12 @@ TEST(SplitCommand, WorkerThreadsAndDecodeAheadDoNotChangeTheFiles) {
       ::setenv("TINDREL_DECODE_AHEAD", "0", 1);
     const Outcome outcome = runSplit(dir, {"-q", "-j", way.workers, "-r", "-o", way.folder, real});
     ::unsetenv("TINDREL_DECODE_AHEAD");
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // Every GIF is split; the one cut short is reported as such, and only it.
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.err,
+              "tindrel-split: " + real +
+                  "/hippopotamus.interlaced.truncated.gif: the file ends early, at byte 1024 in "
+                  "frame 0 of 1 (its later pixels are missing)\n");
   }
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir / "one")) {
@@ -281,6 +286,13 @@ TEST(SplitCommand, AFrameFileNotWritableFailsTheGifAndLeavesNoRecord) {
   test::TempDir dir;
   const std::string gif = copyGif(kRedBlue, dir / "cat.gif");
   ASSERT_EQ(runSplit(dir, {"-o", "out", gif}).status, 0);
+  // As if that split had been stopped: no record, and its marker naming the GIF, so that it is
+  // redone in place.
+  const std::optional<FramesRecord> record = readFramesRecord(dir / "out/Split-cat.gif");
+  ASSERT_TRUE(record);
+  fs::remove(dir / "out/Split-cat.gif/frames.json");
+  std::ofstream(dir / "out/Split-cat.gif/.tindrel-split")
+      << record->sourceBytes << ' ' << record->sourceSha256 << '\n';
   fs::remove(dir / "out/Split-cat.gif/1.png");
   fs::create_directories(dir / "out/Split-cat.gif/1.png/in-the-way");
 

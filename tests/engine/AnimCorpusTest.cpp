@@ -40,8 +40,8 @@ std::vector<std::string> animSources() {
   return names;
 }
 
-std::string testName(const testing::TestParamInfo<std::string>& info) {
-  std::string id = fs::path(info.param).filename().string();
+std::string testName(const testing::TestParamInfo<std::string>& tested) {
+  std::string id = fs::path(tested.param).filename().string();
   for (char& c : id) {
     if (!std::isalnum(static_cast<unsigned char>(c)))
       c = '_';

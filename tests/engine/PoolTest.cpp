@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -149,6 +153,67 @@ TEST(Pool, SubmitWaitsSoJobsInFlightStayBounded) {
   }
   EXPECT_EQ(encoded.load(), 500u);
   EXPECT_LE(mostInFlight, 4u);
+}
+
+// However many workers there are, the pictures in flight stay within the pool's byte budget:
+// with room for three of them, a fourth submit waits for one to finish although eight workers
+// are idle.
+TEST(Pool, PicturesInFlightStayWithinTheByteBudgetWhateverTheWorkers) {
+  constexpr std::size_t kPicture = 1000;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int entered = 0;
+  bool released = false;
+  EncoderPool pool(
+      8,
+      [&](const EncodeJob&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return Result::success();
+      },
+      3 * kPicture);
+  auto queue = std::make_shared<CompletionQueue>();
+  const auto bigJob = [&](std::size_t frame) {
+    EncodeJob job = jobFor(frame, queue);
+    std::get<IndexedImage>(job.image).indices.assign(kPicture, 0);
+    std::get<IndexedImage>(job.image).palette.clear();
+    return job;
+  };
+  std::atomic<int> submitted{0};
+  std::atomic<pid_t> submitterId{0};
+  std::thread submitter([&] {
+    submitterId = pid_t(::syscall(SYS_gettid));
+    for (std::size_t frame = 0; frame < 6; ++frame) {
+      pool.submit(bigJob(frame));
+      ++submitted;
+    }
+  });
+  // Until three pictures are being encoded and the submitter either waits for room or is done.
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return entered >= 3; });
+  }
+  while (submitterId == 0)
+    std::this_thread::yield();
+  const std::string callOf = "/proc/self/task/" + std::to_string(submitterId.load()) + "/syscall";
+  for (;;) {
+    std::ifstream call(callOf);
+    std::string number;
+    if (submitted == 6 || !(call >> number) || number == std::to_string(SYS_futex))
+      break;
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(submitted.load(), 3) << "three pictures fill the budget";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  submitter.join();
+  queue->waitUntilNoneOutstanding();
+  EXPECT_EQ(entered, 6);
 }
 
 TEST(Pool, FailuresComeBackWithPathAndReason) {

@@ -27,13 +27,13 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 // Rewrites the file in place with other bytes of the same size, as a program saving over it
-// would; its time moves on even where the clock is coarse.
-void rewriteInPlace(const std::string& path) {
+// would; its time moves on even where the clock is coarse, or is put back as it was.
+void rewriteInPlace(const std::string& path, bool timePutBack = false) {
   std::vector<std::uint8_t> other = test::noiseGif(128, 1);
   other.resize(fs::file_size(path), 0);
   const fs::file_time_type before = fs::last_write_time(path);
   writeFile(path, other);
-  fs::last_write_time(path, before + std::chrono::seconds(2));
+  fs::last_write_time(path, timePutBack ? before : before + std::chrono::seconds(2));
 }
 
 // Noise frames: the file is several times the window a decoder reads through, so a cut in its
@@ -89,6 +89,7 @@ struct ChangeCase {
   const char* name;
   SplitOrder order;
   bool cut;  // else rewritten in place, same size
+  bool timePutBack = false;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) {
@@ -110,7 +111,7 @@ TEST_P(SplitOfAChangingGif, FailsWithTheReasonAndNoRecord) {
   if (GetParam().cut)
     fs::resize_file(gif, fs::file_size(gif) / 2);
   else
-    rewriteInPlace(gif);
+    rewriteInPlace(gif, GetParam().timePutBack);
   while (!split.done())
     split.step();
   const GifSplitSummary summary = split.finish();
@@ -129,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     SplitOfAChangingGif,
     testing::Values(ChangeCase{"cut_first_to_last", SplitOrder::FirstToLast, true},
                     ChangeCase{"cut_last_to_first", SplitOrder::LastToFirst, true},
-                    ChangeCase{"rewritten_first_to_last", SplitOrder::FirstToLast, false}),
+                    ChangeCase{"rewritten_first_to_last", SplitOrder::FirstToLast, false},
+                    ChangeCase{"rewritten_time_put_back", SplitOrder::FirstToLast, false, true},
+                    ChangeCase{"rewritten_time_put_back_last_to_first", SplitOrder::LastToFirst,
+                               false, true}),
     [](const testing::TestParamInfo<ChangeCase>& tested) {
       return std::string(tested.param.name);
     });

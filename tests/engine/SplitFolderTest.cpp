@@ -2,6 +2,7 @@
 // split cleans out of the folder it takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -131,6 +132,103 @@ TEST(SplitFolder, AStoppedSplitIsRedoneInPlaceAndACompleteOneLeavesNoMarker) {
   EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
   EXPECT_EQ(namesIn(dir.path() / "out/Split-cat.gif"),
             (std::set<std::string>{"0.png", "1.png", "frames.json"}));
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A re-split of a complete split is written beside it: stopped at any point, the folder is the
+// old complete split as it was; complete, the new one takes its place whole. The user's own
+// files in the folder stay either way, and nothing hidden is left beside it.
+TEST(SplitFolder, AStoppedReSplitKeepsTheCompleteSplitAndAFinishedOneReplacesItWhole) {
+  for (const std::size_t stepsBeforeStop :
+       {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(1000)}) {
+    test::TempDir dir;
+    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+    fs::create_directory(dir.path() / "out");
+    ASSERT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
+    const fs::path folder = dir.path() / "out/Split-cat.gif";
+    // Frames the record vouches for, told apart from the ones a re-split writes.
+    writeText(folder / "0.png", "old frame 0");
+    writeText(folder / "1.png", "old frame 1");
+    writeText(folder / "notes.txt", "the user's");
+    const std::string oldRecord = readText(folder / "frames.json");
+    bool finished = false;
+    {
+      EncoderPool pool(1);
+      GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                     SplitOrder::FirstToLast);
+      for (std::size_t i = 0; i < stepsBeforeStop && !split.done(); ++i)
+        split.step();
+      finished = split.done();
+      split.cancel();
+      const GifSplitSummary summary = split.finish();
+      EXPECT_EQ(summary.folder, folder.string());
+      EXPECT_EQ(summary.result.ok(), finished) << stepsBeforeStop;
+    }
+    EXPECT_EQ(namesIn(dir.path() / "out"), std::set<std::string>{"Split-cat.gif"})
+        << stepsBeforeStop;
+    EXPECT_EQ(namesIn(folder),
+              (std::set<std::string>{"0.png", "1.png", "frames.json", "notes.txt"}))
+        << stepsBeforeStop;
+    EXPECT_EQ(readText(folder / "notes.txt"), "the user's");
+    EXPECT_EQ(readText(folder / "frames.json"), oldRecord) << stepsBeforeStop;
+    EXPECT_EQ(readText(folder / "0.png") == "old frame 0", !finished) << stepsBeforeStop;
+    EXPECT_EQ(readText(folder / "1.png") == "old frame 1", !finished) << stepsBeforeStop;
+  }
+}
+
+// A link named like the split's folder is not followed, even to an empty folder.
+TEST(SplitFolder, ALinkInTheFolderPlaceIsNotFollowed) {
+  test::TempDir dir;
+  writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+  fs::create_directories(dir.path() / "elsewhere");
+  fs::create_directories(dir.path() / "out");
+  fs::create_directory_symlink("../elsewhere", dir.path() / "out/Split-cat.gif");
+
+  EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif (2)");
+  EXPECT_EQ(namesIn(dir.path() / "elsewhere"), std::set<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "out/Split-cat.gif"));
+}
+
+// A frame path of the longest legal length is written: nothing the split keeps in its folder (the
+// marker, the record, temporary files) needs a longer path than the frames' own.
+TEST(SplitFolder, FramePathsOfTheLongestLegalLengthAreWritten) {
+  test::TempDir dir;
+  writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+  constexpr std::size_t kLongestPath = 4095;  // PATH_MAX less its terminating zero
+  const std::string frameTail = "/Split-cat.gif/0.png";
+  std::string destination = dir.path().string();
+  while (destination.size() + frameTail.size() < kLongestPath) {
+    const std::size_t left = kLongestPath - frameTail.size() - destination.size();
+    std::size_t part = std::min<std::size_t>(left - 1, 200);
+    if (left - (part + 1) == 1)  // a lone byte left could not be a folder of its own
+      --part;
+    destination += "/" + std::string(part, 'd');
+  }
+  ASSERT_EQ(destination.size() + frameTail.size(), kLongestPath);
+  fs::create_directories(destination);
+
+  EXPECT_EQ(splitInto(dir.path() / "cat.gif", destination), "Split-cat.gif");
+  EXPECT_EQ(namesIn(destination + "/Split-cat.gif"),
+            (std::set<std::string>{"0.png", "1.png", "frames.json"}));
+}
+
+// A split stopped before it wrote a file leaves no folder behind.
+TEST(SplitFolder, ASplitStoppedBeforeItsFirstFileLeavesNoFolder) {
+  test::TempDir dir;
+  writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+  fs::create_directory(dir.path() / "out");
+  {
+    EncoderPool pool(1);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                   SplitOrder::FirstToLast);
+    split.cancel();
+    ASSERT_EQ(split.finish().result.kind(), ErrorKind::Cancelled);
+  }
+  EXPECT_EQ(namesIn(dir.path() / "out"), std::set<std::string>{});
 }
 
 }  // namespace

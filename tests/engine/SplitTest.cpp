@@ -228,10 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 0},
                     FailureCase{"FolderInTheWayOfOneFrameOfAnEarlierSplit",
                                 [](const test::TempDir& dir) {
-                                  const FrameImage image = FrameImage::open(dir / "cat.gif");
+                                  // An earlier split of it that was stopped (its marker names
+                                  // the GIF), so that it is redone in place.
+                                  const FramesRecord source =
+                                      describeSplit(FrameImage::open(dir / "cat.gif"), "cat.gif");
                                   fs::create_directories(dir / "out/Split-cat.gif/1.png/keep");
-                                  ASSERT_TRUE(writeFramesRecord(dir / "out/Split-cat.gif",
-                                                                describeSplit(image, "cat.gif")));
+                                  std::ofstream(dir / "out/Split-cat.gif/.tindrel-split")
+                                      << source.sourceBytes << ' ' << source.sourceSha256 << '\n';
                                 },
                                 ErrorKind::WriteFailed, "file not writable",
                                 "out/Split-cat.gif/1.png", 2}),

@@ -322,7 +322,8 @@ TEST_F(SplitSelected, CancelIsTakenWhileTheFramesBeforeTheLastAreComposed) {
   split();
   ASSERT_TRUE(cancel.ran);
 
-  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-big.gif"))), std::vector<std::string>{});
+  // Stopped before its first file: no empty folder is left behind.
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-big.gif"))), std::vector<std::string>{"missing"});
   EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
 }
 
@@ -396,30 +397,38 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "not a readable image",
                     {"missing"}},
-        FailureCase{"FolderCannotBeMade",
-                    [](const QString&, const QString& out) {
-                      // A link to nowhere: neither a folder nor a free name.
-                      const QString inTheWay = out + QStringLiteral("/Split-bad.gif");
-                      EXPECT_TRUE(QFile::link(QStringLiteral("/nonexistent/folder"), inTheWay));
-                      return inTheWay;
-                    },
-                    "folder not writable",
-                    {"missing"}},
         FailureCase{"FrameCannotBeWritten",
                     [](const QString& gif, const QString& out) {
-                      // In an earlier complete split of it, so that it is redone.
+                      // In an earlier stopped split of it (its marker names the GIF), so that
+                      // it is redone in place.
                       const QString inTheWay = out + QStringLiteral("/Split-bad.gif/1.png");
                       EXPECT_TRUE(QDir().mkpath(inTheWay));
-                      const tindrel::FrameImage image =
-                          tindrel::FrameImage::open(gif.toStdString());
-                      EXPECT_TRUE(tindrel::writeFramesRecord(
-                          (out + QStringLiteral("/Split-bad.gif")).toStdString(),
-                          tindrel::describeSplit(image, "bad.gif")));
+                      const tindrel::FramesRecord source = tindrel::describeSplit(
+                          tindrel::FrameImage::open(gif.toStdString()), "bad.gif");
+                      QFile marker(out + QStringLiteral("/Split-bad.gif/.tindrel-split"));
+                      EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
+                      marker.write(QByteArray::fromStdString(std::to_string(source.sourceBytes) +
+                                                             ' ' + source.sourceSha256 + '\n'));
                       return inTheWay;
                     },
                     "file not writable",
                     {"0.png", "1.png", "2.png"}}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// A link in the place of a GIF's folder, even one to nowhere, is not followed: the GIF goes to
+// the next free name and the link stays as it was.
+TEST_F(SplitSelected, ALinkInTheFolderPlaceIsLeftAndTheGifGoesBesideIt) {
+  const QString bad = gif(QStringLiteral("bad.gif"), 3);
+  const QString inTheWay = out + QStringLiteral("/Split-bad.gif");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/folder"), inTheWay));
+  openFiles({bad});
+  selectFileRows({0});
+  split();
+
+  EXPECT_EQ(QFile::symLinkTarget(inTheWay), QStringLiteral("/nonexistent/folder"));
+  EXPECT_EQ(filesIn(folder(QStringLiteral("Split-bad.gif (2)"))), pngNames(0, 3));
+  EXPECT_EQ(dialogs.calls.back(), kSuccess);
+}
 
 TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
   const QString a = longGif(QStringLiteral("a.gif"));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace tindrel::test {
 namespace {
@@ -122,6 +123,24 @@ void RunningProgram::waitUntilSignalsTaken() {
     if (process.empty() || (isZeroMask(process) && isZeroMask(thread)))
       return;
     ::sched_yield();
+  }
+}
+
+bool RunningProgram::waitUntilBlockedIn(long number) const {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  for (;;) {
+    std::ifstream file(path);
+    std::string first;
+    if (!(file >> first))
+      return false;  // gone
+    // "running" while on a CPU; a number while blocked or stopped in that call.
+    if (first != "running" && first != "-1" && std::strtol(first.c_str(), nullptr, 10) == number)
+      return true;
+    siginfo_t ended{};
+    if (::waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid_)
+      return false;
+    std::this_thread::yield();
   }
 }
 

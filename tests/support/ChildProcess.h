@@ -38,6 +38,9 @@ class RunningProgram {
   // moment by what the program is doing, not by a guess of how long it takes.
   void waitUntilInSystemCall(long number, long firstArgument);
   void waitUntilSignalsTaken();
+  // Returns once the program is blocked in system call `number` (e.g. SYS_read), as
+  // /proc/<pid>/syscall tells; false when it ended first.
+  bool waitUntilBlockedIn(long number) const;
   ProgramOutcome wait();
 
  private:

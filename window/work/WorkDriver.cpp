@@ -45,7 +45,14 @@ void WorkDriver::shown() {
 }
 
 void WorkDriver::post(std::function<void()> report) {
-  QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
+  ++unhandled_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, report = std::move(report)] {
+        --unhandled_;
+        report();
+      },
+      Qt::QueuedConnection);
 }
 
 void WorkDriver::ended() {
@@ -67,8 +74,23 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
   return true;
 }
 
+// What only shows where the run is (a GIF started, frames done) is posted only while the window
+// keeps up: else the latest of each waits, and older ones are dropped, so that a window slower
+// than the run (10,000 small GIFs) is at most a moment behind it instead of working through a
+// queue of stale reports after the files are all written. What the window must count or tell
+// (a GIF missing or finished, a frame not written) is always posted.
 void WorkDriver::runSplit(SplitRun& run) {
   bool cancelled = false;
+  std::function<void()> pendingStart;
+  std::function<void()> pendingProgress;
+  const auto flushIfCaughtUp = [&] {
+    if (unhandled_ != 0 && !lockstep_)  // in lockstep every report is the window's at once
+      return;
+    if (pendingStart)
+      post(std::exchange(pendingStart, {}));
+    if (pendingProgress)
+      post(std::exchange(pendingProgress, {}));
+  };
   while (!run.done()) {
     if (cancelRequested_ && !std::exchange(cancelled, true))
       run.cancel();
@@ -78,18 +100,27 @@ void WorkDriver::runSplit(SplitRun& run) {
       if (auto* missing = std::get_if<GifMissing>(&event)) {
         post([this, path = shownPath(missing->gifPath)] { emit gifMissing(path); });
       } else if (auto* started = std::get_if<GifStarted>(&event)) {
-        auto shown = std::make_shared<FrameImage>(run.currentFile());
-        post([this, gif = std::move(*started), shown] { emit gifStarted(gif, *shown); });
+        pendingProgress = {};
+        pendingStart = [this, gif = std::move(*started), file = run.currentFile()] {
+          FrameImage shown(file);
+          emit gifStarted(gif, shown);
+        };
       } else if (auto* frames = std::get_if<FramesFinished>(&event)) {
-        post([this, finished = frames->finished, total = frames->frameCount] {
+        pendingProgress = [this, finished = frames->finished, total = frames->frameCount] {
           emit progress(finished, total);
-        });
+        };
       } else if (auto* notWritten = std::get_if<FrameNotWritten>(&event)) {
         post([this, failure = std::move(notWritten->failure)] { emit frameFailed(failure); });
       } else if (auto* end = std::get_if<GifFinished>(&event)) {
+        // The GIF is done: where it was no longer matters, unless it is the window's next news.
+        flushIfCaughtUp();
+        pendingStart = {};
+        pendingProgress = {};
         post([this, summary = std::move(end->summary)] { emit gifFinished(summary); });
       }
+      flushIfCaughtUp();
     }
+    flushIfCaughtUp();
     if (lockstep_ && !events.empty())
       awaitWindow();
   }

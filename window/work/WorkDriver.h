@@ -83,6 +83,7 @@ class WorkDriver : public QObject {
 
   Kind kind_ = Kind::None;
   std::atomic<bool> cancelRequested_{false};
+  std::atomic<int> unhandled_{0};  // reports posted that the window has not run yet
   std::mutex paceMutex_;
   std::condition_variable paceChanged_;
   bool frameShown_ = true;

@@ -16,8 +16,9 @@ struct ManifestEntry {
   std::string source;
   std::string folder;      // empty when the GIF never got one
   std::size_t frames = 0;  // frames written
-  std::string status;      // "done", "skipped", "missing", "failed" or "stopped"
-  std::string reason;      // why, when not done
+  // "done", "cut" (done, but the GIF is cut short), "skipped", "missing", "failed" or "stopped"
+  std::string status;
+  std::string reason;  // why, when not done
   double seconds = 0;
 
   // One JSON object on one line, with its newline.
@@ -33,6 +34,9 @@ class ManifestRecorder {
  private:
   std::chrono::steady_clock::time_point started_;
 };
+
+// "the file ends early, at byte 30000 in frame 75 of 76 (its later pixels are missing)".
+std::string earlyEndText(const EarlyEnd& end, std::size_t frameCount);
 
 ManifestEntry skippedEntry(const std::string& source, const std::string& folder);
 ManifestEntry failedEntry(const std::string& source, const std::string& reason);

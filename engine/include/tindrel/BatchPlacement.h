@@ -45,11 +45,17 @@ struct BatchOptions {
 struct BatchPlan {
   std::vector<std::string> gifPaths;
   std::vector<std::string> destinations;
+  // Per GIF: its Split-<name> is also the name of a folder the mirror makes for GIFs of the list
+  // (an input folder called Split-<name> beside it), so the GIF goes to "(2)" in any order.
+  std::vector<bool> firstNamesTaken;
   std::vector<ManifestEntry> settled;
 };
 
+// With skipDone, a GIF is done when its folder's record names its bytes and lists exactly the
+// frames `framePlan` picks, under the names it gives them.
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options);
+                    const BatchOptions& options,
+                    const FramePlan& framePlan = {});
 
 }  // namespace tindrel

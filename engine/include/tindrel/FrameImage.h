@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/EarlyEnd.h"
 #include "tindrel/IndexedImage.h"
 #include "tindrel/Result.h"
 #include "tindrel/RgbaImage.h"
@@ -44,6 +45,12 @@ class FrameImage {
   const std::shared_ptr<const GifFile>& file() const { return file_; }
 
   const Result& loadResult() const;
+  // Where the file ends when it is cut short (its frames go as far as it does); nullopt when
+  // it is whole or the image is empty.
+  std::optional<EarlyEnd> endsEarly() const;
+  // Fails when the file was cut, emptied or rewritten since it was opened: frames read since
+  // then may not be the file's.
+  Result sourceState() const;
   std::size_t frameCount() const;
   std::uint32_t width() const;
   std::uint32_t height() const;

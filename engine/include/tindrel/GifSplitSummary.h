@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "tindrel/EarlyEnd.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/Result.h"
 
@@ -16,6 +18,9 @@ struct GifSplitSummary {
   WriteSummary frames;
   Result result;            // ok when every frame was written
   std::string failurePath;  // what a failure is about: the GIF, its folder or a frame file
+  // The GIF is cut short: its frames were written as far as it goes (a browser shows the same),
+  // and frames.json says so. A split can succeed and still have this.
+  std::optional<EarlyEnd> endsEarly;
 };
 
 }  // namespace tindrel

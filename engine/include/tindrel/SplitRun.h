@@ -51,7 +51,8 @@ struct SplitRunSummary {
   std::size_t gifCount = 0;
   std::size_t complete = 0;  // every frame written
   std::size_t missing = 0;
-  std::size_t failed = 0;  // existed but not split completely (cancelled ones included)
+  std::size_t failed = 0;      // existed but not split completely (cancelled ones included)
+  std::size_t endedEarly = 0;  // split completely, but the GIF is cut short (complete counts them)
   bool cancelled = false;
   std::optional<GifSplitSummary> firstFailure;  // first GIF that existed and failed
 
@@ -79,6 +80,10 @@ class SplitRun {
     destinations_ = std::move(destinations);
   }
 
+  // Per GIF of the list, whether its Split-<name> is another's (a mirrored input folder of that
+  // name): then it starts at "(2)", whatever the order of the list.
+  void setFirstNamesTaken(std::vector<bool> taken) { firstNamesTaken_ = std::move(taken); }
+
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
   void step();
@@ -100,6 +105,7 @@ class SplitRun {
   std::string destination_;
   FramePlan plan_;
   std::vector<std::string> destinations_;
+  std::vector<bool> firstNamesTaken_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;
