@@ -33,8 +33,8 @@ TEST_F(AboutMenuTest, WebEntriesOpenTheirPages) {
     QAction* entry;
     const char* page;
   } entries[] = {
-      {form.OnlineHelp1, kUserGuidePage},
-      {form.CheckForUpdate1, kProductPage},
+      {ui.OnlineHelp1, kUserGuidePage},
+      {ui.CheckForUpdate1, kProductPage},
   };
   for (const auto& e : entries) {
     SCOPED_TRACE(e.entry->text().toStdString());
@@ -50,23 +50,24 @@ TEST_F(AboutMenuTest, AboutTwiceShowsTheSameSingleWindowOverTheMainWindow) {
   form.setGeometry(60, 40, 616, 496);
   form.show();
 
-  form.About1->trigger();
+  ui.About1->trigger();
   ASSERT_TRUE(about.isVisible());
   EXPECT_FALSE(about.isModal());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(about.windowHandle()->transientParent(), form.windowHandle());
-  EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version: 1.8.8.8"));
+  EXPECT_EQ(tindrel::test::childNamed<QLabel>(about, "lblVersion")->text(),
+            QStringLiteral("Version: 1.8.8.8"));
   const QPoint offset = about.geometry().center() - form.geometry().center();
   EXPECT_LE(offset.manhattanLength(), 4) << "off centre by " << offset.x() << "," << offset.y();
 
-  form.About1->trigger();
+  ui.About1->trigger();
   EXPECT_TRUE(about.isVisible());
   EXPECT_EQ(aboutWindowCount(), 1);
   EXPECT_TRUE(shell.targets().isEmpty());
 }
 
 TEST_F(AboutMenuTest, AboutWithoutAWindowDoesNothing) {
-  form.About1->trigger();
+  ui.About1->trigger();
   EXPECT_FALSE(about.isVisible());
 }
 

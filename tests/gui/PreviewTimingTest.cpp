@@ -54,7 +54,7 @@ class PreviewTiming : public WindowTest {
     return gif.build();
   }
 
-  QString timing() const { return form.PreviewBar1->timingLabel->text(); }
+  QString timing() const { return ui.PreviewBar1->timingLabel->text(); }
 };
 
 TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFrame) {
@@ -62,12 +62,12 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(frameItems(),
             (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "), QStringLiteral(" 3 ")}))
       << "item texts name the saved files: they stay as they were";
-  EXPECT_EQ(form.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
-  EXPECT_EQ(form.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
-  EXPECT_EQ(form.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
+  EXPECT_EQ(ui.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
+  EXPECT_EQ(ui.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
+  EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · loops forever"));
 
-  form.ListBox1->setCurrentRow(2);
+  ui.ListBox1->setCurrentRow(2);
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · loops forever"));
 
   showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
@@ -77,28 +77,28 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
 TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {
   showActive();
   showGif(QStringLiteral("twice.gif"), timedGif({2, 2, 2}, 1));
-  QSignalSpy shown(form.Player1, &FramePlayer::frameDue);
-  form.Panel2->setFocus();
-  QTest::keyClick(form.Panel2, Qt::Key_Space);
-  EXPECT_TRUE(form.Player1->isPlaying());
-  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Pause"));
+  QSignalSpy shown(ui.Player1, &FramePlayer::frameDue);
+  ui.Panel2->setFocus();
+  QTest::keyClick(ui.Panel2, Qt::Key_Space);
+  EXPECT_TRUE(ui.Player1->isPlaying());
+  EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Pause"));
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Player1->isPlaying(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !ui.Player1->isPlaying(); }, 5000));
   std::vector<std::size_t> frames;
   for (const QList<QVariant>& call : shown)
     frames.push_back(call.at(0).value<std::size_t>());
   EXPECT_EQ(frames, (std::vector<std::size_t>{1, 2, 0, 1, 2}));
-  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+  EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Play"));
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 2u);
-  EXPECT_EQ(form.ListBox1->currentRow(), 2) << "the list shows the frame left on screen";
+  EXPECT_EQ(ui.ListBox1->currentRow(), 2) << "the list shows the frame left on screen";
   EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{2}));
   const QImage last = preview();
   EXPECT_EQ(last.pixelColor(last.rect().center()), testColour(2));
 
-  form.PreviewBar1->playButton->click();
+  ui.PreviewBar1->playButton->click();
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u) << "played out: Play starts again";
-  form.PreviewBar1->playButton->click();
-  EXPECT_FALSE(form.Player1->isPlaying()) << "the same button pauses";
+  ui.PreviewBar1->playButton->click();
+  EXPECT_FALSE(ui.Player1->isPlaying()) << "the same button pauses";
 }
 
 TEST_F(PreviewTiming, SteppingClickingOrAnotherGifStopsPlayback) {
@@ -112,26 +112,26 @@ TEST_F(PreviewTiming, SteppingClickingOrAnotherGifStopsPlayback) {
   const Case cases[] = {
       {"a step in the frame list",
        [&] {
-         form.ListBox1->setFocus();
-         QTest::keyClick(form.ListBox1, Qt::Key_End);
+         ui.ListBox1->setFocus();
+         QTest::keyClick(ui.ListBox1, Qt::Key_End);
        }},
-      {"a click on the preview", [&] { QTest::mouseClick(form.Panel2, Qt::LeftButton); }},
+      {"a click on the preview", [&] { QTest::mouseClick(ui.Panel2, Qt::LeftButton); }},
       {"another GIF", [&] { showGif(QStringLiteral("other.gif"), endless); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     form.PlayPauseClick();
-    ASSERT_TRUE(form.Player1->isPlaying());
+    ASSERT_TRUE(ui.Player1->isPlaying());
     c.act();
-    EXPECT_FALSE(form.Player1->isPlaying());
-    EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(ui.Player1->isPlaying());
+    EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Play"));
   }
 }
 
 TEST_F(PreviewTiming, ASingleFrameDoesNotPlay) {
   showGif(QStringLiteral("still.gif"), timedGif({5}, 0));
   form.PlayPauseClick();
-  EXPECT_FALSE(form.Player1->isPlaying());
+  EXPECT_FALSE(ui.Player1->isPlaying());
 }
 
 }  // namespace

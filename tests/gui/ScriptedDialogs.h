@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/common/Dialogs.h"
@@ -21,6 +23,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<QString> pngFileAnswers;
   std::deque<QString> folderAnswers;
   std::deque<bool> confirmAnswers;
+  // Runs once, while the next question is open, as events reach the window under a real modal
+  // question (e.g. the work ends meanwhile).
+  std::function<void()> whileAsked;
 
   QStringList openGifFiles() override {
     calls.push_back("openGifFiles");
@@ -43,6 +48,8 @@ class ScriptedDialogs final : public Dialogs {
   }
   bool confirm(const QString& text) override {
     calls.push_back("confirm: " + text.toStdString());
+    if (whileAsked)
+      std::exchange(whileAsked, nullptr)();
     return next(confirmAnswers);
   }
 

@@ -60,9 +60,10 @@ void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
 }
 
 void TForm1::btnCancelSaveClick() {
-  if (!dialogs_.confirm(QStringLiteral("Cancel Save?")))
-    return;
-  work_.cancel();  // the frames in flight still finish; the message says how many were written
+  // The frames in flight still finish; the message says how many were written.
+  if (askAboutRunningWork(QStringLiteral("Cancel Save?")))
+    work_.cancel();
+  showHeldEndMessage();
 }
 
 void TForm1::Button2Click() {
@@ -98,6 +99,7 @@ void TForm1::frameSaved(std::size_t frameIndex) {
     return;
   CurrentFrameIndex = frameIndex;
   CurrentImage.selectActiveFrame(frameIndex);
+  previewFromComposer_ = false;  // the frames saved are shown as they are written
   Panel2->repaint();
 }
 
@@ -126,10 +128,12 @@ void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
     QApplication::restoreOverrideCursor();
   // Not repainted: the preview shows the last frame at its next repaint, as after activating
   // every frame in turn. Selected only now, so no repaint during the save composes it.
-  if (std::exchange(lastFrameWhenSaved_, false))
+  if (std::exchange(lastFrameWhenSaved_, false)) {
     CurrentImage.selectActiveFrame(FrameCount - 1);
+    previewFromComposer_ = false;
+  }
   showSavedFrames_ = false;
   if (closedAfterWork())
     return;
-  dialogs_.information(tindrel::exportMessage(summary));
+  tellAtEnd([this, text = tindrel::exportMessage(summary)] { dialogs_.information(text); });
 }

@@ -7,6 +7,7 @@
 
 #include "window/app/Unit1.h"
 #include "window/common/NativePath.h"
+#include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
 #include "window/output/OutputMessages.h"
 
@@ -57,6 +58,8 @@ void TForm1::showImage(tindrel::FrameImage image) {
   showSavedFrames_ = false;
   lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
+  Composer1->setFile(CurrentImage.file());
+  previewFromComposer_ = false;
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));
 
@@ -79,6 +82,5 @@ void TForm1::ListBox1Click() {
     return;
   Player1->stop();  // a step of the user's ends playback
   CurrentFrameIndex = std::size_t(row);
-  CurrentImage.selectActiveFrame(CurrentFrameIndex);
-  repaintPreview();
+  showFrame(CurrentFrameIndex);
 }

@@ -25,6 +25,7 @@
 #include "window/about/UnitAbout.h"
 #include "window/app/FileListView.h"
 #include "window/common/Dialogs.h"
+#include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
@@ -194,7 +195,11 @@ void TForm1::createControls() {
   Panel2->setAutoFillBackground(true);
   PreviewArea->setWidget(Panel2);
   PreviewBar1 = new PreviewBar(*Panel2, this);
+  PreviewBar1->setObjectName(QStringLiteral("PreviewBar1"));
   Player1 = new FramePlayer(this);
+  Player1->setObjectName(QStringLiteral("Player1"));
+  Composer1 = new FrameComposer(this);
+  Composer1->setObjectName(QStringLiteral("Composer1"));
 
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
@@ -294,7 +299,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  setWindowTitle(QStringLiteral("Tindrel"));
+  setWindowTitle(QGuiApplication::applicationDisplayName());
 }
 
 void TForm1::FormDestroy() {
@@ -360,10 +365,6 @@ void TForm1::ImgListClick() {
 
 void TForm1::ImgListKeyPress() {
   PopupMenu1->popup(ImgList->mapToGlobal(QPoint(0, ImgList->height())));
-}
-
-int TForm1::fileRowCount() const {
-  return ListView1->rowCount();
 }
 
 QString TForm1::filePathAt(int row) const {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
+class FrameComposer;
 class FramePlayer;
 class PreviewBar;
 class PreviewCanvas;
@@ -35,8 +37,9 @@ class EncoderPool;
 }  // namespace tindrel
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
-// every command shares. Its commands live beside it in app/ (one file per group of commands);
-// controls are public so the tests can reach them.
+// every command shares. Its commands live beside it in app/ (one file per group of commands).
+// Its controls are private; each carries its member name as object name, so tests find it with
+// findChild.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -47,45 +50,6 @@ class TForm1 : public QWidget {
   // Non-owning; the About window lives as long as the program.
   void setAboutWindow(TfrmAbout* about);
 
-  // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
-  FileListView* ListView1;
-  // Batch panel.
-  QWidget* Panel3;
-  QLabel* Label2;
-  QPushButton* Open;
-  QPushButton* Button7;  // "Select All"
-  QPushButton* Button4;  // "Delete Selected"
-  QPushButton* Button5;  // "Split Selected"
-  QPushButton* Button8;  // "Cancel Split"
-  QLabel* lblSplitProgressFrameTips;
-  QLabel* lblSplitProgressGIFTips;
-  // Beside the two labels while a split runs: frames of the current GIF, GIFs of the run.
-  QProgressBar* pbSplitProgressFrames;
-  QProgressBar* pbSplitProgressGIFs;
-  // Frame list: item i stands for frame i.
-  QListWidget* ListBox1;
-  // Preview area: draws the active frame; scrolls in PreviewArea when zoomed in.
-  PreviewCanvas* Panel2;
-  QScrollArea* PreviewArea;
-  // Play/Pause, zoom and the active frame's timing, under the preview.
-  PreviewBar* PreviewBar1;
-  FramePlayer* Player1;
-  // Bottom bar.
-  QWidget* Panel1;
-  QPushButton* Button2;  // "Save Selected Frames"
-  QPushButton* Button3;  // "Save All Frames"
-  // Under the two Save buttons while a save runs, and its cancel.
-  QProgressBar* pbSaveProgress;
-  QPushButton* btnCancelSave;
-  ClickableLabel* ImgList;
-  QLabel* Label1;  // "Total %d Frames"
-  QMenu* PopupMenu1;
-  QAction* OnlineHelp1;
-  QAction* CheckForUpdate1;
-  QAction* About1;
-
-  TfrmAbout* frmAbout = nullptr;
-
   // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
   // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
   // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
@@ -94,7 +58,6 @@ class TForm1 : public QWidget {
   tindrel::FrameImage CurrentImage;
   std::size_t FrameCount = 0;
   std::size_t CurrentFrameIndex = 0;
-  bool CancelRequested = false;  // set by "Cancel Split", cleared when a split starts
 
   tindrel::Dialogs& dialogs() { return dialogs_; }
   // Workers that encode and save PNGs for the split and the export; started on first use.
@@ -103,7 +66,6 @@ class TForm1 : public QWidget {
   tindrel::WorkDriver& work() { return work_; }
 
   // GIF file list helpers, rows 0-based in list order.
-  int fileRowCount() const;
   QString filePathAt(int row) const;
   std::vector<int> selectedFileRows() const;  // ascending
   // The selected rows once the user said Yes to `question`; empty when none was selected (the
@@ -135,6 +97,10 @@ class TForm1 : public QWidget {
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
   void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
 
+ signals:
+  // The preview has frame `frame` to draw from now on (composed here or by the composer).
+  void frameShown(std::size_t frame);
+
  public slots:
   void FormCreate();
   void FormShow();
@@ -147,7 +113,7 @@ class TForm1 : public QWidget {
   void ImgListKeyPress();
   void ListView1Click();
   void ListBox1Click();
-  // Play/Pause of the preview (frames/PreviewCommands.cpp).
+  // Play/Pause of the preview (PreviewCommands.cpp).
   void PlayPauseClick();
   // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
   void Button5Click();
@@ -170,14 +136,58 @@ class TForm1 : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
+  FileListView* ListView1;
+  // Batch panel.
+  QWidget* Panel3;
+  QLabel* Label2;
+  QPushButton* Open;
+  QPushButton* Button7;  // "Select All"
+  QPushButton* Button4;  // "Delete Selected"
+  QPushButton* Button5;  // "Split Selected"
+  QPushButton* Button8;  // "Cancel Split"
+  QLabel* lblSplitProgressFrameTips;
+  QLabel* lblSplitProgressGIFTips;
+  // Beside the two labels while a split runs: frames of the current GIF, GIFs of the run.
+  QProgressBar* pbSplitProgressFrames;
+  QProgressBar* pbSplitProgressGIFs;
+  // Frame list: item i stands for frame i.
+  QListWidget* ListBox1;
+  // Preview area: draws the active frame; scrolls in PreviewArea when zoomed in.
+  PreviewCanvas* Panel2;
+  QScrollArea* PreviewArea;
+  // Play/Pause, zoom and the active frame's timing, under the preview.
+  PreviewBar* PreviewBar1;
+  FramePlayer* Player1;
+  // Composes far frames for the preview off the window's thread.
+  FrameComposer* Composer1;
+  // Bottom bar.
+  QWidget* Panel1;
+  QPushButton* Button2;  // "Save Selected Frames"
+  QPushButton* Button3;  // "Save All Frames"
+  // Under the two Save buttons while a save runs, and its cancel.
+  QProgressBar* pbSaveProgress;
+  QPushButton* btnCancelSave;
+  ClickableLabel* ImgList;
+  QLabel* Label1;  // "Total %d Frames"
+  QMenu* PopupMenu1;
+  QAction* OnlineHelp1;
+  QAction* CheckForUpdate1;
+  QAction* About1;
+
+  TfrmAbout* frmAbout = nullptr;
+
   void createControls();
   void connectCommands();
-  // The preview's playback and timing (frames/PreviewCommands.cpp).
+  // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
   void preparePreview();
   void showTimingOf(const tindrel::FrameImage& image);
   void showPlayedFrame(std::size_t frame);
+  // Makes `frame` active and shows it: composed here when that is quick, else by Composer1
+  // while the last picture stays on screen.
+  void showFrame(std::size_t frame);
   void connectWork();
   // Enables each command only when it can act (CommandStates.cpp); called on every change of
   // the selections, the frame count or the work.
@@ -201,6 +211,11 @@ class TForm1 : public QWidget {
   void exportFinished(const tindrel::WriteSummary& summary);
   // True when the window closed at the end of the work; then no message follows.
   bool closedAfterWork();
+  // Shows a work's end message now, or holds it while a question about the work is open.
+  void tellAtEnd(std::function<void()> message);
+  void showHeldEndMessage();
+  // Yes to `question`, asked while work runs, and that same work still running after it.
+  bool askAboutRunningWork(const QString& question);
 
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;
@@ -208,6 +223,10 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
+  bool previewFromComposer_ = false;  // the preview draws Composer1's picture
+  unsigned workRun_ = 0;  // counts the runs started, so an answer acts on its own run only
+  int questionsOpen_ = 0;
+  std::function<void()> heldEndMessage_;
   int splitGifsDone_ = 0;            // rows of the running split finished or missing
   QStringList splitFailures_;        // "path: reason" of each failed row of the running split
   bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves

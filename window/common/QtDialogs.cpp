@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "window/common/Remembered.h"
@@ -39,12 +40,12 @@ QString QtDialogs::pickFolder() {
 }
 
 void QtDialogs::information(const QString& text) {
-  QMessageBox::information(parent_, QStringLiteral("Tindrel"), text);
+  QMessageBox::information(parent_, QGuiApplication::applicationDisplayName(), text);
 }
 
 void QtDialogs::report(const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Tindrel"), text, QMessageBox::Ok,
-                  parent_);
+  QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok, parent_);
   box.setDetailedText(details);
   box.exec();
 }

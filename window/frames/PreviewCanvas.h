@@ -23,7 +23,6 @@ class PreviewCanvas : public QWidget {
   void setFrameSource(std::function<const tindrel::RgbaImage&()> source);
   // The canvas size of the shown GIF; (0, 0) when none.
   void setImageSize(QSize size);
-  QSize imageSize() const { return imageSize_; }
 
   // 0 fits the frame to the area; n draws n screen pixels per image pixel.
   int zoom() const { return zoom_; }

@@ -2,16 +2,26 @@
 // own delays; stepping or clicking stops it.
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "window/app/Unit1.h"
+#include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/FrameTiming.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
 
 void TForm1::connectPreview() {
-  Panel2->setFrameSource(
-      [this]() -> const tindrel::RgbaImage& { return CurrentImage.activeFrame(); });
+  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& {
+    return previewFromComposer_ ? Composer1->frame() : CurrentImage.activeFrame();
+  });
+  connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
+    if (frame != CurrentImage.activeFrameIndex())
+      return;  // a later pick is on its way
+    previewFromComposer_ = true;
+    Panel2->update();
+    emit frameShown(frame);
+  });
   connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
   connect(Panel2, &PreviewCanvas::playPauseRequested, this, &TForm1::PlayPauseClick);
   connect(Panel2, &PreviewCanvas::clicked, Player1, &FramePlayer::stop);
@@ -26,16 +36,37 @@ void TForm1::PlayPauseClick() {
     Player1->play(CurrentImage.activeFrameIndex());
 }
 
+void TForm1::showFrame(std::size_t frame) {
+  // Painting this many canvas pixels takes a few milliseconds: done here, the frame shows at
+  // once; anything longer goes to the composer so the window keeps taking its events.
+  constexpr std::size_t kInlinePixels = std::size_t(1) << 20;
+  const std::size_t pixels = std::size_t(CurrentImage.width()) * CurrentImage.height();
+  const std::size_t painted =
+      frame + 1 - std::min(frame, CurrentImage.firstFrameComposedFor(frame));
+  if (painted * pixels <= kInlinePixels) {
+    CurrentImage.selectActiveFrame(frame);
+    previewFromComposer_ = false;
+    emit frameShown(frame);
+  } else if (!previewFromComposer_ || Composer1->frameIndex() != frame) {
+    if (!previewFromComposer_) {
+      Composer1->keepShowing(CurrentImage.activeFrame(), CurrentImage.activeFrameIndex());
+      previewFromComposer_ = true;
+    }
+    CurrentImage.selectActiveFrame(frame);  // only the index: this cursor composes nothing
+    Composer1->request(frame);
+  }
+  repaintPreview();
+}
+
 void TForm1::showPlayedFrame(std::size_t frame) {
   CurrentFrameIndex = frame;
-  CurrentImage.selectActiveFrame(frame);
+  showFrame(frame);
   {
     // The list follows the played frame, so what a pause leaves on screen is the frame "Save
     // Selected Frames" saves; a change made here is no step of the user's and plays on.
     const QSignalBlocker quiet(ListBox1);
     ListBox1->setCurrentRow(int(frame));
   }
-  repaintPreview();
 }
 
 void TForm1::preparePreview() {
