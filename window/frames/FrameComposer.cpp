@@ -2,6 +2,14 @@
 
 #include <utility>
 
+namespace {
+
+// Four times a cursor's default: its kept canvases (a quarter of them fixed key frames) bound
+// how many frames any pick paints to about a quarter of what they would be.
+constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
+
+}  // namespace
+
 FrameComposer::FrameComposer(QObject* parent) : QObject(parent), worker_([this] { run(); }) {}
 
 FrameComposer::~FrameComposer() {
@@ -58,7 +66,7 @@ void FrameComposer::run() {
     }
     if (!cursor || cursorGeneration != generation) {
       // A new GIF: a cursor of its own, whose kept canvases serve this file's later picks.
-      cursor = std::make_unique<tindrel::FrameImage>(file);
+      cursor = std::make_unique<tindrel::FrameImage>(file, kCacheBytes);
       cursorGeneration = generation;
     }
     cursor->selectActiveFrame(index);
