@@ -156,9 +156,12 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
     QString typed;
     QString written;
   };
+  // PNG bytes are never written under another extension.
   const Case cases[] = {
       {QStringLiteral("frame"), QStringLiteral("frame.png")},
       {QStringLiteral("third.png"), QStringLiteral("third.png")},
+      {QStringLiteral("shot.jpg"), QStringLiteral("shot.jpg.png")},
+      {QStringLiteral("LOUD.PNG"), QStringLiteral("LOUD.PNG")},
   };
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1, 2}));
   ui.ListBox1->setCurrentRow(2);  // a click: selects ' 3 ' and activates frame 2
@@ -168,10 +171,27 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
     dialogs.pngFileAnswers.push_back(outPath(c.typed));
     saveSelected();
     EXPECT_EQ(dialogs.calls, callsEndingWith({"savePngFile"}, QStringLiteral("Save Successful")));
+    EXPECT_EQ(dialogs.proposedNames.back(), "anim-3.png")
+        << "the GIF's stem and the frame's number";
     expectFrameFile(outPath(c.written), 2);
+    // The end message opens the folder and names the file.
+    ASSERT_FALSE(dialogs.ends.empty());
+    EXPECT_EQ(dialogs.ends.back().folder, out());
+    EXPECT_EQ(dialogs.ends.back().written, QStringList{c.written});
   }
   EXPECT_EQ(entries(out()),
-            (QStringList{QStringLiteral("frame.png"), QStringLiteral("third.png")}));
+            (QStringList{QStringLiteral("LOUD.PNG"), QStringLiteral("frame.png"),
+                         QStringLiteral("shot.jpg.png"), QStringLiteral("third.png")}));
+
+  // A name made here for a file that exists is asked about, since the dialog asked about
+  // another name.
+  dialogs.calls.clear();
+  dialogs.pngFileAnswers.push_back(outPath(QStringLiteral("shot.jpg")));
+  dialogs.confirmAnswers.push_back(false);
+  saveSelected();
+  EXPECT_EQ(dialogs.calls.back(),
+            "confirm: " + outPath(QStringLiteral("shot.jpg.png")).toStdString() +
+                " already exists. Replace it?");
 }
 
 TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {

@@ -31,8 +31,11 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
   EXPECT_EQ(loopText(std::nullopt), QStringLiteral("plays once"));
   EXPECT_EQ(loopText(0), QStringLiteral("loops forever"));
   EXPECT_EQ(loopText(2), QStringLiteral("plays 3 times"));
-  EXPECT_EQ(timingText(3, 150, 4, 0), QString::fromUtf8("Frame 4 of 150 · 40 ms · loops forever"));
-  EXPECT_EQ(timingText(0, 0, 0, std::nullopt), QString());
+  EXPECT_EQ(timingText(3, 150, 4), QString::fromUtf8("Frame 4 of 150 · 40 ms · split file 3.png"));
+  EXPECT_EQ(timingText(2, 3, 4, true),
+            QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · split file 2.png"));
+  EXPECT_EQ(timingText(0, 0, 0), QString());
+  EXPECT_EQ(timingToolTip(150, 0, false), QStringLiteral("The animation loops forever."));
 }
 
 class PreviewTiming : public WindowTest {
@@ -55,6 +58,7 @@ class PreviewTiming : public WindowTest {
   }
 
   QString timing() const { return ui.PreviewBar1->timingLabel->text(); }
+  QString timingTip() const { return ui.PreviewBar1->timingLabel->toolTip(); }
 };
 
 TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFrame) {
@@ -65,13 +69,16 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(ui.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
   EXPECT_EQ(ui.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
   EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · loops forever"));
+  // The list numbers from 1, the split's files from 0: the status line says both.
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · split file 0.png"));
+  EXPECT_EQ(timingTip(), QStringLiteral("The animation loops forever."));
 
   ui.ListBox1->setCurrentRow(2);
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · loops forever"));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · split file 2.png"));
 
   showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · plays once"));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · split file 0.png"));
+  EXPECT_EQ(timingTip(), QStringLiteral("The animation plays once."));
 }
 
 TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {

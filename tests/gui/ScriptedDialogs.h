@@ -18,6 +18,8 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::string> calls;
   // The detailed text of each report(), whose main text is recorded as "information: text".
   std::vector<std::string> details;
+  std::vector<EndReport> ends;
+  std::vector<std::string> proposedNames;  // by savePngFile
 
   std::deque<QStringList> gifFilesAnswers;
   std::deque<QString> pngFileAnswers;
@@ -31,8 +33,9 @@ class ScriptedDialogs final : public Dialogs {
     calls.push_back("openGifFiles");
     return next(gifFilesAnswers);
   }
-  QString savePngFile() override {
+  QString savePngFile(const QString& proposedName) override {
     calls.push_back("savePngFile");
+    proposedNames.push_back(proposedName.toStdString());
     return next(pngFileAnswers);
   }
   QString pickFolder() override {
@@ -45,6 +48,13 @@ class ScriptedDialogs final : public Dialogs {
   void report(const QString& text, const QString& detailedText) override {
     information(text);
     details.push_back(detailedText.toStdString());
+  }
+  // Recorded as "information: text", its failures (when any) in details, the whole in ends.
+  void endMessage(const EndReport& report) override {
+    information(report.text);
+    if (!report.failures.isEmpty())
+      details.push_back(report.failures.toStdString());
+    ends.push_back(report);
   }
   bool confirm(const QString& text) override {
     calls.push_back("confirm: " + text.toStdString());

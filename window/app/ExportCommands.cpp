@@ -20,10 +20,12 @@
 
 namespace {
 
-// The save dialog adds ".png" to a name typed without extension; any Dialogs gets the same rule.
+// The file is PNG whatever was typed: "shot" and "shot.jpg" become "shot.png" and
+// "shot.jpg.png", so no viewer is misled by the name.
 QString withPngSuffix(const QString& path) {
-  return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path
-                                                               : path + QStringLiteral(".png");
+  return QFileInfo(path).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0
+             ? path
+             : path + QStringLiteral(".png");
 }
 
 QString replaceQuestion(std::size_t existing, const QString& folder) {
@@ -55,6 +57,11 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
   const std::size_t total = targets.size();
+  exportNames_.clear();
+  for (const tindrel::FrameTarget& target : targets)
+    exportNames_.append(QFileInfo(tindrel::shownPath(target.path)).fileName());
+  exportFolder_ =
+      total > 0 ? QFileInfo(tindrel::shownPath(targets.front().path)).absolutePath() : QString();
   work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_);
   showProgress(0, total);
 }
@@ -76,11 +83,19 @@ void TForm1::Button2Click() {
   }
 
   if (rows.size() == 1) {
-    // The save dialog has asked before replacing a file.
-    const QString path = dialogs_.savePngFile();
-    if (path.isEmpty())
+    const std::size_t frame = CurrentImage.activeFrameIndex();
+    const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
+                                                 : QFileInfo(shownGifPath_).completeBaseName();
+    const QString chosen =
+        dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
+    if (chosen.isEmpty())
       return;
-    startExport({{CurrentImage.activeFrameIndex(), tindrel::nativePath(withPngSuffix(path))}});
+    // The save dialog has asked before replacing the file it named, not one named here.
+    const QString path = withPngSuffix(chosen);
+    if (path != chosen && fileExists(path) &&
+        !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
+      return;
+    startExport({{frame, tindrel::nativePath(path)}});
     return;
   }
 
@@ -135,5 +150,10 @@ void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
   showSavedFrames_ = false;
   if (closedAfterWork())
     return;
-  tellAtEnd([this, text = tindrel::exportMessage(summary)] { dialogs_.information(text); });
+  tindrel::EndReport report;
+  report.text = tindrel::exportMessage(summary);
+  report.folder = exportFolder_;
+  if (summary.written > 0)
+    report.written.append(tindrel::namesText(exportNames_, summary.written, summary.total));
+  tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }

@@ -7,6 +7,7 @@
 
 #include "window/app/Unit1.h"
 #include "window/common/NativePath.h"
+#include "window/frames/CutGif.h"
 #include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
 #include "window/output/OutputMessages.h"
@@ -49,6 +50,7 @@ void TForm1::ListView1Click() {
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
+  shownGifPath_ = path;
   showImage(tindrel::FrameImage::open(tindrel::nativePath(path)));
 }
 
@@ -59,6 +61,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
   Composer1->setFile(CurrentImage.file());
+  endsEarly_ = CurrentImage.file() && tindrel::endsEarly(*CurrentImage.file());
   previewFromComposer_ = false;
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));

@@ -87,6 +87,8 @@ void TForm1::preparePreview() {
 
 void TForm1::showTimingOf(const tindrel::FrameImage& image) {
   const std::size_t frame = image.activeFrameIndex();
-  PreviewBar1->setTimingText(tindrel::timingText(
-      frame, image.frameCount(), image.frameDelayCentiseconds(frame), image.loopCount()));
+  PreviewBar1->setTimingText(
+      tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
+                          endsEarly_),
+      tindrel::timingToolTip(image.frameCount(), image.loopCount(), endsEarly_));
 }

@@ -12,6 +12,7 @@
 #include "window/app/Unit1.h"
 #include "window/common/Dialogs.h"
 #include "window/common/NativePath.h"
+#include "window/frames/FrameTiming.h"
 #include "window/output/OutputMessages.h"
 
 void TForm1::connectWork() {
@@ -62,6 +63,9 @@ void TForm1::Button5Click() {
     return;
 
   splitFailures_.clear();
+  splitWritten_.clear();
+  splitCuts_.clear();
+  splitDestination_ = destination;
   // The last run's texts say nothing about this one.
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
     stale->clear();
@@ -82,8 +86,12 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
   lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
+  shownGifPath_ = tindrel::shownPath(gif.gifPath);
   showImage(std::move(shown));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
+  if (endsEarly_)
+    splitCuts_.append(tindrel::shownPath(gif.gifPath) + QStringLiteral(": ") +
+                      tindrel::endsEarlyText(gif.frameCount));
   showProgress(0, gif.frameCount);
   // Files are written last to first, so none can be written before every frame is composed
   // and encoded: the bar says busy until the first one is.
@@ -93,6 +101,9 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
 
 void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
+  if (summary.frames.written > 0)
+    splitWritten_.append(tindrel::writtenFilesText(tindrel::shownPath(summary.folder),
+                                                   summary.frames.written, summary.frames.total));
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
   const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());
@@ -101,20 +112,24 @@ void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
 }
 
 void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
-  const QStringList failures = std::exchange(splitFailures_, {});
+  tindrel::EndReport report;
+  report.failures = std::exchange(splitFailures_, {}).join(QLatin1Char('\n'));
+  report.folder = splitDestination_;
+  report.written = std::exchange(splitWritten_, {});
+  const QStringList cuts = std::exchange(splitCuts_, {});
   if (closedAfterWork())
     return;
   if (summary.cancelled)
-    tellAtEnd([this, failures] {
-      dialogs_.report(QStringLiteral("Split Cancel"), failures.join(QLatin1Char('\n')));
-    });
-  else if (failures.isEmpty())
-    tellAtEnd([this] { dialogs_.information(QStringLiteral("Split Successfully")); });
+    report.text = QStringLiteral("Split Cancel");
+  else if (report.failures.isEmpty())
+    report.text = QStringLiteral("Split Successfully");
   else
-    tellAtEnd([this, failures, gifCount = summary.gifCount] {
-      dialogs_.report(tindrel::incompleteRunText(failures, gifCount),
-                      failures.join(QLatin1Char('\n')));
-    });
+    report.text =
+        tindrel::incompleteRunText(report.failures.split(QLatin1Char('\n')), summary.gifCount);
+  // A cut GIF is split as far as it goes; the message says it was not whole.
+  if (!cuts.isEmpty())
+    report.text += QLatin1Char('\n') + cuts.join(QLatin1Char('\n'));
+  tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }
 
 bool TForm1::closedAfterWork() {

@@ -223,12 +223,20 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
-  bool previewFromComposer_ = false;  // the preview draws Composer1's picture
-  unsigned workRun_ = 0;  // counts the runs started, so an answer acts on its own run only
+  bool previewFromComposer_ = false;
+  bool endsEarly_ = false;  // the shown GIF's file is cut
+  QString shownGifPath_;    // the shown GIF's path, for the names proposed for its frames  // the
+                            // preview draws Composer1's picture
+  unsigned workRun_ = 0;    // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::function<void()> heldEndMessage_;
-  int splitGifsDone_ = 0;            // rows of the running split finished or missing
-  QStringList splitFailures_;        // "path: reason" of each failed row of the running split
+  int splitGifsDone_ = 0;      // rows of the running split finished or missing
+  QStringList splitFailures_;  // "path: reason" of each failed row of the running split
+  QString splitDestination_;   // the running split's folder
+  QStringList splitWritten_;   // a line per GIF: its folder and the files written there
+  QStringList splitCuts_;      // "path: the file ends early: …" of each cut GIF split
+  QString exportFolder_;       // the running save's folder and its files' names
+  QStringList exportNames_;
   bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
   bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
   bool lastFrameWhenSaved_ = false;  // and leaves the last frame active
