@@ -12,9 +12,7 @@
 #include "window/frames/PreviewCanvas.h"
 
 void TForm1::connectPreview() {
-  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& {
-    return previewFromComposer_ ? Composer1->frame() : CurrentImage.activeFrame();
-  });
+  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownFrame(); });
   connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
     if (frame != CurrentImage.activeFrameIndex())
       return;  // a later pick is on its way
@@ -25,8 +23,18 @@ void TForm1::connectPreview() {
   connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
   connect(Panel2, &PreviewCanvas::playPauseRequested, this, &TForm1::PlayPauseClick);
   connect(Panel2, &PreviewCanvas::clicked, Player1, &FramePlayer::stop);
+  connect(Panel2, &PreviewCanvas::stepRequested, this, &TForm1::stepFrame);
   connect(Player1, &FramePlayer::playingChanged, PreviewBar1, &PreviewBar::setPlaying);
   connect(Player1, &FramePlayer::frameDue, this, &TForm1::showPlayedFrame);
+}
+
+void TForm1::stepFrame(int delta) {
+  if (ListBox1->count() == 0)
+    return;
+  // From the frame shown, which the list has no current row for before the first pick.
+  const int row =
+      std::clamp(int(CurrentImage.activeFrameIndex()) + delta, 0, ListBox1->count() - 1);
+  ListBox1->setCurrentRow(row);  // selects it alone and shows it, as a click does
 }
 
 void TForm1::PlayPauseClick() {

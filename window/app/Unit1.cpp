@@ -273,6 +273,7 @@ void TForm1::connectCommands() {
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 
   connectPreview();
+  connectCopyCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
   connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,

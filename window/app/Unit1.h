@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstddef>
@@ -20,6 +21,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -87,6 +89,10 @@ class TForm1 : public QWidget {
   // The file list's height in a window of this height: 163 at the first size, growing with it.
   static int fileListHeight(int windowHeight);
 
+  // The frame shown as a PNG (and as an image) for the clipboard or a drag; with `asFile` also
+  // as a file in a folder of the window's own, for drops that take files. Nothing without a GIF.
+  std::unique_ptr<QMimeData> shownFrameMimeData(bool asFile);
+
   // Schedules a repaint of the preview area and shows the active frame's timing.
   void repaintPreview();
 
@@ -125,6 +131,8 @@ class TForm1 : public QWidget {
   void OnlineHelp1Click();
   void CheckForUpdate1Click();
   void About1Click();
+  // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
+  void copyShownFrame();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -189,6 +197,11 @@ class TForm1 : public QWidget {
   // while the last picture stays on screen.
   void showFrame(std::size_t frame);
   void connectWork();
+  void connectCopyCommands();
+  // What the preview draws now.
+  const tindrel::RgbaImage& shownFrame();
+  // Step by `delta` frames in the frame list, as Up/Down there do.
+  void stepFrame(int delta);
   // Enables each command only when it can act (CommandStates.cpp); called on every change of
   // the selections, the frame count or the work.
   void updateCommandStates();
@@ -224,10 +237,11 @@ class TForm1 : public QWidget {
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
   bool previewFromComposer_ = false;
-  bool endsEarly_ = false;  // the shown GIF's file is cut
-  QString shownGifPath_;    // the shown GIF's path, for the names proposed for its frames  // the
-                            // preview draws Composer1's picture
-  unsigned workRun_ = 0;    // counts the runs started, so an answer acts on its own run only
+  bool endsEarly_ = false;    // the shown GIF's file is cut
+  QTemporaryDir dragFolder_;  // frames dragged out are written here
+  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames  // the
+                              // preview draws Composer1's picture
+  unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::function<void()> heldEndMessage_;
   int splitGifsDone_ = 0;      // rows of the running split finished or missing

@@ -1,5 +1,6 @@
 #include "window/frames/PreviewCanvas.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -109,14 +110,40 @@ void PreviewCanvas::resizeEvent(QResizeEvent* event) {
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  if (event->button() == Qt::LeftButton)
+    pressedAt_ = event->position().toPoint();
   emit clicked();
   QWidget::mousePressEvent(event);
 }
 
-void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-    emit playPauseRequested();
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (pressedAt_ && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - *pressedAt_).manhattanLength() >=
+          QApplication::startDragDistance()) {
+    pressedAt_.reset();
+    emit dragRequested();
     return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Space:
+        emit playPauseRequested();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Comma:
+        emit stepRequested(-1);
+        return;
+      case Qt::Key_Right:
+      case Qt::Key_Period:
+        emit stepRequested(1);
+        return;
+      default:
+        break;
+    }
   }
   QWidget::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace tindrel {
 struct RgbaImage;
@@ -39,11 +40,16 @@ class PreviewCanvas : public QWidget {
   void scaleChanged();
   void clicked();
   void playPauseRequested();
+  // The frame is dragged out of the preview (a press, then a move past the drag distance).
+  void dragRequested();
+  // Left/Right or ,/. asked for the frame before (-1) or after (+1).
+  void stepRequested(int delta);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
@@ -54,4 +60,5 @@ class PreviewCanvas : public QWidget {
   std::function<const tindrel::RgbaImage&()> source_;
   QSize imageSize_;
   int zoom_ = 0;
+  std::optional<QPoint> pressedAt_;  // while the left button is down, until a drag starts
 };
