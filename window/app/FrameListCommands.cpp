@@ -10,6 +10,7 @@
 #include "window/frames/CutGif.h"
 #include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
+#include "window/frames/PreviewCanvas.h"
 #include "window/output/OutputMessages.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
@@ -65,6 +66,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   previewFromComposer_ = false;
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));
+  Panel2->setZoom(0);  // each GIF starts fitted
 
   QStringList captions;
   captions.reserve(qsizetype(FrameCount));

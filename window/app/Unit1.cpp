@@ -148,6 +148,7 @@ void TForm1::createControls() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setWordWrap(false);
   ListView1->setShowGrid(false);
+  ListView1->setTabKeyNavigation(false);  // Tab leaves the list, never walks (and loads) rows
 
   Panel3 = panel(this, "Panel3", kBatchPanelHeight);
   Label2 = centredLabel(Panel3, "Label2");
@@ -346,6 +347,8 @@ void TForm1::appendFileRows(const QStringList& paths) {
     cell->setToolTip(path);
     ListView1->setItem(row, 1, cell);
   }
+  if (!paths.isEmpty())
+    ListView1->scrollToBottom();  // the rows just added are in view
 }
 
 void TForm1::Button7Click() {

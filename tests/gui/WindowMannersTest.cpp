@@ -1,0 +1,75 @@
+// The window behaves as good viewers do: a hint in the empty list, Tab leaving the file list,
+// Shift+Home/End extending the selection, added rows in view, each GIF fitted at first and the
+// preview's buttons off without a GIF.
+#include <QLabel>
+#include <QScrollBar>
+
+#include "WindowFixture.h"
+
+namespace tindrel::test {
+namespace {
+
+using WindowManners = WindowTest;
+
+// Pixels of the list's viewport that differ from its background.
+int drawnPixels(QWidget& viewport) {
+  const QImage shot = viewport.grab().toImage();
+  const QRgb background = shot.pixel(1, 1);
+  int drawn = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      drawn += shot.pixel(x, y) != background ? 1 : 0;
+  return drawn;
+}
+
+TEST_F(WindowManners, TheEmptyListSaysWhatToDoAndAddedRowsAreScrolledIntoView) {
+  form.show();
+  EXPECT_EQ(FileListView::emptyHint(), QStringLiteral("Drop GIF files here or press Open"));
+  EXPECT_GT(drawnPixels(*ui.ListView1->viewport()), 0) << "the hint is drawn";
+
+  QStringList paths;
+  for (int i = 0; i < 40; ++i)
+    paths.append(dir.filePath(QStringLiteral("g%1.gif").arg(i)));
+  openFiles(paths);
+  const QRect last = ui.ListView1->visualRect(ui.ListView1->model()->index(39, 1));
+  EXPECT_TRUE(ui.ListView1->viewport()->rect().intersects(last)) << "the last row added is seen";
+
+  selectFileRows({0});
+  for (int i = 0; i < 40; ++i)
+    ui.ListView1->removeRow(0);
+  EXPECT_GT(drawnPixels(*ui.ListView1->viewport()), 0) << "empty again: the hint again";
+}
+
+TEST_F(WindowManners, TabLeavesTheFileListAndShiftEndOrHomeExtendTheSelection) {
+  showActive();
+  openFiles({dir.filePath(QStringLiteral("a.gif")), dir.filePath(QStringLiteral("b.gif")),
+             dir.filePath(QStringLiteral("c.gif")), dir.filePath(QStringLiteral("d.gif"))});
+  ui.ListView1->setFocus();
+  ui.ListView1->setCurrentCell(1, 1);
+  QTest::keyClick(ui.ListView1, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{1, 2, 3}));
+  QTest::keyClick(ui.ListView1, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0, 1}));
+  QTest::keyClick(ui.ListView1, Qt::Key_End);
+  EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{3}));
+
+  QTest::keyClick(ui.ListView1, Qt::Key_Tab);
+  EXPECT_FALSE(ui.ListView1->hasFocus()) << "Tab moves on to the next control";
+  EXPECT_EQ(ui.ListView1->currentRow(), 3) << "and walks no row";
+}
+
+TEST_F(WindowManners, EachGifStartsFittedAndThePreviewButtonsNeedAGif) {
+  form.show();
+  EXPECT_FALSE(ui.PreviewBar1->isEnabled());
+  showGif(QStringLiteral("a.gif"), solidFramesGif(8, 8, {0, 1}));
+  EXPECT_TRUE(ui.PreviewBar1->isEnabled());
+  ui.Panel2->setZoom(8);
+  showGif(QStringLiteral("b.gif"), solidFramesGif(8, 8, {2}));
+  EXPECT_EQ(ui.Panel2->zoom(), 0) << "a new GIF is fitted, whatever the last one's zoom";
+  EXPECT_TRUE(ui.PreviewBar1->findChild<QLabel*>(QStringLiteral("zoomLabel"))
+                  ->text()
+                  .startsWith(QStringLiteral("Fit ")));
+}
+
+}  // namespace
+}  // namespace tindrel::test
