@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QUrl>
 #include <QWindow>
 
 #include "WindowFixture.h"  // the real main window
 #include "window/about/ProductIdentity.h"
 #include "window/about/UnitAbout.h"
 #include "window/about/UnitCommon.h"
+#include "window/about/UserGuide.h"
 #include "window/app/Unit1.h"
 
 namespace {
@@ -28,20 +30,22 @@ class AboutMenuTest : public tindrel::test::WindowTest {
   TfrmAbout about;
 };
 
-TEST_F(AboutMenuTest, WebEntriesOpenTheirPages) {
-  const struct {
-    QAction* entry;
-    const char* page;
-  } entries[] = {
-      {ui.OnlineHelp1, kUserGuidePage},
-      {ui.CheckForUpdate1, kProductPage},
-  };
-  for (const auto& e : entries) {
-    SCOPED_TRACE(e.entry->text().toStdString());
-    const int before = shell.targets().size();
-    e.entry->trigger();
-    EXPECT_EQ(shell.targets().mid(before), QStringList{QString::fromUtf8(e.page)});
-  }
+TEST_F(AboutMenuTest, HelpOpensTheGuideShippedWithTheProgramAndUpdateSaysTheVersion) {
+  const QString guide = tindrel::userGuidePath();
+  ASSERT_FALSE(guide.isEmpty()) << "the guide is found from the build folder";
+  EXPECT_TRUE(guide.endsWith(QStringLiteral("/guide/index.html")));
+  ui.OnlineHelp1->trigger();
+  EXPECT_EQ(shell.targets(), QStringList{QUrl::fromLocalFile(guide).toString()});
+  EXPECT_TRUE(shell.targets().front().startsWith(QStringLiteral("file:///")));
+
+  dialogs.calls.clear();
+  ui.CheckForUpdate1->trigger();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls.front().rfind(
+                "information: Tindrel " + std::string(kVersion) + " is installed. ", 0),
+            0u)
+      << dialogs.calls.front();
+  EXPECT_EQ(shell.targets().size(), 1) << "nothing opened for the update";
   EXPECT_FALSE(about.isVisible());
 }
 

@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <QUrl>
+
 #include "WindowFixture.h"
 #include "window/about/ClickableLabel.h"
 #include "window/about/ProductIdentity.h"
 #include "window/about/UnitCommon.h"
+#include "window/about/UserGuide.h"
 
 namespace tindrel::test {
 namespace {
@@ -81,7 +84,7 @@ TEST_F(WindowKeyboard, KeyboardFocusAndHoverAreDrawnDifferently) {
 TEST_F(WindowKeyboard, F1OpensTheUserGuide) {
   const ShellOpenRecorder shell;
   QTest::keyClick(ui.ListView1, Qt::Key_F1);
-  EXPECT_EQ(shell.targets(), QStringList{QString::fromUtf8(identity::kUserGuidePage)});
+  EXPECT_EQ(shell.targets(), QStringList{QUrl::fromLocalFile(userGuidePath()).toString()});
 }
 
 }  // namespace
