@@ -126,5 +126,44 @@ TEST_F(PreviewZoom, TransparentPixelsShowACheckerboardThatKeepsItsSizeWhenZoomed
   }
 }
 
+// The image point under `onScreen` (a point of the preview's visible area), in image pixels.
+QPointF imagePointAt(PreviewCanvas& canvas, QScrollArea& area, QPoint onScreen) {
+  const QPoint at = canvas.mapFrom(area.viewport(), onScreen);
+  const QRect frame = canvas.frameRect();
+  return QPointF(at - frame.topLeft()) / canvas.scale();
+}
+
+TEST_F(PreviewZoom, TheWheelKeepsThePointUnderTheCursorAndKeysKeepTheCentre) {
+  form.show();
+  showGif(QStringLiteral("wide.gif"), solidFramesGif(480, 360, {3}));
+  QScrollArea& area = *ui.PreviewArea;
+  PreviewCanvas& canvas = *ui.Panel2;
+  // From a zoom that scrolls already: a frame smaller than the area stays centred instead.
+  canvas.setZoom(2);
+  QApplication::sendPostedEvents();
+  const QRect fitted = canvas.visibleRegion().boundingRect();
+  const QPoint cursor = canvas.mapTo(
+      area.viewport(), fitted.topLeft() + QPoint(fitted.width() / 4, fitted.height() / 3));
+  const QPointF chosen = imagePointAt(canvas, area, cursor);
+  for (int wheel : {120, 120, 120, -120}) {
+    QWheelEvent event(QPointF(canvas.mapFrom(area.viewport(), cursor)), QPointF(), QPoint(),
+                      QPoint(0, wheel), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&canvas, &event);
+    SCOPED_TRACE(canvas.zoom());
+    const QPointF now = imagePointAt(canvas, area, cursor);
+    EXPECT_NEAR(now.x(), chosen.x(), 1.0);
+    EXPECT_NEAR(now.y(), chosen.y(), 1.0);
+  }
+  ASSERT_GE(canvas.zoom(), 3);
+
+  const QPoint centre = area.viewport()->rect().center();
+  const QPointF middle = imagePointAt(canvas, area, centre);
+  QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier);
+  const QPointF kept = imagePointAt(canvas, area, centre);
+  EXPECT_NEAR(kept.x(), middle.x(), 1.0);
+  EXPECT_NEAR(kept.y(), middle.y(), 1.0);
+}
+
 }  // namespace
 }  // namespace tindrel::test

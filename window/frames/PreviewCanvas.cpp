@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -59,15 +61,53 @@ void PreviewCanvas::setZoom(int zoom) {
   setImageSize(imageSize_);
 }
 
-void PreviewCanvas::zoomIn() {
+int PreviewCanvas::zoomedIn() const {
   // From fit, the first whole step above what fit shows.
-  setZoom(zoom_ > 0 ? zoom_ + 1 : int(std::floor(scale())) + 1);
+  return zoom_ > 0 ? zoom_ + 1 : int(std::floor(scale())) + 1;
+}
+
+int PreviewCanvas::zoomedOut() const {
+  // Below the fitted size there is nothing more to see: go back to fit.
+  const int smaller = zoom_ - 1;
+  return smaller >= 1 && smaller > tindrel::fitScale(areaSize(), imageSize_) ? smaller : 0;
+}
+
+void PreviewCanvas::zoomIn() {
+  zoomAround(zoomedIn(), visibleRegion().boundingRect().center());
 }
 
 void PreviewCanvas::zoomOut() {
-  // Below the fitted size there is nothing more to see: go back to fit.
-  const int smaller = zoom_ - 1;
-  setZoom(smaller >= 1 && smaller > tindrel::fitScale(areaSize(), imageSize_) ? smaller : 0);
+  zoomAround(zoomedOut(), visibleRegion().boundingRect().center());
+}
+
+void PreviewCanvas::zoomInAround(QPoint at) {
+  zoomAround(zoomedIn(), at);
+}
+
+void PreviewCanvas::zoomOutAround(QPoint at) {
+  zoomAround(zoomedOut(), at);
+}
+
+void PreviewCanvas::zoomAround(int zoom, QPoint at) {
+  auto* area =
+      parentWidget() ? qobject_cast<QScrollArea*>(parentWidget()->parentWidget()) : nullptr;
+  const QRect before = frameRect();
+  if (!area || before.isEmpty()) {
+    setZoom(zoom);
+    return;
+  }
+  // Where `at` is in the image (as a fraction) and on screen.
+  const double fx = double(at.x() - before.x()) / before.width();
+  const double fy = double(at.y() - before.y()) / before.height();
+  const QPoint onScreen = mapTo(area->viewport(), at);
+  setZoom(zoom);
+  // The scroll area resizes this widget at its next layout: now, so the bars can be set.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QRect after = frameRect();
+  const QPoint same(after.x() + int(std::lround(fx * after.width())),
+                    after.y() + int(std::lround(fy * after.height())));
+  area->horizontalScrollBar()->setValue(same.x() - onScreen.x());
+  area->verticalScrollBar()->setValue(same.y() - onScreen.y());
 }
 
 double PreviewCanvas::scale() const {
@@ -154,9 +194,10 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event) {
     return;
   }
   const int steps = event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
   if (steps > 0)
-    zoomIn();
+    zoomInAround(at);
   else if (steps < 0)
-    zoomOut();
+    zoomOutAround(at);
   event->accept();
 }

@@ -30,6 +30,11 @@ class PreviewCanvas : public QWidget {
   void setZoom(int zoom);
   void zoomIn();
   void zoomOut();
+  // The same keeping the image point under `at` (this widget's coordinates) where it is on
+  // screen, as viewers do; the plain ones keep the visible centre.
+  void zoomAround(int zoom, QPoint at);
+  void zoomInAround(QPoint at);
+  void zoomOutAround(QPoint at);
   // The scale the frame is drawn at right now (fit: 1 or below).
   double scale() const;
   // Where the frame is drawn, in this widget's coordinates.
@@ -56,6 +61,8 @@ class PreviewCanvas : public QWidget {
  private:
   // The visible area the frame is fitted into: the scroll area's viewport.
   QSize areaSize() const;
+  int zoomedIn() const;
+  int zoomedOut() const;
 
   std::function<const tindrel::RgbaImage&()> source_;
   QSize imageSize_;
