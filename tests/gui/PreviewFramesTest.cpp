@@ -159,7 +159,7 @@ TEST_F(PreviewFrames, TheFrameIsDrawnUniformlyFittedInsideAnOutline) {
     ASSERT_NE(background, testColour(3));
     for (QPoint corner : {drawn.topLeft(), drawn.bottomRight()})
       EXPECT_EQ(shown.pixelColor(corner), testColour(3)) << corner.x() << "," << corner.y();
-    const QRgb outline = ui.Panel2->palette().color(QPalette::Mid).rgba();
+    const QRgb outline = ui.Panel2->outlineColour().rgba();
     for (QPoint step : {QPoint(1, 1), QPoint(2, 2)}) {
       for (QPoint outside : {drawn.topLeft() - step, drawn.bottomRight() + step}) {
         if (shown.rect().contains(outside)) {

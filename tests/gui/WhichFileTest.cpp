@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Frame 1 of 3 read, file ends early · 0 ms (played as 100 ms) · split file 0.png"},
         CutCase{"InsideTheLastFrame", 4,
                 "Frame 1 of 3 read, file ends early · 0 ms (played as 100 ms) · split file 0.png"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WhichFile, TheSplitsEndMessageGivesTheFolderAndEachGifsFiles) {
   openFiles({writeFile(QStringLiteral("a.gif"), solidFramesGif(4, 4, {0, 1})),

@@ -71,5 +71,28 @@ TEST_F(WindowManners, EachGifStartsFittedAndThePreviewButtonsNeedAGif) {
                   .startsWith(QStringLiteral("Fit ")));
 }
 
+TEST_F(WindowManners, TheCanvasOutlineShowsOnLightAndDarkBackgrounds) {
+  form.show();
+  showGif(QStringLiteral("a.gif"), solidFramesGif(8, 8, {0}));
+  // The dark theme's canvas and text colours, and a light desktop's.
+  const std::pair<QColor, QColor> themes[] = {{QColor(35, 37, 41), QColor(0xe8, 0xe3, 0xd3)},
+                                              {QColor(240, 240, 240), QColor(0, 0, 0)}};
+  for (const auto& [back, text] : themes) {
+    SCOPED_TRACE(back.name().toStdString());
+    QPalette palette = ui.Panel2->palette();
+    palette.setColor(ui.Panel2->backgroundRole(), back);
+    palette.setColor(ui.Panel2->foregroundRole(), text);
+    palette.setColor(QPalette::Mid, QColor(38, 40, 44));
+    ui.Panel2->setPalette(palette);
+    const QImage shown = preview();
+    const QColor outline = shown.pixelColor(ui.Panel2->frameRect().topLeft() - QPoint(1, 1));
+    const QColor around = shown.pixelColor(0, 0);
+    const int contrast = std::abs(outline.red() - around.red()) +
+                         std::abs(outline.green() - around.green()) +
+                         std::abs(outline.blue() - around.blue());
+    EXPECT_GE(contrast, 150) << "outline " << outline.name().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tindrel::test

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AskedCase{"SaveAllCancelYes", Job::SaveAll, Asked::Cancel, true},
                       AskedCase{"SaveSelectedQuitYes", Job::SaveSelected, Asked::Close, true},
                       AskedCase{"SaveSelectedCancelYes", Job::SaveSelected, Asked::Cancel, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tindrel::test

@@ -37,11 +37,11 @@ void TForm1::connectCopyCommands() {
   auto* copy = new QShortcut(QKeySequence::Copy, this);
   connect(copy, &QShortcut::activated, this, &TForm1::copyShownFrame);
   connect(Panel2, &PreviewCanvas::dragRequested, this, [this] {
-    std::unique_ptr<QMimeData> data = shownFrameMimeData(true);
-    if (!data)
+    std::unique_ptr<QMimeData> mime = shownFrameMimeData(true);
+    if (!mime)
       return;
     auto* drag = new QDrag(Panel2);  // owned by Qt, deleted after the drop
-    drag->setMimeData(data.release());
+    drag->setMimeData(mime.release());
     drag->exec(Qt::CopyAction);
   });
 }
@@ -55,9 +55,9 @@ std::unique_ptr<QMimeData> TForm1::shownFrameMimeData(bool asFile) {
     return nullptr;
   const QImage image = toQImage(shownFrame());
   const QByteArray png = pngBytes(image);
-  auto data = std::make_unique<QMimeData>();
-  data->setData(QStringLiteral("image/png"), png);
-  data->setImageData(image);
+  auto mime = std::make_unique<QMimeData>();
+  mime->setData(QStringLiteral("image/png"), png);
+  mime->setImageData(image);
   if (asFile && dragFolder_.isValid()) {
     // Named as "Save Selected Frames" proposes, so the dropped file says where it came from.
     const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
@@ -66,12 +66,12 @@ std::unique_ptr<QMimeData> TForm1::shownFrameMimeData(bool asFile) {
         QStringLiteral("%1-%2.png").arg(stem).arg(CurrentImage.activeFrameIndex() + 1));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
-      data->setUrls({QUrl::fromLocalFile(path)});
+      mime->setUrls({QUrl::fromLocalFile(path)});
   }
-  return data;
+  return mime;
 }
 
 void TForm1::copyShownFrame() {
-  if (std::unique_ptr<QMimeData> data = shownFrameMimeData(false))
-    QGuiApplication::clipboard()->setMimeData(data.release());
+  if (std::unique_ptr<QMimeData> mime = shownFrameMimeData(false))
+    QGuiApplication::clipboard()->setMimeData(mime.release());
 }

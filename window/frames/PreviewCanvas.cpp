@@ -122,6 +122,13 @@ QRect PreviewCanvas::frameRect() const {
   return tindrel::previewRect(rect(), imageSize_, zoom_);
 }
 
+QColor PreviewCanvas::outlineColour() const {
+  const QColor back = palette().color(backgroundRole());
+  const QColor text = palette().color(foregroundRole());
+  return QColor((back.red() + text.red()) / 2, (back.green() + text.green()) / 2,
+                (back.blue() + text.blue()) / 2);
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!source_)
     return;
@@ -133,7 +140,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   const QImage picture(frame.pixels.data(), int(frame.width), int(frame.height),
                        qsizetype(frame.stride()), QImage::Format_RGBA8888);
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::Mid));
+  painter.setPen(outlineColour());
   painter.drawRect(target.adjusted(-1, -1, 0, 0));  // the outline, just outside the canvas
   painter.setBrushOrigin(target.topLeft());
   painter.fillRect(target, checkerboard());

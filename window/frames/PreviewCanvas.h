@@ -39,6 +39,9 @@ class PreviewCanvas : public QWidget {
   double scale() const;
   // Where the frame is drawn, in this widget's coordinates.
   QRect frameRect() const;
+  // The canvas outline: halfway between the background and the text, so it shows on light and
+  // dark themes alike.
+  QColor outlineColour() const;
 
  signals:
   // The zoom, the image or the area changed: the scale shown may differ.
