@@ -35,7 +35,11 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
   EXPECT_EQ(timingText(2, 3, 4, true),
             QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · split file 2.png"));
   EXPECT_EQ(timingText(0, 0, 0), QString());
-  EXPECT_EQ(timingToolTip(150, 0, false), QStringLiteral("The animation loops forever."));
+  EXPECT_EQ(timingText(0, 2, 0), QString::fromUtf8("Frame 1 of 2 · 100 ms · split file 0.png"))
+      << "the delay as played";
+  EXPECT_EQ(
+      timingToolTip(150, 0, 0, false),
+      QStringLiteral("The frame shows 0 ms (played as 100 ms). The animation loops forever."));
 }
 
 class PreviewTiming : public WindowTest {
@@ -71,14 +75,14 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
   // The list numbers from 1, the split's files from 0: the status line says both.
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · split file 0.png"));
-  EXPECT_EQ(timingTip(), QStringLiteral("The animation loops forever."));
+  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 40 ms. The animation loops forever."));
 
   ui.ListBox1->setCurrentRow(2);
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · split file 2.png"));
 
   showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · split file 0.png"));
-  EXPECT_EQ(timingTip(), QStringLiteral("The animation plays once."));
+  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 70 ms. The animation plays once."));
 }
 
 TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {

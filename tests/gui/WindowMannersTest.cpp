@@ -1,10 +1,12 @@
 // The window behaves as good viewers do: a hint in the empty list, Tab leaving the file list,
 // Shift+Home/End extending the selection, added rows in view, each GIF fitted at first and the
 // preview's buttons off without a GIF.
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 
 #include "WindowFixture.h"
+#include "window/common/MiddleElidedLabel.h"
 
 namespace tindrel::test {
 namespace {
@@ -92,6 +94,33 @@ TEST_F(WindowManners, TheCanvasOutlineShowsOnLightAndDarkBackgrounds) {
                          std::abs(outline.blue() - around.blue());
     EXPECT_GE(contrast, 150) << "outline " << outline.name().toStdString();
   }
+}
+
+TEST_F(WindowManners, AtTheMinimumSizeALongPathLosesItsMiddleAndKeepsItsFileName) {
+  form.show();
+  form.resize(form.minimumSize());
+  const QString deep = QStringLiteral("a-rather-long-folder-name/").repeated(8);
+  ASSERT_TRUE(QDir(dir.path()).mkpath(deep));
+  const QString path = dir.filePath(deep + QStringLiteral("the-animation.gif"));
+  openFiles({path});  // missing: the label names it
+  selectFileRows({0});
+  form.ListView1Click();
+  auto* tips = childNamed<MiddleElidedLabel>(form, "lblSplitProgressGIFTips");
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(tips->text(), path + QStringLiteral(" does not exist")) << "the whole text is kept";
+  const QString shown = tips->shownText();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("the-animation.gif does not exist")));
+  EXPECT_LE(tips->fontMetrics().horizontalAdvance(shown), tips->contentsRect().width());
+  EXPECT_LE(tips->height(), tips->fontMetrics().height() + 4) << "one line";
+
+  // The status line is whole at the minimum width.
+  showGif(QStringLiteral("b.gif"), solidFramesGif(4, 4, std::vector<std::uint8_t>(30, 1)));
+  ui.ListBox1->setCurrentRow(17);
+  QApplication::sendPostedEvents();
+  QLabel* status = ui.PreviewBar1->timingLabel;
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width())
+      << status->text().toStdString();
 }
 
 }  // namespace

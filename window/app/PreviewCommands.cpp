@@ -98,5 +98,6 @@ void TForm1::showTimingOf(const tindrel::FrameImage& image) {
   PreviewBar1->setTimingText(
       tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
                           endsEarly_),
-      tindrel::timingToolTip(image.frameCount(), image.loopCount(), endsEarly_));
+      tindrel::timingToolTip(image.frameCount(), image.frameDelayCentiseconds(frame),
+                             image.loopCount(), endsEarly_));
 }

@@ -25,6 +25,7 @@
 #include "window/about/UnitAbout.h"
 #include "window/app/FileListView.h"
 #include "window/common/Dialogs.h"
+#include "window/common/MiddleElidedLabel.h"
 #include "window/frames/FrameComposer.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/PreviewBar.h"
@@ -159,7 +160,10 @@ void TForm1::createControls() {
   Button5 = placedButton(Panel3, "Button5", "Split Selected", {364, 21, 105, 25});
   Button8 = placedButton(Panel3, "Button8", "Cancel Split", {478, 21, 105, 25});
   lblSplitProgressFrameTips = centredLabel(Panel3, "lblSplitProgressFrameTips");
-  lblSplitProgressGIFTips = centredLabel(Panel3, "lblSplitProgressGIFTips");
+  // Paths lose their middle, so the file name stays in one line.
+  lblSplitProgressGIFTips = new MiddleElidedLabel(Panel3);
+  lblSplitProgressGIFTips->setObjectName(QStringLiteral("lblSplitProgressGIFTips"));
+  lblSplitProgressGIFTips->setAlignment(Qt::AlignCenter);
   pbSplitProgressFrames = progressBar(Panel3, "pbSplitProgressFrames");
   pbSplitProgressGIFs = progressBar(Panel3, "pbSplitProgressGIFs");
   auto* batch = new QVBoxLayout(Panel3);
@@ -170,7 +174,7 @@ void TForm1::createControls() {
   for (auto [tip, bar] : {std::pair(lblSplitProgressFrameTips, pbSplitProgressFrames),
                           std::pair(lblSplitProgressGIFTips, pbSplitProgressGIFs)}) {
     tip->setFixedHeight(kTipHeight);
-    tip->setWordWrap(true);
+    tip->setWordWrap(tip != lblSplitProgressGIFTips);
     bar->setFixedSize(kSplitBarWidth, kTipHeight);
     auto* row = new QHBoxLayout;
     row->setSpacing(kLabelMargin);

@@ -45,15 +45,18 @@ QString timingText(std::size_t frameIndex,
       .arg(frameIndex + 1)
       .arg(frameCount)
       .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
-      .arg(delayText(delayCentiseconds), splitFileName(frameIndex));
+      .arg(QStringLiteral("%1 ms").arg(playbackDelayMs(delayCentiseconds)),
+           splitFileName(frameIndex));
 }
 
 QString timingToolTip(std::size_t frameCount,
+                      std::uint16_t delayCentiseconds,
                       std::optional<std::uint16_t> loopCount,
                       bool endsEarly) {
   if (frameCount == 0)
     return {};
-  QString tip = QStringLiteral("The animation %1.").arg(loopText(loopCount));
+  QString tip = QStringLiteral("The frame shows %1. The animation %2.")
+                    .arg(delayText(delayCentiseconds), loopText(loopCount));
   if (endsEarly)
     tip += QStringLiteral(" The GIF file ends early: %1 frames could be read.").arg(frameCount);
   return tip;
