@@ -1,6 +1,5 @@
 #include "window/common/QtDialogs.h"
 
-#include <QPushButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
