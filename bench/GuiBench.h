@@ -56,10 +56,11 @@ class AnsweringDialogs final : public tindrel::Dialogs {
   QString lastMessage;
 
   QStringList openGifFiles() override { return {}; }
-  QString savePngFile() override { return {}; }
+  QString savePngFile(const QString&) override { return {}; }
   QString pickFolder() override { return folder; }
   void information(const QString& text) override { lastMessage = text; }
   void report(const QString& text, const QString&) override { lastMessage = text; }
+  void endMessage(const tindrel::EndReport& report) override { lastMessage = report.text; }
   bool confirm(const QString&) override { return true; }
 };
 

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   dialogs.folder = out;
   TForm1 form(dialogs);
   form.show();
+  auto* ListBox1 = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
   form.ShowGifFrames(gif);
 
   std::vector<double> allMs;
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     allMs.push_back(timedSave(form, dialogs, out, allGaps, [&] { form.Button3Click(); }));
     windowPngs = pngsBelow(out);
     selectedMs.push_back(timedSave(form, dialogs, out, selectedGaps, [&] {
-      form.ListBox1->selectAll();
+      ListBox1->selectAll();
       form.Button2Click();
     }));
     if (allMs.back() < 0 || selectedMs.back() < 0 || pngsBelow(out) != windowPngs)

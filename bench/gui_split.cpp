@@ -61,11 +61,12 @@ int main(int argc, char** argv) {
   dialogs.folder = out;
   TForm1 form(dialogs);
   form.show();
+  auto* ListView1 = form.findChild<QTableWidget*>(QStringLiteral("ListView1"));
   form.appendFileRows({gif});
 
   // The folder is emptied before, not inside, a timed run, as for the command.
   const auto splitInWindow = [&] {
-    form.ListView1->selectAll();
+    ListView1->selectAll();
     form.Button5Click();
     runWorkToItsEnd(form);
     return dialogs.lastMessage == QStringLiteral("Split Successfully");

@@ -96,8 +96,9 @@ TEST_F(AboutWindowTest, LinksAreReachedWithTabAndOpenWithSpaceOrEnter) {
 }
 
 TEST_F(AboutWindowTest, ReleasingOutsideTheLinkOpensNothing) {
-  QTest::mousePress(about.lblEmail, Qt::LeftButton);
-  QTest::mouseRelease(about.lblEmail, Qt::LeftButton, {}, QPoint(-5, -5));
+  QTest::mousePress(tindrel::test::childNamed<ClickableLabel>(about, "lblEmail"), Qt::LeftButton);
+  QTest::mouseRelease(tindrel::test::childNamed<ClickableLabel>(about, "lblEmail"), Qt::LeftButton,
+                      {}, QPoint(-5, -5));
   EXPECT_TRUE(shell.targets().isEmpty());
 }
 
@@ -154,9 +155,10 @@ TEST_F(AboutWindowTest, LabelsStackUnderTheCentredIcon) {
     bottom = box.top();
   }
 
-  EXPECT_EQ(about.Image1->geometry(), QRect(0, 0, about.width(), bottom));
-  EXPECT_EQ(about.Image1->alignment(), Qt::AlignCenter);
-  const QPixmap icon = about.Image1->pixmap();
+  EXPECT_EQ(tindrel::test::childNamed<QLabel>(about, "Image1")->geometry(),
+            QRect(0, 0, about.width(), bottom));
+  EXPECT_EQ(tindrel::test::childNamed<QLabel>(about, "Image1")->alignment(), Qt::AlignCenter);
+  const QPixmap icon = tindrel::test::childNamed<QLabel>(about, "Image1")->pixmap();
   ASSERT_FALSE(icon.isNull()) << "icon resource missing";
   EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(128, 128));
   const QImage pixels = icon.toImage();

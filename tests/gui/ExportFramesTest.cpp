@@ -64,9 +64,9 @@ class ExportFrames : public WindowTest {
 
   // Selects these frame-list items as ctrl-clicks would, without moving the current item.
   void selectFrameItems(const std::vector<int>& rows) {
-    form.ListBox1->clearSelection();
+    ui.ListBox1->clearSelection();
     for (int row : rows)
-      form.ListBox1->item(row)->setSelected(true);
+      ui.ListBox1->item(row)->setSelected(true);
   }
 
   // The two commands, waiting for the save they start.
@@ -109,7 +109,7 @@ TEST_F(ExportFrames, SelectedFramesAreSavedUnderTheirItemTextsAndShownInTurn) {
   ASSERT_NO_FATAL_FAILURE(loadGif(kFiveFrames));
   selectFrameItems({4, 1});
   QApplication::processEvents();  // paints still pending from loading are not the export's
-  PaintRecorder paints(form.Panel2, form.CurrentImage);
+  PaintRecorder paints(ui.Panel2, form.CurrentImage);
   dialogs.folderAnswers.push_back(out());
 
   saveSelected();
@@ -128,10 +128,10 @@ TEST_F(ExportFrames, AllFramesGoToOneBasedNamesReplacingOldFilesWithoutRepaintin
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1, 2}));
-  form.ListBox1->setCurrentRow(1);
+  ui.ListBox1->setCurrentRow(1);
   writeFile(QStringLiteral("out/2.png"), {'o', 'l', 'd'});
   QApplication::processEvents();
-  PaintRecorder paints(form.Panel2, form.CurrentImage);
+  PaintRecorder paints(ui.Panel2, form.CurrentImage);
   dialogs.folderAnswers.push_back(out());
   dialogs.confirmAnswers.push_back(true);
 
@@ -156,27 +156,47 @@ TEST_F(ExportFrames, OneSelectedFrameGoesToTheChosenFileWithPngAdded) {
     QString typed;
     QString written;
   };
+  // PNG bytes are never written under another extension.
   const Case cases[] = {
       {QStringLiteral("frame"), QStringLiteral("frame.png")},
       {QStringLiteral("third.png"), QStringLiteral("third.png")},
+      {QStringLiteral("shot.jpg"), QStringLiteral("shot.jpg.png")},
+      {QStringLiteral("LOUD.PNG"), QStringLiteral("LOUD.PNG")},
   };
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1, 2}));
-  form.ListBox1->setCurrentRow(2);  // a click: selects ' 3 ' and activates frame 2
+  ui.ListBox1->setCurrentRow(2);  // a click: selects ' 3 ' and activates frame 2
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     dialogs.calls.clear();
     dialogs.pngFileAnswers.push_back(outPath(c.typed));
     saveSelected();
     EXPECT_EQ(dialogs.calls, callsEndingWith({"savePngFile"}, QStringLiteral("Save Successful")));
+    EXPECT_EQ(dialogs.proposedNames.back(), "anim-3.png")
+        << "the GIF's stem and the frame's number";
     expectFrameFile(outPath(c.written), 2);
+    // The end message opens the folder and names the file.
+    ASSERT_FALSE(dialogs.ends.empty());
+    EXPECT_EQ(dialogs.ends.back().folder, out());
+    EXPECT_EQ(dialogs.ends.back().written, QStringList{c.written});
   }
   EXPECT_EQ(entries(out()),
-            (QStringList{QStringLiteral("frame.png"), QStringLiteral("third.png")}));
+            (QStringList{QStringLiteral("LOUD.PNG"), QStringLiteral("frame.png"),
+                         QStringLiteral("shot.jpg.png"), QStringLiteral("third.png")}));
+
+  // A name made here for a file that exists is asked about, since the dialog asked about
+  // another name.
+  dialogs.calls.clear();
+  dialogs.pngFileAnswers.push_back(outPath(QStringLiteral("shot.jpg")));
+  dialogs.confirmAnswers.push_back(false);
+  saveSelected();
+  EXPECT_EQ(dialogs.calls.back(),
+            "confirm: " + outPath(QStringLiteral("shot.jpg.png")).toStdString() +
+                " already exists. Replace it?");
 }
 
 TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {
-  EXPECT_FALSE(form.Button2->isEnabled());
-  EXPECT_FALSE(form.Button3->isEnabled());
+  EXPECT_FALSE(ui.Button2->isEnabled());
+  EXPECT_FALSE(ui.Button3->isEnabled());
   saveSelected();
   dialogs.folderAnswers.push_back(out());
   saveAll();  // says so plainly, asks for no folder
@@ -186,8 +206,8 @@ TEST_F(ExportFrames, WithoutAFrameChosenOrAGifLoadedNothingIsWritten) {
                                       "loaded."}));
 
   ASSERT_NO_FATAL_FAILURE(loadGif({0, 1}));
-  EXPECT_FALSE(form.Button2->isEnabled()) << "no frame chosen";
-  EXPECT_TRUE(form.Button3->isEnabled());
+  EXPECT_FALSE(ui.Button2->isEnabled()) << "no frame chosen";
+  EXPECT_TRUE(ui.Button3->isEnabled());
   dialogs.calls.clear();
   saveSelected();
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"information: please select one frame"}));
@@ -295,7 +315,7 @@ TEST_F(ExportFrames, FilesThatCannotBeWrittenAreReportedWithTheFirstReason) {
   }
 
   SCOPED_TRACE("one frame, chosen file in a folder that is gone");
-  form.ListBox1->setCurrentRow(0);
+  ui.ListBox1->setCurrentRow(0);
   const QString gone = dir.filePath(QStringLiteral("gone/frame.png"));
   dialogs.calls.clear();
   dialogs.pngFileAnswers.push_back(gone);

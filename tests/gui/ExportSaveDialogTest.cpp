@@ -65,7 +65,7 @@ TEST(ExportSaveDialog, TypedNamesGetPngAndCancelGivesNothing) {
       static_cast<QDialog&>(dialog).accept();  // QFileDialog hides accept()
     });
     QtDialogs dialogs;
-    EXPECT_EQ(dialogs.savePngFile(), c.expected);
+    EXPECT_EQ(dialogs.savePngFile(QStringLiteral("cat-18.png")), c.expected);
     EXPECT_EQ(filters, QStringList{QStringLiteral("PNG (*.png)")});
     EXPECT_TRUE(asksBeforeReplacing) << "an existing file is never replaced unasked";
   }

@@ -51,7 +51,7 @@ TEST_P(PathsWindow, SplitAndExportWriteUnderTheNamesGiven) {
   form.Button5Click();
   finishWork();
   EXPECT_EQ(dialogs.calls.back(), "information: Split Successfully");
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QStringLiteral("Split Progress:1/1   ") + gif);
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), QStringLiteral("Split Progress:1/1   ") + gif);
   const QString split = folder + QStringLiteral("/Split-") + c.gif;
   for (int i = 0; i < 2; ++i)
     expectFrameFile(split + QStringLiteral("/%1.png").arg(i), i);
@@ -68,7 +68,7 @@ TEST_P(PathsWindow, SplitAndExportWriteUnderTheNamesGiven) {
   expectFrameFile(all + QStringLiteral("/1.png"), 0);
   expectFrameFile(all + QStringLiteral("/2.png"), 1);
 
-  form.ListBox1->setCurrentRow(1);
+  ui.ListBox1->setCurrentRow(1);
   const QString one = folder + QLatin1Char('/') + c.gif + QStringLiteral(".png");
   dialogs.pngFileAnswers.push_back(one);
   form.Button2Click();

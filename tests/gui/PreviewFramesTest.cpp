@@ -15,7 +15,7 @@ class PreviewFrames : public WindowTest {
  protected:
   // Adds `path` as the only row and clicks it.
   void clickRowOf(const QString& path) {
-    form.ListView1->setRowCount(0);
+    ui.ListView1->setRowCount(0);
     openFiles({path});
     selectFileRows({0});
     form.ListView1Click();
@@ -42,10 +42,10 @@ TEST_F(PreviewFrames, ClickingAGifListsOneNumberedItemPerFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total.toStdString());
     clickRowOf(writeFile(c.total + QStringLiteral(".gif"), solidFramesGif(8, 6, c.frames)));
-    EXPECT_EQ(form.Label1->text(), c.total);
+    EXPECT_EQ(ui.Label1->text(), c.total);
     EXPECT_EQ(frameItems(), c.items);
     EXPECT_EQ(form.FrameCount, c.frames.size());
-    EXPECT_EQ(form.ListBox1->currentRow(), -1);
+    EXPECT_EQ(ui.ListBox1->currentRow(), -1);
     EXPECT_TRUE(form.selectedFrameRows().empty());
     EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u);
     EXPECT_EQ(previewCentre(), testColour(c.frames[0]));
@@ -56,9 +56,9 @@ TEST_F(PreviewFrames, ClickingAGifListsOneNumberedItemPerFrame) {
 TEST_F(PreviewFrames, ClickingAnItemShowsItsFrame) {
   form.show();
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
-  const QRect second = form.ListBox1->visualItemRect(form.ListBox1->item(1));
-  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-  EXPECT_EQ(form.ListBox1->currentRow(), 1);
+  const QRect second = ui.ListBox1->visualItemRect(ui.ListBox1->item(1));
+  QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(ui.ListBox1->currentRow(), 1);
   EXPECT_EQ(form.CurrentFrameIndex, 1u);
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 1u);
   EXPECT_EQ(previewCentre(), testColour(1));
@@ -67,19 +67,19 @@ TEST_F(PreviewFrames, ClickingAnItemShowsItsFrame) {
 TEST_F(PreviewFrames, KeyboardMovesTheFrameAndTheFocusedItemWinsOverTheSelection) {
   showActive();
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
-  form.ListBox1->setFocus();
-  form.ListBox1->setCurrentRow(0);
-  QTest::keyClick(form.ListBox1, Qt::Key_Down);
+  ui.ListBox1->setFocus();
+  ui.ListBox1->setCurrentRow(0);
+  QTest::keyClick(ui.ListBox1, Qt::Key_Down);
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 1u);
   EXPECT_EQ(previewCentre(), testColour(1));
 
   // Shift+Down selects ' 2 ' and ' 3 '; the focus is on ' 3 '.
-  QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(ui.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{1, 2}));
   EXPECT_EQ(form.CurrentFrameIndex, 2u);
   EXPECT_EQ(previewCentre(), testColour(2));
 
-  QTest::keyClick(form.ListBox1, Qt::Key_Home);
+  QTest::keyClick(ui.ListBox1, Qt::Key_Home);
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u);
   EXPECT_EQ(previewCentre(), testColour(0));
 }
@@ -90,17 +90,17 @@ TEST_F(PreviewFrames, TheFirstSelectedRowInListOrderIsLoaded) {
   openFiles({red, blue, red});
   selectFileRows({2, 1});
   form.ListView1Click();
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 2 Frames"));
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 2 Frames"));
   EXPECT_EQ(previewCentre(), testColour(2));
 
-  form.ListView1->clearSelection();
+  ui.ListView1->clearSelection();
   form.ListView1Click();
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 2 Frames")) << "no row: nothing happens";
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 2 Frames")) << "no row: nothing happens";
 }
 
 TEST_F(PreviewFrames, ADeletedFileIsReportedAndTheShownGifStays) {
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
-  form.ListBox1->setCurrentRow(2);
+  ui.ListBox1->setCurrentRow(2);
   const QImage before = preview();
 
   const QString gone = writeFile(QStringLiteral("gone.gif"), solidFramesGif(8, 6, {0}));
@@ -109,8 +109,8 @@ TEST_F(PreviewFrames, ADeletedFileIsReportedAndTheShownGifStays) {
   selectFileRows({1});
   form.ListView1Click();
 
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), gone + QStringLiteral(" does not exist"));
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 3 Frames"));
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), gone + QStringLiteral(" does not exist"));
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 3 Frames"));
   EXPECT_EQ(frameItems().size(), 3);
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 2u);
   EXPECT_EQ(preview(), before);
@@ -120,13 +120,13 @@ TEST_F(PreviewFrames, AFileThatIsNoImageShowsZeroFramesAndDrawsNothing) {
   clickRowOf(writeFile(QStringLiteral("three.gif"), solidFramesGif(8, 6, kThreeFrames)));
   ASSERT_EQ(previewCentre(), testColour(0));
 
-  form.lblSplitProgressFrameTips->setText(QStringLiteral("12/12Frame"));  // a run's old text
+  ui.lblSplitProgressFrameTips->setText(QStringLiteral("12/12Frame"));  // a run's old text
   const QString notes =
       writeFile(QStringLiteral("notes.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'});
   clickRowOf(notes);
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 0 Frames"));
-  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString()) << "stale text goes";
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), notes + QStringLiteral(": not a GIF file"));
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 0 Frames"));
+  EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QString()) << "stale text goes";
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), notes + QStringLiteral(": not a GIF file"));
   EXPECT_EQ(form.FrameCount, 0u);
   EXPECT_TRUE(frameItems().isEmpty());
   const QImage shown = preview();
@@ -138,7 +138,7 @@ TEST_F(PreviewFrames, TheFrameIsDrawnUniformlyFittedInsideAnOutline) {
   form.show();
   form.resize(400, 400);
   QApplication::sendPostedEvents();
-  const QSize area = form.Panel2->size();
+  const QSize area = ui.Panel2->size();
   struct Case {
     const char* what;
     QSize gif;
@@ -159,7 +159,7 @@ TEST_F(PreviewFrames, TheFrameIsDrawnUniformlyFittedInsideAnOutline) {
     ASSERT_NE(background, testColour(3));
     for (QPoint corner : {drawn.topLeft(), drawn.bottomRight()})
       EXPECT_EQ(shown.pixelColor(corner), testColour(3)) << corner.x() << "," << corner.y();
-    const QRgb outline = form.Panel2->palette().color(QPalette::Mid).rgba();
+    const QRgb outline = ui.Panel2->outlineColour().rgba();
     for (QPoint step : {QPoint(1, 1), QPoint(2, 2)}) {
       for (QPoint outside : {drawn.topLeft() - step, drawn.bottomRight() + step}) {
         if (shown.rect().contains(outside)) {
@@ -178,10 +178,10 @@ TEST_F(PreviewFrames, SeventyThousandFramesAreAllReachable) {
   colours.back() = 1;  // frame 69999; a 16-bit cut would land on frame 4463, which is red
   clickRowOf(writeFile(QStringLiteral("long.gif"), solidFramesGif(1, 1, colours)));
 
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 70000 Frames"));
-  ASSERT_EQ(form.ListBox1->count(), int(kFrames));
-  EXPECT_EQ(form.ListBox1->item(int(kFrames) - 1)->text(), QStringLiteral(" 70000 "));
-  form.ListBox1->setCurrentRow(int(kFrames) - 1);
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 70000 Frames"));
+  ASSERT_EQ(ui.ListBox1->count(), int(kFrames));
+  EXPECT_EQ(ui.ListBox1->item(int(kFrames) - 1)->text(), QStringLiteral(" 70000 "));
+  ui.ListBox1->setCurrentRow(int(kFrames) - 1);
   EXPECT_EQ(form.CurrentFrameIndex, kFrames - 1);
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), kFrames - 1);
   const RgbaImage& frame = form.CurrentImage.activeFrame();

@@ -31,8 +31,15 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
   EXPECT_EQ(loopText(std::nullopt), QStringLiteral("plays once"));
   EXPECT_EQ(loopText(0), QStringLiteral("loops forever"));
   EXPECT_EQ(loopText(2), QStringLiteral("plays 3 times"));
-  EXPECT_EQ(timingText(3, 150, 4, 0), QString::fromUtf8("Frame 4 of 150 · 40 ms · loops forever"));
-  EXPECT_EQ(timingText(0, 0, 0, std::nullopt), QString());
+  EXPECT_EQ(timingText(3, 150, 4), QString::fromUtf8("Frame 4 of 150 · 40 ms · split file 3.png"));
+  EXPECT_EQ(timingText(2, 3, 4, true),
+            QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · split file 2.png"));
+  EXPECT_EQ(timingText(0, 0, 0), QString());
+  EXPECT_EQ(timingText(0, 2, 0), QString::fromUtf8("Frame 1 of 2 · 100 ms · split file 0.png"))
+      << "the delay as played";
+  EXPECT_EQ(
+      timingToolTip(150, 0, 0, false),
+      QStringLiteral("The frame shows 0 ms (played as 100 ms). The animation loops forever."));
 }
 
 class PreviewTiming : public WindowTest {
@@ -54,7 +61,8 @@ class PreviewTiming : public WindowTest {
     return gif.build();
   }
 
-  QString timing() const { return form.PreviewBar1->timingLabel->text(); }
+  QString timing() const { return ui.PreviewBar1->timingLabel->text(); }
+  QString timingTip() const { return ui.PreviewBar1->timingLabel->toolTip(); }
 };
 
 TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFrame) {
@@ -62,43 +70,46 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(frameItems(),
             (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "), QStringLiteral(" 3 ")}))
       << "item texts name the saved files: they stay as they were";
-  EXPECT_EQ(form.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
-  EXPECT_EQ(form.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
-  EXPECT_EQ(form.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · loops forever"));
+  EXPECT_EQ(ui.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
+  EXPECT_EQ(ui.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
+  EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
+  // The list numbers from 1, the split's files from 0: the status line says both.
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · split file 0.png"));
+  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 40 ms. The animation loops forever."));
 
-  form.ListBox1->setCurrentRow(2);
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · loops forever"));
+  ui.ListBox1->setCurrentRow(2);
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · split file 2.png"));
 
   showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · plays once"));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · split file 0.png"));
+  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 70 ms. The animation plays once."));
 }
 
 TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {
   showActive();
   showGif(QStringLiteral("twice.gif"), timedGif({2, 2, 2}, 1));
-  QSignalSpy shown(form.Player1, &FramePlayer::frameDue);
-  form.Panel2->setFocus();
-  QTest::keyClick(form.Panel2, Qt::Key_Space);
-  EXPECT_TRUE(form.Player1->isPlaying());
-  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Pause"));
+  QSignalSpy shown(ui.Player1, &FramePlayer::frameDue);
+  ui.Panel2->setFocus();
+  QTest::keyClick(ui.Panel2, Qt::Key_Space);
+  EXPECT_TRUE(ui.Player1->isPlaying());
+  EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Pause"));
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Player1->isPlaying(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !ui.Player1->isPlaying(); }, 5000));
   std::vector<std::size_t> frames;
   for (const QList<QVariant>& call : shown)
     frames.push_back(call.at(0).value<std::size_t>());
   EXPECT_EQ(frames, (std::vector<std::size_t>{1, 2, 0, 1, 2}));
-  EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+  EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Play"));
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 2u);
-  EXPECT_EQ(form.ListBox1->currentRow(), 2) << "the list shows the frame left on screen";
+  EXPECT_EQ(ui.ListBox1->currentRow(), 2) << "the list shows the frame left on screen";
   EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{2}));
   const QImage last = preview();
   EXPECT_EQ(last.pixelColor(last.rect().center()), testColour(2));
 
-  form.PreviewBar1->playButton->click();
+  ui.PreviewBar1->playButton->click();
   EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u) << "played out: Play starts again";
-  form.PreviewBar1->playButton->click();
-  EXPECT_FALSE(form.Player1->isPlaying()) << "the same button pauses";
+  ui.PreviewBar1->playButton->click();
+  EXPECT_FALSE(ui.Player1->isPlaying()) << "the same button pauses";
 }
 
 TEST_F(PreviewTiming, SteppingClickingOrAnotherGifStopsPlayback) {
@@ -112,26 +123,26 @@ TEST_F(PreviewTiming, SteppingClickingOrAnotherGifStopsPlayback) {
   const Case cases[] = {
       {"a step in the frame list",
        [&] {
-         form.ListBox1->setFocus();
-         QTest::keyClick(form.ListBox1, Qt::Key_End);
+         ui.ListBox1->setFocus();
+         QTest::keyClick(ui.ListBox1, Qt::Key_End);
        }},
-      {"a click on the preview", [&] { QTest::mouseClick(form.Panel2, Qt::LeftButton); }},
+      {"a click on the preview", [&] { QTest::mouseClick(ui.Panel2, Qt::LeftButton); }},
       {"another GIF", [&] { showGif(QStringLiteral("other.gif"), endless); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     form.PlayPauseClick();
-    ASSERT_TRUE(form.Player1->isPlaying());
+    ASSERT_TRUE(ui.Player1->isPlaying());
     c.act();
-    EXPECT_FALSE(form.Player1->isPlaying());
-    EXPECT_EQ(form.PreviewBar1->playButton->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(ui.Player1->isPlaying());
+    EXPECT_EQ(ui.PreviewBar1->playButton->text(), QStringLiteral("Play"));
   }
 }
 
 TEST_F(PreviewTiming, ASingleFrameDoesNotPlay) {
   showGif(QStringLiteral("still.gif"), timedGif({5}, 0));
   form.PlayPauseClick();
-  EXPECT_FALSE(form.Player1->isPlaying());
+  EXPECT_FALSE(ui.Player1->isPlaying());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/common/Dialogs.h"
@@ -16,18 +18,24 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::string> calls;
   // The detailed text of each report(), whose main text is recorded as "information: text".
   std::vector<std::string> details;
+  std::vector<EndReport> ends;
+  std::vector<std::string> proposedNames;  // by savePngFile
 
   std::deque<QStringList> gifFilesAnswers;
   std::deque<QString> pngFileAnswers;
   std::deque<QString> folderAnswers;
   std::deque<bool> confirmAnswers;
+  // Runs once, while the next question is open, as events reach the window under a real modal
+  // question (e.g. the work ends meanwhile).
+  std::function<void()> whileAsked;
 
   QStringList openGifFiles() override {
     calls.push_back("openGifFiles");
     return next(gifFilesAnswers);
   }
-  QString savePngFile() override {
+  QString savePngFile(const QString& proposedName) override {
     calls.push_back("savePngFile");
+    proposedNames.push_back(proposedName.toStdString());
     return next(pngFileAnswers);
   }
   QString pickFolder() override {
@@ -41,8 +49,17 @@ class ScriptedDialogs final : public Dialogs {
     information(text);
     details.push_back(detailedText.toStdString());
   }
+  // Recorded as "information: text", its failures (when any) in details, the whole in ends.
+  void endMessage(const EndReport& report) override {
+    information(report.text);
+    if (!report.failures.isEmpty())
+      details.push_back(report.failures.toStdString());
+    ends.push_back(report);
+  }
   bool confirm(const QString& text) override {
     calls.push_back("confirm: " + text.toStdString());
+    if (whileAsked)
+      std::exchange(whileAsked, nullptr)();
     return next(confirmAnswers);
   }
 

@@ -136,7 +136,7 @@ class SplitSelected : public WindowTest {
 
   // Frames finished so far, read off "k/NFrame"; 0 before the first.
   int framesFinished() const {
-    const QString text = form.lblSplitProgressFrameTips->text();
+    const QString text = ui.lblSplitProgressFrameTips->text();
     return text.endsWith(QStringLiteral("Frame")) ? text.section(QLatin1Char('/'), 0, 0).toInt()
                                                   : 0;
   }
@@ -151,8 +151,8 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
   openFiles({a, b, c});
   selectFileRows({2, 0});
   dialogs.calls.clear();
-  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
-  LabelHistory frameTips(form.lblSplitProgressFrameTips, form.work());
+  LabelHistory gifTips(ui.lblSplitProgressGIFTips, form.work());
+  LabelHistory frameTips(ui.lblSplitProgressFrameTips, form.work());
   split();
   gifTips.sample();
   frameTips.sample();
@@ -173,7 +173,7 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
   expectFrames(folder(QStringLiteral("Split-c.gif")), upTo(4), 10);
 
   // The last GIF split is the window's image, with frame 0 shown.
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 4 Frames"));
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 4 Frames"));
   EXPECT_EQ(frameItems(), (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "),
                                        QStringLiteral(" 3 "), QStringLiteral(" 4 ")}));
   EXPECT_EQ(form.FrameCount, 4u);
@@ -189,7 +189,7 @@ TEST_F(SplitSelected, MissingFileIsReportedSkippedCountedAndAFailureOfTheRun) {
   const QString c = gif(QStringLiteral("c.gif"), 1);
   openFiles({a, gone, c});
   selectFileRows({0, 1, 2});
-  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
+  LabelHistory gifTips(ui.lblSplitProgressGIFTips, form.work());
   split();
   gifTips.sample();
 
@@ -227,17 +227,15 @@ TEST_P(SplitSelectedNotStarted, ChangesNothing) {
   dialogs.calls.clear();
   dialogs.confirmAnswers = c.confirmAnswers;
   dialogs.folderAnswers = c.folderAnswers;
-  form.CancelRequested = true;  // only a split that really starts clears it
-  EXPECT_EQ(form.Button5->isEnabled(), !c.selected.empty()) << "on only with rows selected";
+  EXPECT_EQ(ui.Button5->isEnabled(), !c.selected.empty()) << "on only with rows selected";
   form.Button5Click();
 
   EXPECT_EQ(dialogs.calls, c.asked);
-  EXPECT_TRUE(form.CancelRequested);
   EXPECT_TRUE(QDir(out).isEmpty());
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QString());
-  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString());
-  EXPECT_EQ(form.Label1->text(), QString());
-  EXPECT_EQ(form.ListBox1->count(), 0);
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), QString());
+  EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QString());
+  EXPECT_EQ(ui.Label1->text(), QString());
+  EXPECT_EQ(ui.ListBox1->count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,20 +253,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SplitSelected, CancelSplitWhileIdleChangesNothingAndTheNextSplitRunsInFull) {
   openFiles({gif(QStringLiteral("a.gif"), 3)});
-  EXPECT_FALSE(form.Button8->isEnabled()) << "on only during a split";
+  EXPECT_FALSE(ui.Button8->isEnabled()) << "on only during a split";
   dialogs.confirmAnswers = {false, true};
   form.Button8Click();
-  EXPECT_FALSE(form.CancelRequested);
   form.Button8Click();
-  EXPECT_TRUE(form.CancelRequested);
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"openGifFiles", "confirm: Cancel Split?",
                                                      "confirm: Cancel Split?"}));
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), QString());
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), QString());
   EXPECT_TRUE(QDir(out).isEmpty());
 
   selectFileRows({0});
   split();
-  EXPECT_FALSE(form.CancelRequested);
   EXPECT_EQ(dialogs.calls.back(), kSuccess);
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 3));
 }
@@ -297,7 +292,7 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
   std::vector<int> frames = upTo(n);
   expectFrames(folder(QStringLiteral("Split-long.gif")),
                std::vector<int>(frames.begin() + (n - kept), frames.end()), 0, kLongGifSide);
-  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("%1/%2Frame").arg(kept).arg(n));
+  EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QStringLiteral("%1/%2Frame").arg(kept).arg(n));
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-next.gif"))), std::vector<std::string>{"missing"});
   EXPECT_EQ(dialogs.calls.back(), "information: Split Cancel");
 }
@@ -314,7 +309,7 @@ TEST_F(SplitSelected, CancelIsTakenWhileTheFramesBeforeTheLastAreComposed) {
   openFiles({writeFile(QStringLiteral("big.gif"), big.build())});
   selectFileRows({0});
   AtReport cancel(
-      form.work(), [this] { return form.Label1->text() == QStringLiteral("Total 100 Frames"); },
+      form.work(), [this] { return ui.Label1->text() == QStringLiteral("Total 100 Frames"); },
       [this] {
         dialogs.confirmAnswers.push_back(true);
         form.Button8Click();
@@ -369,7 +364,7 @@ TEST_P(SplitSelectedFailure, IsReportedWhenItHappensAndAtTheEndNeverAsSuccess) {
   const QString faultPath = c.makeFault(bad, out);
   openFiles({bad, good});
   selectFileRows({0, 1});
-  LabelHistory gifTips(form.lblSplitProgressGIFTips, form.work());
+  LabelHistory gifTips(ui.lblSplitProgressGIFTips, form.work());
   split();
 
   const QString report = faultPath + QStringLiteral(": ") + QString::fromLatin1(c.reason);
@@ -440,7 +435,7 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
       form.work(), [this] { return framesFinished() >= 1; },
       [&] {
         // One split at a time: the button is off, and the command refuses.
-        EXPECT_FALSE(form.Button5->isEnabled());
+        EXPECT_FALSE(ui.Button5->isEnabled());
         form.Button5Click();
         // Delete both rows, add another GIF, preview it and pick its frame 2.
         selectFileRows({0, 1});
@@ -449,7 +444,7 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
         openFiles({other});
         selectFileRows({0});
         form.ListView1Click();
-        form.ListBox1->setCurrentRow(2);
+        ui.ListBox1->setCurrentRow(2);
       });
   split();
   ASSERT_TRUE(meddle.ran);
@@ -465,7 +460,7 @@ TEST_F(SplitSelected, WorksOnWhatWasConfirmedWhateverTheUserDoesDuringAPause) {
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-other.gif"))),
             std::vector<std::string>{"missing"});
   EXPECT_EQ(listedPaths(), QStringList{other});
-  EXPECT_EQ(form.Label1->text(), QStringLiteral("Total 3 Frames")) << "b was split last";
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 3 Frames")) << "b was split last";
 }
 
 struct CloseCase {

@@ -19,7 +19,7 @@ class WindowDrop : public WindowTest {
     for (const QString& path : paths)
       urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
-    const QPoint at = form.ListView1->geometry().center();
+    const QPoint at = ui.ListView1->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(&form, &enter);
     if (!enter.isAccepted())
@@ -41,15 +41,15 @@ TEST_F(WindowDrop, FilesAreAddedInTheirOrderAndOthersAreLeftOutWithANote) {
 
   ASSERT_TRUE(drop({b, text, a, png}));
   EXPECT_EQ(listedPaths(), (QStringList{a, b, a})) << "a duplicate is a new row, as with Open";
-  EXPECT_TRUE(form.ListView1->showGrid());
-  EXPECT_EQ(form.Label2->text(), QStringLiteral("2 dropped files are no GIFs and were not added"));
+  EXPECT_TRUE(ui.ListView1->showGrid());
+  EXPECT_EQ(ui.Label2->text(), QStringLiteral("2 dropped files are no GIFs and were not added"));
 
   ASSERT_TRUE(drop({text}));
   EXPECT_EQ(listedPaths().size(), 3);
-  EXPECT_EQ(form.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"));
+  EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"));
 
   ASSERT_TRUE(drop({b}));
-  EXPECT_EQ(form.Label2->text(), QString()) << "the note goes with the next clean drop";
+  EXPECT_EQ(ui.Label2->text(), QString()) << "the note goes with the next clean drop";
 }
 
 TEST_F(WindowDrop, AFolderAddsItsGifsAndItsSubfoldersOnlyWithCtrl) {
@@ -62,9 +62,9 @@ TEST_F(WindowDrop, AFolderAddsItsGifsAndItsSubfoldersOnlyWithCtrl) {
 
   ASSERT_TRUE(drop({folder}));
   EXPECT_EQ(listedPaths(), (QStringList{first, second}));
-  EXPECT_EQ(form.Label2->text(), QString()) << "files inside a folder are not counted as left out";
+  EXPECT_EQ(ui.Label2->text(), QString()) << "files inside a folder are not counted as left out";
 
-  form.ListView1->setRowCount(0);
+  ui.ListView1->setRowCount(0);
   ASSERT_TRUE(drop({folder}, Qt::ControlModifier));
   EXPECT_EQ(listedPaths(), (QStringList{first, second, deep}));
   EXPECT_TRUE(dialogs.calls.empty()) << "no dialog for a drop";

@@ -18,17 +18,17 @@ using FileList = WindowTest;
 
 TEST_F(FileList, OpenAppendsEveryChosenFileInOrderDuplicatesIncluded) {
   openFiles({kB, kA});
-  EXPECT_TRUE(form.ListView1->showGrid());
+  EXPECT_TRUE(ui.ListView1->showGrid());
   openFiles({kB});
   EXPECT_EQ(listedPaths(), (QStringList{kB, kA, kB}));
-  EXPECT_EQ(form.ListView1->item(0, 0)->text(), QString()) << "the row's caption stays empty";
+  EXPECT_EQ(ui.ListView1->item(0, 0)->text(), QString()) << "the row's caption stays empty";
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"openGifFiles", "openGifFiles"}));
 }
 
 TEST_F(FileList, CancelledOpenAddsNothing) {
   openFiles({});
-  EXPECT_EQ(form.fileRowCount(), 0);
-  EXPECT_FALSE(form.ListView1->showGrid());
+  EXPECT_EQ(ui.ListView1->rowCount(), 0);
+  EXPECT_FALSE(ui.ListView1->showGrid());
 }
 
 struct DeleteCase {
@@ -51,11 +51,11 @@ TEST_P(FileListDelete, DeletesOnlyWhatWasSelectedAndConfirmed) {
   selectFileRows(c.selected);
   dialogs.calls.clear();
   dialogs.confirmAnswers.push_back(c.answerYes);
-  EXPECT_EQ(form.Button4->isEnabled(), !c.selected.empty()) << "on only with rows selected";
+  EXPECT_EQ(ui.Button4->isEnabled(), !c.selected.empty()) << "on only with rows selected";
   form.Button4Click();
   EXPECT_EQ(listedPaths(), c.remaining);
   EXPECT_EQ(dialogs.calls, c.asked);
-  EXPECT_EQ(form.Button4->isEnabled(), !form.selectedFileRows().empty()) << "after the command";
+  EXPECT_EQ(ui.Button4->isEnabled(), !form.selectedFileRows().empty()) << "after the command";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,40 +72,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileList, SelectAllSelectsEveryRowAndFocusesTheList) {
   showActive();
-  form.Open->setFocus();
+  ui.Open->setFocus();
   form.Button7Click();
-  EXPECT_TRUE(form.ListView1->hasFocus()) << "also with an empty list";
+  EXPECT_TRUE(ui.ListView1->hasFocus()) << "also with an empty list";
 
   openFiles({kA, kB, kC});
-  form.Open->setFocus();
+  ui.Open->setFocus();
   form.Button7Click();
   EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0, 1, 2}));
-  EXPECT_TRUE(form.ListView1->hasFocus());
+  EXPECT_TRUE(ui.ListView1->hasFocus());
 }
 
 TEST_F(FileList, KeysOpenDeleteAndSelectAll) {
   showActive();
-  form.ListView1->setFocus();
+  ui.ListView1->setFocus();
   dialogs.gifFilesAnswers.push_back({kA, kB, kC});
-  QTest::keyClick(form.ListView1, Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(ui.ListView1, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(listedPaths(), (QStringList{kA, kB, kC}));
 
-  QTest::keyClick(form.ListView1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(ui.ListView1, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0, 1, 2}));
 
   selectFileRows({1});
   dialogs.confirmAnswers.push_back(true);
-  QTest::keyClick(form.ListView1, Qt::Key_Delete);
+  QTest::keyClick(ui.ListView1, Qt::Key_Delete);
   EXPECT_EQ(listedPaths(), (QStringList{kA, kC}));
   selectFileRows({});
-  QTest::keyClick(form.ListView1, Qt::Key_Delete);  // as its button: off with nothing selected
+  QTest::keyClick(ui.ListView1, Qt::Key_Delete);  // as its button: off with nothing selected
 
-  form.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
-  form.ListBox1->setFocus();
-  QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
+  ui.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
+  ui.ListBox1->setFocus();
+  QTest::keyClick(ui.ListBox1, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(form.selectedFrameRows(), (std::vector<int>{0, 1}));
-  QTest::keyClick(form.ListBox1, Qt::Key_Delete);
-  EXPECT_EQ(form.ListBox1->count(), 2) << "Delete belongs to the file list only";
+  QTest::keyClick(ui.ListBox1, Qt::Key_Delete);
+  EXPECT_EQ(ui.ListBox1->count(), 2) << "Delete belongs to the file list only";
 
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::string>{"openGifFiles", "confirm: Delete selected item?"}));
@@ -113,15 +113,15 @@ TEST_F(FileList, KeysOpenDeleteAndSelectAll) {
 
 TEST_F(FileList, MenuPictureOpensThePopupMenuOnLeftAndRightClick) {
   showActive();
-  QTest::mouseClick(form.ImgList, Qt::LeftButton);
-  EXPECT_TRUE(form.PopupMenu1->isVisible());
-  form.PopupMenu1->hide();
+  QTest::mouseClick(ui.ImgList, Qt::LeftButton);
+  EXPECT_TRUE(ui.PopupMenu1->isVisible());
+  ui.PopupMenu1->hide();
 
-  const QPoint inside = form.ImgList->rect().center();
-  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, form.ImgList->mapToGlobal(inside));
-  QApplication::sendEvent(form.ImgList, &rightClick);
-  EXPECT_TRUE(form.PopupMenu1->isVisible());
-  form.PopupMenu1->hide();
+  const QPoint inside = ui.ImgList->rect().center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, ui.ImgList->mapToGlobal(inside));
+  QApplication::sendEvent(ui.ImgList, &rightClick);
+  EXPECT_TRUE(ui.PopupMenu1->isVisible());
+  ui.PopupMenu1->hide();
 }
 
 }  // namespace

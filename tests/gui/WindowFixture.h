@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormControls.h"
 #include "ScriptedDialogs.h"
 #include "support/GifBuilder.h"
 #include "window/app/Unit1.h"
@@ -111,31 +112,31 @@ class WindowTest : public ::testing::Test {
 
   // Selects exactly these rows, in this order, as ctrl-clicks would.
   void selectFileRows(const std::vector<int>& rows) {
-    form.ListView1->clearSelection();
+    ui.ListView1->clearSelection();
     for (int row : rows)
-      form.ListView1->selectionModel()->select(
-          form.ListView1->model()->index(row, 1),
+      ui.ListView1->selectionModel()->select(
+          ui.ListView1->model()->index(row, 1),
           QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
 
   // Writes the GIF, adds it as a new last row and clicks that row.
   void showGif(const QString& name, const std::vector<std::uint8_t>& bytes) {
     openFiles({writeFile(name, bytes)});
-    selectFileRows({form.fileRowCount() - 1});
+    selectFileRows({ui.ListView1->rowCount() - 1});
     form.ListView1Click();
   }
 
   QStringList listedPaths() const {
     QStringList paths;
-    for (int row = 0; row < form.fileRowCount(); ++row)
+    for (int row = 0; row < ui.ListView1->rowCount(); ++row)
       paths.append(form.filePathAt(row));
     return paths;
   }
 
   QStringList frameItems() const {
     QStringList items;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-      items.append(form.ListBox1->item(row)->text());
+    for (int row = 0; row < ui.ListBox1->count(); ++row)
+      items.append(ui.ListBox1->item(row)->text());
     return items;
   }
 
@@ -154,8 +155,18 @@ class WindowTest : public ::testing::Test {
     loop.exec();
   }
 
+  // The same from inside a handler of an event (a nested loop there may not be given the
+  // driver's reports): delivers them by hand until the work has ended.
+  void finishWorkHere() {
+    while (form.work().busy()) {
+      QCoreApplication::sendPostedEvents();
+      if (form.work().busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+
   // What the preview area shows right now.
-  QImage preview() { return form.Panel2->grab().toImage(); }
+  QImage preview() { return ui.Panel2->grab().toImage(); }
 
   void showActive() {
     form.show();
@@ -166,6 +177,7 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
   TForm1 form{dialogs};
+  FormControls ui{form};
 };
 
 }  // namespace tindrel::test

@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <QUrl>
+
 #include "WindowFixture.h"
 #include "window/about/ClickableLabel.h"
 #include "window/about/ProductIdentity.h"
 #include "window/about/UnitCommon.h"
+#include "window/about/UserGuide.h"
 
 namespace tindrel::test {
 namespace {
@@ -16,15 +19,15 @@ namespace {
 class WindowKeyboard : public WindowTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(showActive()); }
-  void TearDown() override { form.PopupMenu1->hide(); }
+  void TearDown() override { ui.PopupMenu1->hide(); }
 };
 
 TEST_F(WindowKeyboard, MovingTheCurrentFileRowLoadsThatGif) {
   openFiles({writeFile(QStringLiteral("one.gif"), solidFramesGif(4, 4, {0})),
              writeFile(QStringLiteral("two.gif"), solidFramesGif(4, 4, {1, 1})),
              writeFile(QStringLiteral("three.gif"), solidFramesGif(4, 4, {2, 2, 2}))});
-  form.ListView1->setFocus();
-  form.ListView1->setCurrentCell(0, 1);
+  ui.ListView1->setFocus();
+  ui.ListView1->setCurrentCell(0, 1);
   form.ListView1Click();
   struct Step {
     Qt::Key key;
@@ -36,40 +39,40 @@ TEST_F(WindowKeyboard, MovingTheCurrentFileRowLoadsThatGif) {
                         {Qt::Key_Home, "Total 1 Frames"},
                         {Qt::Key_Up, "Total 1 Frames"}};
   for (const Step& step : steps) {
-    QTest::keyClick(form.ListView1, step.key);
-    EXPECT_EQ(form.Label1->text(), QString::fromLatin1(step.total)) << step.key;
+    QTest::keyClick(ui.ListView1, step.key);
+    EXPECT_EQ(ui.Label1->text(), QString::fromLatin1(step.total)) << step.key;
   }
   EXPECT_EQ(form.selectedFileRows(), (std::vector<int>{0}));
 }
 
 TEST_F(WindowKeyboard, TheMenuOpensAtItsIconFromTheKeyboard) {
-  EXPECT_NE(form.ImgList->focusPolicy() & Qt::TabFocus, 0);
-  const QPoint belowIcon = form.ImgList->mapToGlobal(QPoint(0, form.ImgList->height()));
+  EXPECT_NE(ui.ImgList->focusPolicy() & Qt::TabFocus, 0);
+  const QPoint belowIcon = ui.ImgList->mapToGlobal(QPoint(0, ui.ImgList->height()));
   struct Case {
     const char* what;
     QWidget* target;
     Qt::Key key;
   };
-  const Case cases[] = {{"Space on the icon", form.ImgList, Qt::Key_Space},
-                        {"Enter on the icon", form.ImgList, Qt::Key_Return},
-                        {"the Menu key anywhere", form.ListBox1, Qt::Key_Menu}};
+  const Case cases[] = {{"Space on the icon", ui.ImgList, Qt::Key_Space},
+                        {"Enter on the icon", ui.ImgList, Qt::Key_Return},
+                        {"the Menu key anywhere", ui.ListBox1, Qt::Key_Menu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(c.target, c.key);
-    ASSERT_TRUE(form.PopupMenu1->isVisible());
-    EXPECT_LE((form.PopupMenu1->pos() - belowIcon).manhattanLength(), 2);
-    form.PopupMenu1->hide();
+    ASSERT_TRUE(ui.PopupMenu1->isVisible());
+    EXPECT_LE((ui.PopupMenu1->pos() - belowIcon).manhattanLength(), 2);
+    ui.PopupMenu1->hide();
   }
 }
 
 TEST_F(WindowKeyboard, KeyboardFocusAndHoverAreDrawnDifferently) {
-  ClickableLabel* icon = form.ImgList;
-  form.ListBox1->setFocus();
+  ClickableLabel* icon = ui.ImgList;
+  ui.ListBox1->setFocus();
   const QImage plain = icon->grab().toImage();
   icon->setFocus(Qt::TabFocusReason);
   const QImage focused = icon->grab().toImage();
-  form.ListBox1->setFocus();
+  ui.ListBox1->setFocus();
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), icon->mapToGlobal(QPointF(5, 5)));
   QApplication::sendEvent(icon, &enter);
   const QImage hovered = icon->grab().toImage();
@@ -80,8 +83,8 @@ TEST_F(WindowKeyboard, KeyboardFocusAndHoverAreDrawnDifferently) {
 
 TEST_F(WindowKeyboard, F1OpensTheUserGuide) {
   const ShellOpenRecorder shell;
-  QTest::keyClick(form.ListView1, Qt::Key_F1);
-  EXPECT_EQ(shell.targets(), QStringList{QString::fromUtf8(identity::kUserGuidePage)});
+  QTest::keyClick(ui.ListView1, Qt::Key_F1);
+  EXPECT_EQ(shell.targets(), QStringList{QUrl::fromLocalFile(userGuidePath()).toString()});
 }
 
 }  // namespace

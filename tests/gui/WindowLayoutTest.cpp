@@ -26,13 +26,12 @@ TEST_F(WindowStart, ShowsNoFrameAndNoCountBeforeTheFirstGif) {
   EXPECT_EQ(form.size(), QSize(616, 496));
   EXPECT_FALSE(form.windowIcon().isNull());
 
-  EXPECT_EQ(form.Label1->text(), QString());
+  EXPECT_EQ(ui.Label1->text(), QString());
   EXPECT_EQ(form.FrameCount, 0u);
   EXPECT_EQ(form.CurrentImage.frameCount(), 0u);
-  EXPECT_FALSE(form.CancelRequested);
-  EXPECT_EQ(form.ListBox1->count(), 0);
-  EXPECT_EQ(form.fileRowCount(), 0);
-  EXPECT_FALSE(form.ListView1->showGrid()) << "grid lines come with the first added file";
+  EXPECT_EQ(ui.ListBox1->count(), 0);
+  EXPECT_EQ(ui.ListView1->rowCount(), 0);
+  EXPECT_FALSE(ui.ListView1->showGrid()) << "grid lines come with the first added file";
 
   const QImage blank = preview();
   const QRgb background = blank.pixel(0, 0);
@@ -101,12 +100,12 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
     expectNothingOverlapsOrIsCut(form);
 
     // Top to bottom: file list, batch panel, frame list beside the preview, bottom bar.
-    const QRect files = form.ListView1->geometry();
-    const QRect batch = form.Panel3->geometry();
-    const QRect frames = form.ListBox1->geometry();
-    const QRect area = form.PreviewArea->geometry();
-    const QRect strip = form.PreviewBar1->geometry();
-    const QRect bar = form.Panel1->geometry();
+    const QRect files = ui.ListView1->geometry();
+    const QRect batch = ui.Panel3->geometry();
+    const QRect frames = ui.ListBox1->geometry();
+    const QRect area = ui.PreviewArea->geometry();
+    const QRect strip = ui.PreviewBar1->geometry();
+    const QRect bar = ui.Panel1->geometry();
     expectStackedFullWidth({files, batch, frames.united(strip), bar}, client);
     EXPECT_EQ(batch.height(), 92);
     EXPECT_EQ(bar.height(), 40);
@@ -129,33 +128,32 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
     EXPECT_EQ(strip.right(), area.right());
     EXPECT_EQ(strip.top(), area.bottom() + 1);
     EXPECT_EQ(strip.bottom(), frames.bottom());
-    EXPECT_EQ(form.Panel2->size(), area.size()) << "fitted: the preview fills its area";
+    EXPECT_EQ(ui.Panel2->size(), area.size()) << "fitted: the preview fills its area";
 
     // Batch panel: the row of buttons at fixed spots, then the two progress lines at its
     // bottom, per-frame above per-file.
-    const std::vector<QPushButton*> row = {form.Open, form.Button7, form.Button4, form.Button5,
-                                           form.Button8};
+    const std::vector<QPushButton*> row = {ui.Open, ui.Button7, ui.Button4, ui.Button5, ui.Button8};
     const int lefts[] = {24, 137, 251, 364, 478};
     for (std::size_t i = 0; i < row.size(); ++i)
       EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 21, 105, 25)) << row[i]->text().toStdString();
-    const QRect frameTip = form.lblSplitProgressFrameTips->geometry();
-    const QRect gifTip = form.lblSplitProgressGIFTips->geometry();
+    const QRect frameTip = ui.lblSplitProgressFrameTips->geometry();
+    const QRect gifTip = ui.lblSplitProgressGIFTips->geometry();
     for (const QRect& tip : {frameTip, gifTip}) {
       EXPECT_EQ(tip.height(), 14);
-      EXPECT_GT(tip.top(), form.Open->geometry().bottom()) << "below the buttons";
+      EXPECT_GT(tip.top(), ui.Open->geometry().bottom()) << "below the buttons";
     }
     EXPECT_LT(frameTip.bottom(), gifTip.top());
     EXPECT_LE(batch.height() - 1 - gifTip.bottom(), 4) << "the per-file line along the bottom";
 
     // Bottom bar: the two save buttons and the menu picture at fixed spots, the frame count at
     // its right end.
-    EXPECT_EQ(form.Button2->geometry(), QRect(4, 6, 127, 25));
-    EXPECT_EQ(form.Button3->geometry(), QRect(137, 6, 96, 25));
-    EXPECT_EQ(form.ImgList->geometry(), QRect(251, 9, 19, 19));
-    const QRect count = form.Label1->geometry();
+    EXPECT_EQ(ui.Button2->geometry(), QRect(4, 6, 127, 25));
+    EXPECT_EQ(ui.Button3->geometry(), QRect(137, 6, 96, 25));
+    EXPECT_EQ(ui.ImgList->geometry(), QRect(251, 9, 19, 19));
+    const QRect count = ui.Label1->geometry();
     EXPECT_EQ(count.width(), 215);
     EXPECT_LE(bar.width() - 1 - count.right(), 4) << "along the bar's right end";
-    expectLeftToRight({form.Button2, form.Button3, form.ImgList, form.Label1});
+    expectLeftToRight({ui.Button2, ui.Button3, ui.ImgList, ui.Label1});
   }
 }
 
@@ -168,7 +166,7 @@ TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {
 }
 
 TEST_F(WindowStart, ListsAndLabelsAreSetUpAsUsersExpect) {
-  QTableWidget* files = form.ListView1;
+  QTableWidget* files = ui.ListView1;
   EXPECT_TRUE(files->isColumnHidden(0));
   form.show();
   EXPECT_EQ(files->columnWidth(1), files->viewport()->width()) << "Path fills the list";
@@ -178,24 +176,24 @@ TEST_F(WindowStart, ListsAndLabelsAreSetUpAsUsersExpect) {
   EXPECT_EQ(files->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(files->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-  EXPECT_EQ(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-  form.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
+  EXPECT_EQ(ui.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+  ui.ListBox1->addItems({QStringLiteral(" 1 "), QStringLiteral(" 2 ")});
   form.show();
-  EXPECT_EQ(form.ListBox1->visualItemRect(form.ListBox1->item(1)).height(), 13);
+  EXPECT_EQ(ui.ListBox1->visualItemRect(ui.ListBox1->item(1)).height(), 13);
 
   for (QLabel* label : form.findChildren<QLabel*>()) {
-    if (label != form.ImgList) {
+    if (label != ui.ImgList) {
       EXPECT_EQ(label->alignment(), Qt::AlignCenter) << label->objectName().toStdString();
     }
   }
 
   QStringList entries;
-  for (const QAction* action : form.PopupMenu1->actions())
+  for (const QAction* action : ui.PopupMenu1->actions())
     entries.append(action->text());
   EXPECT_EQ(entries, (QStringList{QStringLiteral("Online Help"), QStringLiteral("Check For Update"),
                                   QStringLiteral("About")}));
-  EXPECT_EQ(form.PopupMenu1->actions().at(0), form.OnlineHelp1);
-  EXPECT_EQ(form.PopupMenu1->actions().at(2), form.About1);
+  EXPECT_EQ(ui.PopupMenu1->actions().at(0), ui.OnlineHelp1);
+  EXPECT_EQ(ui.PopupMenu1->actions().at(2), ui.About1);
 }
 
 TEST(WindowTheme, GoldenGraphiteComesFromTheResources) {

@@ -30,8 +30,8 @@ class WorkProgress : public WindowTest {
   // Which of the commands' buttons are on, in a fixed order.
   std::string buttonsOn() const {
     std::string on;
-    for (const QPushButton* button : {form.Button4, form.Button5, form.Button8, form.Button2,
-                                      form.Button3, form.btnCancelSave}) {
+    for (const QPushButton* button :
+         {ui.Button4, ui.Button5, ui.Button8, ui.Button2, ui.Button3, ui.btnCancelSave}) {
       if (button->isEnabled())
         on += (on.empty() ? "" : " ") + button->text().toStdString();
     }
@@ -48,8 +48,8 @@ class WorkProgress : public WindowTest {
 
   // "gifs <bar> frames <bar> save <bar>".
   std::string bars() const {
-    return "gifs " + barText(form.pbSplitProgressGIFs) + " frames " +
-           barText(form.pbSplitProgressFrames) + " save " + barText(form.pbSaveProgress);
+    return "gifs " + barText(ui.pbSplitProgressGIFs) + " frames " +
+           barText(ui.pbSplitProgressFrames) + " save " + barText(ui.pbSaveProgress);
   }
 
   int pngsIn(const QString& folder) const {
@@ -72,12 +72,12 @@ TEST_F(WorkProgress, CommandsAreOnOnlyWhenTheyCanAct) {
       {"a row selected", [&] { selectFileRows({0}); }, "Delete Selected Split Selected"},
       {"its GIF shown", [&] { form.ListView1Click(); },
        "Delete Selected Split Selected Save All Frames"},
-      {"a frame chosen", [&] { form.ListBox1->setCurrentRow(1); },
+      {"a frame chosen", [&] { ui.ListBox1->setCurrentRow(1); },
        "Delete Selected Split Selected Save Selected Frames Save All Frames"},
       {"the row deleted",
        [&] {
          dialogs.confirmAnswers.push_back(true);
-         form.Button4->click();
+         ui.Button4->click();
        },
        "Save Selected Frames Save All Frames"},
   };
@@ -96,12 +96,12 @@ TEST_F(WorkProgress, SplitShowsBothBarsBesideItsLabelsAndOnlyItsCancel) {
   std::vector<std::string> buttons;
   QObject context;
   onEveryReport(form.work(), context, [&] {
-    seen.push_back(bars() + " | " + form.lblSplitProgressFrameTips->text().toStdString());
+    seen.push_back(bars() + " | " + ui.lblSplitProgressFrameTips->text().toStdString());
     buttons.push_back(buttonsOn());
   });
   dialogs.confirmAnswers.push_back(true);
   dialogs.folderAnswers.push_back(out);
-  form.Button5->click();
+  ui.Button5->click();
   finishWork();
 
   ASSERT_FALSE(seen.empty());
@@ -120,7 +120,7 @@ TEST_F(WorkProgress, SplitShowsBothBarsBesideItsLabelsAndOnlyItsCancel) {
             "completely. " +
                 dir.filePath(QStringLiteral("gone.gif")).toStdString() + " does not exist");
   EXPECT_EQ(bars(), "gifs hidden frames hidden save hidden");
-  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("2/2Frame")) << "texts stay";
+  EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QStringLiteral("2/2Frame")) << "texts stay";
   EXPECT_EQ(buttonsOn(), "Delete Selected Split Selected Save All Frames");
 }
 
@@ -130,20 +130,20 @@ TEST_F(WorkProgress, ANewRunStartsWithoutTheLastRunsTexts) {
   selectFileRows({0});
   dialogs.confirmAnswers.push_back(true);
   dialogs.folderAnswers.push_back(out);
-  form.Button5->click();
+  ui.Button5->click();
   finishWork();
-  ASSERT_EQ(form.lblSplitProgressFrameTips->text(), QStringLiteral("3/3Frame"));
-  form.Label2->setText(QStringLiteral("1 file ignored: not a GIF"));
+  ASSERT_EQ(ui.lblSplitProgressFrameTips->text(), QStringLiteral("3/3Frame"));
+  ui.Label2->setText(QStringLiteral("1 file ignored: not a GIF"));
 
   selectFileRows({1});
   dialogs.confirmAnswers.push_back(true);
   dialogs.folderAnswers.push_back(out);
-  form.Button5->click();
+  ui.Button5->click();
   finishWork();
 
-  EXPECT_EQ(form.lblSplitProgressGIFTips->text(), gone + QStringLiteral(" does not exist"));
-  EXPECT_EQ(form.lblSplitProgressFrameTips->text(), QString()) << "not the last run's count";
-  EXPECT_EQ(form.Label2->text(), QString());
+  EXPECT_EQ(ui.lblSplitProgressGIFTips->text(), gone + QStringLiteral(" does not exist"));
+  EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QString()) << "not the last run's count";
+  EXPECT_EQ(ui.Label2->text(), QString());
 }
 
 TEST_F(WorkProgress, ASaveShowsItsBarAndCancelledSaysWhatWasWritten) {
@@ -156,25 +156,25 @@ TEST_F(WorkProgress, ASaveShowsItsBarAndCancelledSaysWhatWasWritten) {
   std::string during;
   std::string buttonsDuring;
   AtReport goOn(
-      form.work(), [&] { return form.pbSaveProgress->value() >= 1; },
+      form.work(), [&] { return ui.pbSaveProgress->value() >= 1; },
       [&] {
         // The pool may finish several frames between two reports: how many is not fixed.
-        during = "gifs " + barText(form.pbSplitProgressGIFs) + " frames " +
-                 barText(form.pbSplitProgressFrames) + " save of " +
-                 std::to_string(form.pbSaveProgress->maximum());
-        EXPECT_FALSE(form.pbSaveProgress->isHidden());
+        during = "gifs " + barText(ui.pbSplitProgressGIFs) + " frames " +
+                 barText(ui.pbSplitProgressFrames) + " save of " +
+                 std::to_string(ui.pbSaveProgress->maximum());
+        EXPECT_FALSE(ui.pbSaveProgress->isHidden());
         buttonsDuring = buttonsOn();
         dialogs.confirmAnswers.push_back(false);
-        form.btnCancelSave->click();
+        ui.btnCancelSave->click();
       });
   AtReport cancel(
-      form.work(), [&] { return form.pbSaveProgress->value() >= 2; },
+      form.work(), [&] { return ui.pbSaveProgress->value() >= 2; },
       [&] {
         dialogs.confirmAnswers.push_back(true);
-        form.btnCancelSave->click();
+        ui.btnCancelSave->click();
       });
   dialogs.folderAnswers.push_back(out);
-  form.Button3->click();
+  ui.Button3->click();
   finishWork();
   ASSERT_TRUE(cancel.ran);
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "window/about/ProductIdentity.h"
 #include "window/app/Resources.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // Tests may rename the application (for settings of their own); titles keep the product name.
+  QApplication::setApplicationDisplayName(QString::fromUtf8(tindrel::identity::kProductName));
   tindrel::initResources();
   return RUN_ALL_TESTS();
 }

@@ -17,7 +17,13 @@ class TfrmAbout : public QDialog {
   // first centred on owner, a visible one stays where the user put it.
   void ShowOver(QWidget* owner);
 
-  // Children, owned by the window.
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormShow();
+
+  // Children, owned by the window; tests find them by these names.
   QLabel* Image1;
   ClickableLabel* lblProductName;
   QLabel* lblVersion;
@@ -25,10 +31,4 @@ class TfrmAbout : public QDialog {
   ClickableLabel* lblAbout;
   ClickableLabel* lblSupport;
   ClickableLabel* lblEmail;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void FormShow();
 };

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "about/ProductIdentity.h"
+#include "about/UserGuide.h"
 
 namespace {
 ShellOpenRecorder* activeRecorder = nullptr;
@@ -14,8 +15,11 @@ QString WebLinkTarget(WebLink link) {
   switch (link) {
     case WebLink::ProductPage:
       return QString::fromUtf8(kProductPage);
-    case WebLink::UserGuide:
-      return QString::fromUtf8(kUserGuidePage);
+    case WebLink::UserGuide: {
+      // The guide shipped with the program, never a page elsewhere.
+      const QString guide = tindrel::userGuidePath();
+      return guide.isEmpty() ? QString() : QUrl::fromLocalFile(guide).toString();
+    }
     case WebLink::MakerAbout:
       return QString::fromUtf8(kMakerAboutPage);
     case WebLink::MakerSupport:

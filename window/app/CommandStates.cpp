@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "app/Unit1.h"
+#include "frames/PreviewBar.h"
 
 void TForm1::connectCommandStates() {
   const auto update = [this] { updateCommandStates(); };
@@ -33,6 +34,7 @@ void TForm1::updateCommandStates() {
   Button2->setEnabled(idle && FrameCount > 0 && !selectedFrameRows().empty());
   Button3->setEnabled(idle && FrameCount > 0);
   btnCancelSave->setEnabled(work_.busy() && !work_.splitting());
+  PreviewBar1->setEnabled(FrameCount > 0);  // play and zoom need a GIF
 }
 
 void TForm1::showWorkProgress(bool busy) {

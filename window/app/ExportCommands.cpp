@@ -20,10 +20,12 @@
 
 namespace {
 
-// The save dialog adds ".png" to a name typed without extension; any Dialogs gets the same rule.
+// The file is PNG whatever was typed: "shot" and "shot.jpg" become "shot.png" and
+// "shot.jpg.png", so no viewer is misled by the name.
 QString withPngSuffix(const QString& path) {
-  return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path
-                                                               : path + QStringLiteral(".png");
+  return QFileInfo(path).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0
+             ? path
+             : path + QStringLiteral(".png");
 }
 
 QString replaceQuestion(std::size_t existing, const QString& folder) {
@@ -55,14 +57,20 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
   const std::size_t total = targets.size();
+  exportNames_.clear();
+  for (const tindrel::FrameTarget& target : targets)
+    exportNames_.append(QFileInfo(tindrel::shownPath(target.path)).fileName());
+  exportFolder_ =
+      total > 0 ? QFileInfo(tindrel::shownPath(targets.front().path)).absolutePath() : QString();
   work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_);
   showProgress(0, total);
 }
 
 void TForm1::btnCancelSaveClick() {
-  if (!dialogs_.confirm(QStringLiteral("Cancel Save?")))
-    return;
-  work_.cancel();  // the frames in flight still finish; the message says how many were written
+  // The frames in flight still finish; the message says how many were written.
+  if (askAboutRunningWork(QStringLiteral("Cancel Save?")))
+    work_.cancel();
+  showHeldEndMessage();
 }
 
 void TForm1::Button2Click() {
@@ -75,11 +83,19 @@ void TForm1::Button2Click() {
   }
 
   if (rows.size() == 1) {
-    // The save dialog has asked before replacing a file.
-    const QString path = dialogs_.savePngFile();
-    if (path.isEmpty())
+    const std::size_t frame = CurrentImage.activeFrameIndex();
+    const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
+                                                 : QFileInfo(shownGifPath_).completeBaseName();
+    const QString chosen =
+        dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
+    if (chosen.isEmpty())
       return;
-    startExport({{CurrentImage.activeFrameIndex(), tindrel::nativePath(withPngSuffix(path))}});
+    // The save dialog has asked before replacing the file it named, not one named here.
+    const QString path = withPngSuffix(chosen);
+    if (path != chosen && fileExists(path) &&
+        !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
+      return;
+    startExport({{frame, tindrel::nativePath(path)}});
     return;
   }
 
@@ -98,6 +114,7 @@ void TForm1::frameSaved(std::size_t frameIndex) {
     return;
   CurrentFrameIndex = frameIndex;
   CurrentImage.selectActiveFrame(frameIndex);
+  previewFromComposer_ = false;  // the frames saved are shown as they are written
   Panel2->repaint();
 }
 
@@ -126,10 +143,17 @@ void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
     QApplication::restoreOverrideCursor();
   // Not repainted: the preview shows the last frame at its next repaint, as after activating
   // every frame in turn. Selected only now, so no repaint during the save composes it.
-  if (std::exchange(lastFrameWhenSaved_, false))
+  if (std::exchange(lastFrameWhenSaved_, false)) {
     CurrentImage.selectActiveFrame(FrameCount - 1);
+    previewFromComposer_ = false;
+  }
   showSavedFrames_ = false;
   if (closedAfterWork())
     return;
-  dialogs_.information(tindrel::exportMessage(summary));
+  tindrel::EndReport report;
+  report.text = tindrel::exportMessage(summary);
+  report.folder = exportFolder_;
+  if (summary.written > 0)
+    report.written.append(tindrel::namesText(exportNames_, summary.written, summary.total));
+  tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }

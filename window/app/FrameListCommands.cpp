@@ -7,7 +7,9 @@
 
 #include "app/Unit1.h"
 #include "common/NativePath.h"
+#include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
+#include "frames/PreviewCanvas.h"
 #include "output/OutputMessages.h"
 
 QString TForm1::frameItemCaption(std::size_t frameIndex) {
@@ -48,6 +50,7 @@ void TForm1::ListView1Click() {
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
+  shownGifPath_ = path;
   showImage(tindrel::FrameImage::open(tindrel::nativePath(path)));
 }
 
@@ -57,8 +60,12 @@ void TForm1::showImage(tindrel::FrameImage image) {
   showSavedFrames_ = false;
   lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
+  Composer1->setFile(CurrentImage.file());
+  endsEarly_ = CurrentImage.endsEarly().has_value();
+  previewFromComposer_ = false;
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
   Label1->setText(totalFramesText(FrameCount));
+  Panel2->setZoom(0);  // each GIF starts fitted
 
   QStringList captions;
   captions.reserve(qsizetype(FrameCount));
@@ -79,6 +86,5 @@ void TForm1::ListBox1Click() {
     return;
   Player1->stop();  // a step of the user's ends playback
   CurrentFrameIndex = std::size_t(row);
-  CurrentImage.selectActiveFrame(CurrentFrameIndex);
-  repaintPreview();
+  showFrame(CurrentFrameIndex);
 }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +11,19 @@
 #include "app/Unit1.h"
 #include "common/Dialogs.h"
 #include "common/NativePath.h"
+#include "frames/FrameTiming.h"
 #include "output/OutputMessages.h"
 #include "tindrel/Engine.h"
 
 void TForm1::connectWork() {
   using tindrel::WorkDriver;
+  connect(&work_, &WorkDriver::busyChanged, this, [this](bool busy) {
+    if (!busy)
+      return;
+    // Nothing of an earlier run's answers reaches this one.
+    ++workRun_;
+    closeWhenWorkEnds_ = false;
+  });
   connect(&work_, &WorkDriver::gifMissing, this, &TForm1::gifMissing);
   connect(&work_, &WorkDriver::gifStarted, this, &TForm1::SplitGif);
   connect(&work_, &WorkDriver::gifFinished, this, &TForm1::gifFinished);
@@ -53,8 +62,10 @@ void TForm1::Button5Click() {
   if (destination.isEmpty())
     return;
 
-  CancelRequested = false;
   splitFailures_.clear();
+  splitWritten_.clear();
+  splitCuts_.clear();
+  splitDestination_ = destination;
   // The last run's texts say nothing about this one.
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
     stale->clear();
@@ -75,8 +86,12 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
   lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
+  shownGifPath_ = tindrel::shownPath(gif.gifPath);
   showImage(std::move(shown));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
+  if (endsEarly_)
+    splitCuts_.append(tindrel::shownPath(gif.gifPath) + QStringLiteral(": ") +
+                      tindrel::endsEarlyText(gif.frameCount));
   showProgress(0, gif.frameCount);
   // Files are written last to first, so none can be written before every frame is composed
   // and encoded: the bar says busy until the first one is.
@@ -86,6 +101,9 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown
 
 void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
+  if (summary.frames.written > 0)
+    splitWritten_.append(tindrel::writtenFilesText(tindrel::shownPath(summary.folder),
+                                                   summary.frames.written, summary.frames.total));
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
   const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());
@@ -94,16 +112,24 @@ void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
 }
 
 void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
+  tindrel::EndReport report;
+  report.failures = std::exchange(splitFailures_, {}).join(QLatin1Char('\n'));
+  report.folder = splitDestination_;
+  report.written = std::exchange(splitWritten_, {});
+  const QStringList cuts = std::exchange(splitCuts_, {});
   if (closedAfterWork())
     return;
-  const QStringList failures = std::exchange(splitFailures_, {});
   if (summary.cancelled)
-    dialogs_.report(QStringLiteral("Split Cancel"), failures.join(QLatin1Char('\n')));
-  else if (failures.isEmpty())
-    dialogs_.information(QStringLiteral("Split Successfully"));
+    report.text = QStringLiteral("Split Cancel");
+  else if (report.failures.isEmpty())
+    report.text = QStringLiteral("Split Successfully");
   else
-    dialogs_.report(tindrel::incompleteRunText(failures, summary.gifCount),
-                    failures.join(QLatin1Char('\n')));
+    report.text =
+        tindrel::incompleteRunText(report.failures.split(QLatin1Char('\n')), summary.gifCount);
+  // A cut GIF is split as far as it goes; the message says it was not whole.
+  if (!cuts.isEmpty())
+    report.text += QLatin1Char('\n') + cuts.join(QLatin1Char('\n'));
+  tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }
 
 bool TForm1::closedAfterWork() {
@@ -113,11 +139,33 @@ bool TForm1::closedAfterWork() {
   return true;
 }
 
+void TForm1::tellAtEnd(std::function<void()> message) {
+  // A question about this work is open: its end message waits for the answer, never on top.
+  if (questionsOpen_ > 0)
+    heldEndMessage_ = std::move(message);
+  else
+    message();
+}
+
+bool TForm1::askAboutRunningWork(const QString& question) {
+  const unsigned run = workRun_;
+  ++questionsOpen_;
+  const bool yes = dialogs_.confirm(question);
+  --questionsOpen_;
+  // The answer acts on what is true now: work that ended meanwhile is not stopped again, and
+  // a Yes never reaches a later run.
+  return yes && work_.busy() && run == workRun_;
+}
+
+void TForm1::showHeldEndMessage() {
+  if (questionsOpen_ == 0 && heldEndMessage_)
+    std::exchange(heldEndMessage_, nullptr)();
+}
+
 void TForm1::Button8Click() {
-  if (!dialogs_.confirm(QStringLiteral("Cancel Split?")))
-    return;
-  CancelRequested = true;
-  work_.cancel();  // the frames in flight still finish
+  if (askAboutRunningWork(QStringLiteral("Cancel Split?")))
+    work_.cancel();  // the frames in flight still finish
+  showHeldEndMessage();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -129,10 +177,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
   const QString question = work_.splitting()
                                ? QStringLiteral("A split is running. Stop it and quit?")
                                : QStringLiteral("A save is running. Stop it and quit?");
-  if (!dialogs_.confirm(question))
+  const unsigned run = workRun_;
+  ++questionsOpen_;
+  const bool quit = dialogs_.confirm(question);
+  --questionsOpen_;
+  if (!quit) {
+    showHeldEndMessage();
     return;
-  // The work stops before its next frame, the frames being written finish, then the window closes.
-  CancelRequested = true;
-  closeWhenWorkEnds_ = true;
-  work_.cancel();
+  }
+  if (work_.busy() && run == workRun_) {
+    // The work stops before its next frame, the frames being written finish, then the window
+    // closes.
+    closeWhenWorkEnds_ = true;
+    work_.cancel();
+    return;
+  }
+  // The work ended while the user was asked: quit now, without its end message.
+  heldEndMessage_ = nullptr;
+  QWidget::closeEvent(event);
+  event->accept();
 }

@@ -24,6 +24,8 @@
 #include "about/UnitAbout.h"
 #include "app/FileListView.h"
 #include "common/Dialogs.h"
+#include "common/MiddleElidedLabel.h"
+#include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
@@ -147,6 +149,7 @@ void TForm1::createControls() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setWordWrap(false);
   ListView1->setShowGrid(false);
+  ListView1->setTabKeyNavigation(false);  // Tab leaves the list, never walks (and loads) rows
 
   Panel3 = panel(this, "Panel3", kBatchPanelHeight);
   Label2 = centredLabel(Panel3, "Label2");
@@ -157,7 +160,10 @@ void TForm1::createControls() {
   Button5 = placedButton(Panel3, "Button5", "Split Selected", {364, 21, 105, 25});
   Button8 = placedButton(Panel3, "Button8", "Cancel Split", {478, 21, 105, 25});
   lblSplitProgressFrameTips = centredLabel(Panel3, "lblSplitProgressFrameTips");
-  lblSplitProgressGIFTips = centredLabel(Panel3, "lblSplitProgressGIFTips");
+  // Paths lose their middle, so the file name stays in one line.
+  lblSplitProgressGIFTips = new MiddleElidedLabel(Panel3);
+  lblSplitProgressGIFTips->setObjectName(QStringLiteral("lblSplitProgressGIFTips"));
+  lblSplitProgressGIFTips->setAlignment(Qt::AlignCenter);
   pbSplitProgressFrames = progressBar(Panel3, "pbSplitProgressFrames");
   pbSplitProgressGIFs = progressBar(Panel3, "pbSplitProgressGIFs");
   auto* batch = new QVBoxLayout(Panel3);
@@ -168,7 +174,7 @@ void TForm1::createControls() {
   for (auto [tip, bar] : {std::pair(lblSplitProgressFrameTips, pbSplitProgressFrames),
                           std::pair(lblSplitProgressGIFTips, pbSplitProgressGIFs)}) {
     tip->setFixedHeight(kTipHeight);
-    tip->setWordWrap(true);
+    tip->setWordWrap(tip != lblSplitProgressGIFTips);
     bar->setFixedSize(kSplitBarWidth, kTipHeight);
     auto* row = new QHBoxLayout;
     row->setSpacing(kLabelMargin);
@@ -194,7 +200,11 @@ void TForm1::createControls() {
   Panel2->setAutoFillBackground(true);
   PreviewArea->setWidget(Panel2);
   PreviewBar1 = new PreviewBar(*Panel2, this);
+  PreviewBar1->setObjectName(QStringLiteral("PreviewBar1"));
   Player1 = new FramePlayer(this);
+  Player1->setObjectName(QStringLiteral("Player1"));
+  Composer1 = new FrameComposer(this);
+  Composer1->setObjectName(QStringLiteral("Composer1"));
 
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
@@ -268,6 +278,7 @@ void TForm1::connectCommands() {
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 
   connectPreview();
+  connectCopyCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
   connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
@@ -294,7 +305,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  setWindowTitle(QStringLiteral("Tindrel"));
+  setWindowTitle(QGuiApplication::applicationDisplayName());
 }
 
 void TForm1::FormDestroy() {
@@ -340,6 +351,8 @@ void TForm1::appendFileRows(const QStringList& paths) {
     cell->setToolTip(path);
     ListView1->setItem(row, 1, cell);
   }
+  if (!paths.isEmpty())
+    ListView1->scrollToBottom();  // the rows just added are in view
 }
 
 void TForm1::Button7Click() {
@@ -360,10 +373,6 @@ void TForm1::ImgListClick() {
 
 void TForm1::ImgListKeyPress() {
   PopupMenu1->popup(ImgList->mapToGlobal(QPoint(0, ImgList->height())));
-}
-
-int TForm1::fileRowCount() const {
-  return ListView1->rowCount();
 }
 
 QString TForm1::filePathAt(int row) const {

@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +21,12 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
+class FrameComposer;
 class FramePlayer;
 class PreviewBar;
 class PreviewCanvas;
@@ -35,8 +39,9 @@ class EncoderPool;
 }  // namespace tindrel
 
 // The main window: GIF file list, batch panel, frame list, preview and bottom bar, and the state
-// every command shares. Its commands live beside it in app/ (one file per group of commands);
-// controls are public so the tests can reach them.
+// every command shares. Its commands live beside it in app/ (one file per group of commands).
+// Its controls are private; each carries its member name as object name, so tests find it with
+// findChild.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -47,6 +52,98 @@ class TForm1 : public QWidget {
   // Non-owning; the About window lives as long as the program.
   void setAboutWindow(TfrmAbout* about);
 
+  // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
+  // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
+  // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
+  // in the frame list (or saved by "Save Selected Frames"); after "Save All Frames" the active
+  // frame is the last one while CurrentFrameIndex keeps the user's choice.
+  tindrel::FrameImage CurrentImage;
+  std::size_t FrameCount = 0;
+  std::size_t CurrentFrameIndex = 0;
+
+  tindrel::Dialogs& dialogs() { return dialogs_; }
+  // Workers that encode and save PNGs for the split and the export; started on first use.
+  tindrel::EncoderPool& encoderPool();
+  // Runs the split and the exports between the window's events.
+  tindrel::WorkDriver& work() { return work_; }
+
+  // GIF file list helpers, rows 0-based in list order.
+  QString filePathAt(int row) const;
+  std::vector<int> selectedFileRows() const;  // ascending
+  // The selected rows once the user said Yes to `question`; empty when none was selected (the
+  // user is told so) or the answer was No.
+  std::vector<int> confirmedFileRows(const QString& question);
+  void appendFileRows(const QStringList& paths);
+
+  // Frame list helpers.
+  std::vector<int> selectedFrameRows() const;  // ascending
+  QString frameItemText(int row) const;
+
+  // Fixed texts of the window.
+  static QString frameItemCaption(std::size_t frameIndex);  // " 1 " for frame 0
+  static QString totalFramesText(std::size_t count);        // "Total 3 Frames"
+  static QString doesNotExistText(const QString& path);     // path + " does not exist"
+  // A regular file (links followed) is at `path`.
+  static bool fileExists(const QString& path);
+
+  // The file list's height in a window of this height: 163 at the first size, growing with it.
+  static int fileListHeight(int windowHeight);
+
+  // The frame shown as a PNG (and as an image) for the clipboard or a drag; with `asFile` also
+  // as a file in a folder of the window's own, for drops that take files. Nothing without a GIF.
+  std::unique_ptr<QMimeData> shownFrameMimeData(bool asFile);
+
+  // Schedules a repaint of the preview area and shows the active frame's timing.
+  void repaintPreview();
+
+  // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
+  void ShowGifFrames(const QString& path);
+  // The same with an image already opened.
+  void showImage(tindrel::FrameImage image);
+  // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
+  void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
+
+ signals:
+  // The preview has frame `frame` to draw from now on (composed here or by the composer).
+  void frameShown(std::size_t frame);
+
+ public slots:
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void OpenClick();
+  void Button7Click();
+  void Button4Click();
+  void ImgListClick();
+  // The menu from the keyboard (Menu key, Space or Enter on the icon): at the icon.
+  void ImgListKeyPress();
+  void ListView1Click();
+  void ListBox1Click();
+  // Play/Pause of the preview (PreviewCommands.cpp).
+  void PlayPauseClick();
+  // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
+  void Button5Click();
+  void Button8Click();
+  void Button2Click();
+  void Button3Click();
+  void btnCancelSaveClick();
+  // Menu entries (MenuCommands.cpp).
+  void OnlineHelp1Click();
+  void CheckForUpdate1Click();
+  void About1Click();
+  // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
+  void copyShownFrame();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // During a split or save: asks, then cancels it and closes at its end.
+  void closeEvent(QCloseEvent* event) override;
+  // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
   FileListView* ListView1;
   // Batch panel.
@@ -70,6 +167,8 @@ class TForm1 : public QWidget {
   // Play/Pause, zoom and the active frame's timing, under the preview.
   PreviewBar* PreviewBar1;
   FramePlayer* Player1;
+  // Composes far frames for the preview off the window's thread.
+  FrameComposer* Composer1;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -86,99 +185,23 @@ class TForm1 : public QWidget {
 
   TfrmAbout* frmAbout = nullptr;
 
-  // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
-  // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
-  // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
-  // in the frame list (or saved by "Save Selected Frames"); after "Save All Frames" the active
-  // frame is the last one while CurrentFrameIndex keeps the user's choice.
-  tindrel::FrameImage CurrentImage;
-  std::size_t FrameCount = 0;
-  std::size_t CurrentFrameIndex = 0;
-  bool CancelRequested = false;  // set by "Cancel Split", cleared when a split starts
-
-  tindrel::Dialogs& dialogs() { return dialogs_; }
-  // Workers that encode and save PNGs for the split and the export; started on first use.
-  tindrel::EncoderPool& encoderPool();
-  // Runs the split and the exports between the window's events.
-  tindrel::WorkDriver& work() { return work_; }
-
-  // GIF file list helpers, rows 0-based in list order.
-  int fileRowCount() const;
-  QString filePathAt(int row) const;
-  std::vector<int> selectedFileRows() const;  // ascending
-  // The selected rows once the user said Yes to `question`; empty when none was selected (the
-  // user is told so) or the answer was No.
-  std::vector<int> confirmedFileRows(const QString& question);
-  void appendFileRows(const QStringList& paths);
-
-  // Frame list helpers.
-  std::vector<int> selectedFrameRows() const;  // ascending
-  QString frameItemText(int row) const;
-
-  // Fixed texts of the window.
-  static QString frameItemCaption(std::size_t frameIndex);  // " 1 " for frame 0
-  static QString totalFramesText(std::size_t count);        // "Total 3 Frames"
-  static QString doesNotExistText(const QString& path);     // path + " does not exist"
-  // A regular file (links followed) is at `path`.
-  static bool fileExists(const QString& path);
-
-  // The file list's height in a window of this height: 163 at the first size, growing with it.
-  static int fileListHeight(int windowHeight);
-
-  // Schedules a repaint of the preview area and shows the active frame's timing.
-  void repaintPreview();
-
-  // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
-  void ShowGifFrames(const QString& path);
-  // The same with an image already opened.
-  void showImage(tindrel::FrameImage image);
-  // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
-  void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
-
- public slots:
-  void FormCreate();
-  void FormShow();
-  void FormDestroy();
-  void OpenClick();
-  void Button7Click();
-  void Button4Click();
-  void ImgListClick();
-  // The menu from the keyboard (Menu key, Space or Enter on the icon): at the icon.
-  void ImgListKeyPress();
-  void ListView1Click();
-  void ListBox1Click();
-  // Play/Pause of the preview (frames/PreviewCommands.cpp).
-  void PlayPauseClick();
-  // Split and export commands (SplitCommands.cpp, ExportCommands.cpp).
-  void Button5Click();
-  void Button8Click();
-  void Button2Click();
-  void Button3Click();
-  void btnCancelSaveClick();
-  // Menu entries (MenuCommands.cpp).
-  void OnlineHelp1Click();
-  void CheckForUpdate1Click();
-  void About1Click();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  // During a split or save: asks, then cancels it and closes at its end.
-  void closeEvent(QCloseEvent* event) override;
-  // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   void createControls();
   void connectCommands();
-  // The preview's playback and timing (frames/PreviewCommands.cpp).
+  // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
   void preparePreview();
   void showTimingOf(const tindrel::FrameImage& image);
   void showPlayedFrame(std::size_t frame);
+  // Makes `frame` active and shows it: composed here when that is quick, else by Composer1
+  // while the last picture stays on screen.
+  void showFrame(std::size_t frame);
   void connectWork();
+  void connectCopyCommands();
+  // What the preview draws now.
+  const tindrel::RgbaImage& shownFrame();
+  // Step by `delta` frames in the frame list, as Up/Down there do.
+  void stepFrame(int delta);
   // Enables each command only when it can act (CommandStates.cpp); called on every change of
   // the selections, the frame count or the work.
   void updateCommandStates();
@@ -201,6 +224,11 @@ class TForm1 : public QWidget {
   void exportFinished(const tindrel::WriteSummary& summary);
   // True when the window closed at the end of the work; then no message follows.
   bool closedAfterWork();
+  // Shows a work's end message now, or holds it while a question about the work is open.
+  void tellAtEnd(std::function<void()> message);
+  void showHeldEndMessage();
+  // Yes to `question`, asked while work runs, and that same work still running after it.
+  bool askAboutRunningWork(const QString& question);
 
   tindrel::Dialogs& dialogs_;
   bool shownBefore_ = false;
@@ -208,8 +236,21 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
-  int splitGifsDone_ = 0;            // rows of the running split finished or missing
-  QStringList splitFailures_;        // "path: reason" of each failed row of the running split
+  bool previewFromComposer_ = false;
+  bool endsEarly_ = false;    // the shown GIF's file is cut
+  QTemporaryDir dragFolder_;  // frames dragged out are written here
+  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames  // the
+                              // preview draws Composer1's picture
+  unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
+  int questionsOpen_ = 0;
+  std::function<void()> heldEndMessage_;
+  int splitGifsDone_ = 0;      // rows of the running split finished or missing
+  QStringList splitFailures_;  // "path: reason" of each failed row of the running split
+  QString splitDestination_;   // the running split's folder
+  QStringList splitWritten_;   // a line per GIF: its folder and the files written there
+  QStringList splitCuts_;      // "path: the file ends early: …" of each cut GIF split
+  QString exportFolder_;       // the running save's folder and its files' names
+  QStringList exportNames_;
   bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
   bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
   bool lastFrameWhenSaved_ = false;  // and leaves the last frame active

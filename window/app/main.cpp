@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "about/ProductIdentity.h"
 #include "about/UnitAbout.h"
 #include "app/Resources.h"
 #include "app/Theme.h"
@@ -10,15 +11,18 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tindrel"));
-  QApplication::setApplicationName(QStringLiteral("Tindrel"));
+  // The one place the program's name is set; titles read it back as the display name.
+  const QString name = QString::fromUtf8(tindrel::identity::kProductName);
+  QApplication::setOrganizationName(name);
+  QApplication::setApplicationName(name);
+  QApplication::setApplicationDisplayName(name);
   QApplication::setApplicationVersion(QStringLiteral(TINDREL_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("tindrel"));
   tindrel::initResources();
 
   QString reason;
   if (!tindrel::applyTheme(app, &reason))
-    QMessageBox::critical(nullptr, QStringLiteral("Tindrel"), reason);
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), reason);
 
   tindrel::QtDialogs dialogs;
   TForm1 Form1(dialogs);

@@ -1,8 +1,15 @@
 #include "common/QtDialogs.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 
 #include "common/Remembered.h"
 
@@ -18,14 +25,26 @@ QStringList QtDialogs::openGifFiles() {
   return paths;
 }
 
-QString QtDialogs::savePngFile() {
-  QFileDialog dialog(parent_, QStringLiteral("Save As"), QString(), QStringLiteral("PNG (*.png)"));
+QString QtDialogs::savePngFile(const QString& proposedName) {
+  const QString purpose = QStringLiteral("output");
+  QFileDialog dialog(parent_, QStringLiteral("Save As"), rememberedFolder(purpose),
+                     QStringLiteral("PNG (*.png)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("png"));
+  if (!proposedName.isEmpty()) {
+    dialog.selectFile(proposedName);
+    // The stem selected, so typing replaces the name and keeps ".png".
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      const int stem = int(QFileInfo(proposedName).completeBaseName().size());
+      QTimer::singleShot(0, edit, [edit, stem] { edit->setSelection(0, stem); });
+    }
+  }
   // Qt asks before an existing file is replaced.
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
-  return dialog.selectedFiles().front();
+  const QString path = dialog.selectedFiles().front();
+  rememberFolder(purpose, QFileInfo(path).absolutePath());
+  return path;
 }
 
 QString QtDialogs::pickFolder() {
@@ -39,14 +58,33 @@ QString QtDialogs::pickFolder() {
 }
 
 void QtDialogs::information(const QString& text) {
-  QMessageBox::information(parent_, QStringLiteral("Tindrel"), text);
+  QMessageBox::information(parent_, QGuiApplication::applicationDisplayName(), text);
 }
 
 void QtDialogs::report(const QString& text, const QString& details) {
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Tindrel"), text, QMessageBox::Ok,
-                  parent_);
+  QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok, parent_);
   box.setDetailedText(details);
   box.exec();
+}
+
+void QtDialogs::endMessage(const EndReport& report) {
+  QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), report.text,
+                  QMessageBox::Ok, parent_);
+  QStringList details;
+  if (!report.failures.isEmpty())
+    details << report.failures << QString();
+  QPushButton* open = nullptr;
+  if (!report.folder.isEmpty()) {
+    open = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
+    details << QStringLiteral("Folder: ") + QDir::toNativeSeparators(report.folder);
+  }
+  if (!report.written.isEmpty())
+    details << QStringLiteral("Files written:") << report.written;
+  box.setDetailedText(details.join(QLatin1Char('\n')));
+  box.exec();
+  if (open && box.clickedButton() == open)
+    QDesktopServices::openUrl(QUrl::fromLocalFile(report.folder));
 }
 
 bool QtDialogs::confirm(const QString& text) {

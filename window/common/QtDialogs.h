@@ -14,10 +14,11 @@ class QtDialogs final : public Dialogs {
   void setParentWindow(QWidget* window) { parent_ = window; }
 
   QStringList openGifFiles() override;
-  QString savePngFile() override;
+  QString savePngFile(const QString& proposedName) override;
   QString pickFolder() override;
   void information(const QString& text) override;
   void report(const QString& text, const QString& details) override;
+  void endMessage(const EndReport& report) override;
   bool confirm(const QString& text) override;
 
  private:

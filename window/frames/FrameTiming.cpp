@@ -31,16 +31,39 @@ QString loopText(std::optional<std::uint16_t> loopCount) {
   }
 }
 
+QString splitFileName(std::size_t frameIndex) {
+  return QStringLiteral("%1.png").arg(frameIndex);
+}
+
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
                    std::uint16_t delayCentiseconds,
-                   std::optional<std::uint16_t> loopCount) {
+                   bool endsEarly) {
   if (frameCount == 0)
     return {};
-  return QStringLiteral("Frame %1 of %2 \u00B7 %3 \u00B7 %4")
+  return QStringLiteral("Frame %1 of %2%3 \u00B7 %4 \u00B7 split file %5")
       .arg(frameIndex + 1)
       .arg(frameCount)
-      .arg(delayText(delayCentiseconds), loopText(loopCount));
+      .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
+      .arg(QStringLiteral("%1 ms").arg(playbackDelayMs(delayCentiseconds)),
+           splitFileName(frameIndex));
+}
+
+QString timingToolTip(std::size_t frameCount,
+                      std::uint16_t delayCentiseconds,
+                      std::optional<std::uint16_t> loopCount,
+                      bool endsEarly) {
+  if (frameCount == 0)
+    return {};
+  QString tip = QStringLiteral("The frame shows %1. The animation %2.")
+                    .arg(delayText(delayCentiseconds), loopText(loopCount));
+  if (endsEarly)
+    tip += QStringLiteral(" The GIF file ends early: %1 frames could be read.").arg(frameCount);
+  return tip;
+}
+
+QString endsEarlyText(std::size_t framesRead) {
+  return QStringLiteral("the file ends early: %1 frames could be read").arg(framesRead);
 }
 
 }  // namespace tindrel

@@ -18,10 +18,21 @@ int playbackPasses(std::optional<std::uint16_t> loopCount);
 QString delayText(std::uint16_t delayCentiseconds);
 // "loops forever", "plays once", "plays 3 times".
 QString loopText(std::optional<std::uint16_t> loopCount);
-// "Frame 4 of 150 · 40 ms · loops forever"; empty without frames.
+// "3.png": the name the split gives frame `frameIndex` (0-based; the list numbers from 1).
+QString splitFileName(std::size_t frameIndex);
+// The status line: "Frame 4 of 150 · 40 ms · split file 3.png" (the delay as played), with
+// "Frame 4 of 150 read, file ends early" for a cut file; empty without frames.
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
                    std::uint16_t delayCentiseconds,
-                   std::optional<std::uint16_t> loopCount);
+                   bool endsEarly = false);
+// The status line's tooltip: the delay as the file gives it, the loop count, and for a cut file
+// how many frames could be read.
+QString timingToolTip(std::size_t frameCount,
+                      std::uint16_t delayCentiseconds,
+                      std::optional<std::uint16_t> loopCount,
+                      bool endsEarly);
+// "the file ends early: 3 frames could be read".
+QString endsEarlyText(std::size_t framesRead);
 
 }  // namespace tindrel

@@ -81,8 +81,9 @@ void PreviewBar::setPlaying(bool playing) {
                                  : QStringLiteral("Play (Space)"));
 }
 
-void PreviewBar::setTimingText(const QString& text) {
+void PreviewBar::setTimingText(const QString& text, const QString& toolTip) {
   timingLabel->setText(text);
+  timingLabel->setToolTip(toolTip);
 }
 
 void PreviewBar::showZoom() {

@@ -15,7 +15,7 @@ class PreviewBar : public QWidget {
   explicit PreviewBar(PreviewCanvas& canvas, QWidget* parent = nullptr);
 
   void setPlaying(bool playing);
-  void setTimingText(const QString& text);
+  void setTimingText(const QString& text, const QString& toolTip = QString());
 
   QToolButton* playButton;
   QToolButton* fitButton;

@@ -1,10 +1,13 @@
 #include "frames/PreviewCanvas.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -58,15 +61,53 @@ void PreviewCanvas::setZoom(int zoom) {
   setImageSize(imageSize_);
 }
 
-void PreviewCanvas::zoomIn() {
+int PreviewCanvas::zoomedIn() const {
   // From fit, the first whole step above what fit shows.
-  setZoom(zoom_ > 0 ? zoom_ + 1 : int(std::floor(scale())) + 1);
+  return zoom_ > 0 ? zoom_ + 1 : int(std::floor(scale())) + 1;
+}
+
+int PreviewCanvas::zoomedOut() const {
+  // Below the fitted size there is nothing more to see: go back to fit.
+  const int smaller = zoom_ - 1;
+  return smaller >= 1 && smaller > tindrel::fitScale(areaSize(), imageSize_) ? smaller : 0;
+}
+
+void PreviewCanvas::zoomIn() {
+  zoomAround(zoomedIn(), visibleRegion().boundingRect().center());
 }
 
 void PreviewCanvas::zoomOut() {
-  // Below the fitted size there is nothing more to see: go back to fit.
-  const int smaller = zoom_ - 1;
-  setZoom(smaller >= 1 && smaller > tindrel::fitScale(areaSize(), imageSize_) ? smaller : 0);
+  zoomAround(zoomedOut(), visibleRegion().boundingRect().center());
+}
+
+void PreviewCanvas::zoomInAround(QPoint at) {
+  zoomAround(zoomedIn(), at);
+}
+
+void PreviewCanvas::zoomOutAround(QPoint at) {
+  zoomAround(zoomedOut(), at);
+}
+
+void PreviewCanvas::zoomAround(int zoom, QPoint at) {
+  auto* area =
+      parentWidget() ? qobject_cast<QScrollArea*>(parentWidget()->parentWidget()) : nullptr;
+  const QRect before = frameRect();
+  if (!area || before.isEmpty()) {
+    setZoom(zoom);
+    return;
+  }
+  // Where `at` is in the image (as a fraction) and on screen.
+  const double fx = double(at.x() - before.x()) / before.width();
+  const double fy = double(at.y() - before.y()) / before.height();
+  const QPoint onScreen = mapTo(area->viewport(), at);
+  setZoom(zoom);
+  // The scroll area resizes this widget at its next layout: now, so the bars can be set.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QRect after = frameRect();
+  const QPoint same(after.x() + int(std::lround(fx * after.width())),
+                    after.y() + int(std::lround(fy * after.height())));
+  area->horizontalScrollBar()->setValue(same.x() - onScreen.x());
+  area->verticalScrollBar()->setValue(same.y() - onScreen.y());
 }
 
 double PreviewCanvas::scale() const {
@@ -81,6 +122,13 @@ QRect PreviewCanvas::frameRect() const {
   return tindrel::previewRect(rect(), imageSize_, zoom_);
 }
 
+QColor PreviewCanvas::outlineColour() const {
+  const QColor back = palette().color(backgroundRole());
+  const QColor text = palette().color(foregroundRole());
+  return QColor((back.red() + text.red()) / 2, (back.green() + text.green()) / 2,
+                (back.blue() + text.blue()) / 2);
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!source_)
     return;
@@ -92,7 +140,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   const QImage picture(frame.pixels.data(), int(frame.width), int(frame.height),
                        qsizetype(frame.stride()), QImage::Format_RGBA8888);
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::Mid));
+  painter.setPen(outlineColour());
   painter.drawRect(target.adjusted(-1, -1, 0, 0));  // the outline, just outside the canvas
   painter.setBrushOrigin(target.topLeft());
   painter.fillRect(target, checkerboard());
@@ -109,14 +157,40 @@ void PreviewCanvas::resizeEvent(QResizeEvent* event) {
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  if (event->button() == Qt::LeftButton)
+    pressedAt_ = event->position().toPoint();
   emit clicked();
   QWidget::mousePressEvent(event);
 }
 
-void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-    emit playPauseRequested();
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (pressedAt_ && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - *pressedAt_).manhattanLength() >=
+          QApplication::startDragDistance()) {
+    pressedAt_.reset();
+    emit dragRequested();
     return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Space:
+        emit playPauseRequested();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Comma:
+        emit stepRequested(-1);
+        return;
+      case Qt::Key_Right:
+      case Qt::Key_Period:
+        emit stepRequested(1);
+        return;
+      default:
+        break;
+    }
   }
   QWidget::keyPressEvent(event);
 }
@@ -127,9 +201,10 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event) {
     return;
   }
   const int steps = event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
   if (steps > 0)
-    zoomIn();
+    zoomInAround(at);
   else if (steps < 0)
-    zoomOut();
+    zoomOutAround(at);
   event->accept();
 }

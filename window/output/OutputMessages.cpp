@@ -49,4 +49,21 @@ QString exportMessage(const WriteSummary& summary) {
   return text;
 }
 
+QString namesText(const QStringList& names, std::size_t written, std::size_t total) {
+  if (written < total)
+    return QStringLiteral("%1 of %2 files").arg(written).arg(total);
+  if (total <= 3)
+    return names.join(QStringLiteral(", "));
+  return QStringLiteral("%1 \u2026 %2 (%3 files)").arg(names.front(), names.back()).arg(total);
+}
+
+QString writtenFilesText(const QString& folder, std::size_t written, std::size_t total) {
+  QStringList names;
+  for (std::size_t i = 0; i < total && i < 4; ++i)
+    names.append(QStringLiteral("%1.png").arg(i));
+  if (total > 4)  // only the first and the last are shown
+    names.back() = QStringLiteral("%1.png").arg(total - 1);
+  return folder + QStringLiteral(": ") + namesText(names, written, total);
+}
+
 }  // namespace tindrel

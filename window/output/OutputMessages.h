@@ -26,4 +26,10 @@ QString incompleteRunText(const QStringList& failures, std::size_t rowCount);
 // reported as success; a cancelled export says how many were written.
 QString exportMessage(const WriteSummary& summary);
 
+// The `total` names of a run (at least its first and last), shortened for the details:
+// "a.png, b.png" or "0.png … 29.png (30 files)" when all were written, else "12 of 30 files".
+QString namesText(const QStringList& names, std::size_t written, std::size_t total);
+// A split GIF's line of the details: "<folder>: 0.png … 29.png (30 files)".
+QString writtenFilesText(const QString& folder, std::size_t written, std::size_t total);
+
 }  // namespace tindrel

@@ -1,0 +1,138 @@
+// Not a benchmark: makes the window's screenshots in docs/screenshots/ (run under Xvfb).
+//
+//   xvfb-run -a -s '-screen 0 1280x800x24' build/bench_gui_screenshots GIF OUT_DIR
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "window/about/ProductIdentity.h"
+#include "window/app/Resources.h"
+#include "window/app/Unit1.h"
+#include "window/common/QtDialogs.h"
+#include "window/frames/PreviewCanvas.h"
+
+namespace {
+
+void settle(int ms = 300) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The part of the screen holding the window and any box over it.
+void shoot(const QWidget& window, const QString& path) {
+  settle();
+  QRect area = window.frameGeometry();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      area |= top->frameGeometry();
+  QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .save(path);
+  std::printf("%s\n", qPrintable(path));
+}
+
+// Runs `action` on the next modal box once it is up.
+void atNextBox(std::function<void(QMessageBox&)> action) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, action] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      action(*box);
+    }
+  });
+  poll->start(50);
+}
+
+// Real message boxes; the folder picker and "Split selected item?" answered here.
+class ShotDialogs final : public tindrel::Dialogs {
+ public:
+  tindrel::QtDialogs real;
+  QString folder;
+
+  QStringList openGifFiles() override { return {}; }
+  QString savePngFile(const QString&) override { return {}; }
+  QString pickFolder() override { return folder; }
+  void information(const QString& text) override { real.information(text); }
+  void report(const QString& text, const QString& details) override { real.report(text, details); }
+  void endMessage(const tindrel::EndReport& report) override { real.endMessage(report); }
+  bool confirm(const QString& text) override {
+    return text.startsWith(QStringLiteral("Split selected")) || real.confirm(text);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s GIF OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QString::fromUtf8(tindrel::identity::kProductName));
+  tindrel::initResources();
+  const QString gif = QString::fromLocal8Bit(argv[1]);
+  const QDir out(QString::fromLocal8Bit(argv[2]));
+  ShotDialogs dialogs;
+  TForm1 form(dialogs);
+  dialogs.real.setParentWindow(&form);
+  form.move(40, 40);
+  form.show();
+  auto* files = form.findChild<QTableWidget*>(QStringLiteral("ListView1"));
+  auto* frames = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+  auto* canvas = form.findChild<PreviewCanvas*>(QStringLiteral("Panel2"));
+
+  shoot(form, out.filePath(QStringLiteral("first-start-hint.png")));
+
+  form.appendFileRows({gif});
+  files->selectRow(0);
+  form.ListView1Click();
+  form.resize(form.minimumSize());
+  frames->setCurrentRow(17);
+  shoot(form, out.filePath(QStringLiteral("status-line-minimum-width.png")));
+
+  form.resize(900, 700);
+  settle();
+  const QPoint chosen(canvas->frameRect().x() + canvas->frameRect().width() / 4,
+                      canvas->frameRect().y() + canvas->frameRect().height() / 4);
+  canvas->zoomAround(8, chosen);
+  shoot(form, out.filePath(QStringLiteral("zoom-800-around-a-point.png")));
+  canvas->setZoom(0);
+
+  // The split ends while "Stop it and quit?" is open: the question stays alone; after No the
+  // end message comes by itself.
+  dialogs.folder = QDir::temp().filePath(QStringLiteral("tindrel-screenshots"));
+  QDir(dialogs.folder).removeRecursively();
+  QDir().mkpath(dialogs.folder);
+  files->selectRow(0);
+  form.Button5Click();
+  atNextBox([&](QMessageBox& question) {
+    auto* ended = new QTimer;
+    QObject::connect(ended, &QTimer::timeout, [&, ended] {
+      if (form.work().busy())
+        return;
+      ended->stop();
+      ended->deleteLater();
+      shoot(form, out.filePath(QStringLiteral("quit-question-after-the-split-ended.png")));
+      atNextBox([&](QMessageBox& message) {
+        shoot(form, out.filePath(QStringLiteral("end-message-after-no.png")));
+        message.accept();
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+      });
+      question.button(QMessageBox::No)->click();
+    });
+    ended->start(50);
+  });
+  QTimer::singleShot(0, [&form] { form.close(); });
+  app.exec();
+  QDir(dialogs.folder).removeRecursively();
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The preview's playback and the frames' timing: Play/Pause animates CurrentImage at the GIF's
+// own delays; stepping or clicking stops it.
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "app/Unit1.h"
+#include "frames/FrameComposer.h"
+#include "frames/FramePlayer.h"
+#include "frames/FrameTiming.h"
+#include "frames/PreviewBar.h"
+#include "frames/PreviewCanvas.h"
+
+void TForm1::connectPreview() {
+  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownFrame(); });
+  connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
+    if (frame != CurrentImage.activeFrameIndex())
+      return;  // a later pick is on its way
+    previewFromComposer_ = true;
+    Panel2->update();
+    emit frameShown(frame);
+  });
+  connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
+  connect(Panel2, &PreviewCanvas::playPauseRequested, this, &TForm1::PlayPauseClick);
+  connect(Panel2, &PreviewCanvas::clicked, Player1, &FramePlayer::stop);
+  connect(Panel2, &PreviewCanvas::stepRequested, this, &TForm1::stepFrame);
+  connect(Player1, &FramePlayer::playingChanged, PreviewBar1, &PreviewBar::setPlaying);
+  connect(Player1, &FramePlayer::frameDue, this, &TForm1::showPlayedFrame);
+}
+
+void TForm1::stepFrame(int delta) {
+  if (ListBox1->count() == 0)
+    return;
+  // From the frame shown, which the list has no current row for before the first pick.
+  const int row =
+      std::clamp(int(CurrentImage.activeFrameIndex()) + delta, 0, ListBox1->count() - 1);
+  ListBox1->setCurrentRow(row);  // selects it alone and shows it, as a click does
+}
+
+void TForm1::PlayPauseClick() {
+  if (Player1->isPlaying())
+    Player1->stop();
+  else
+    Player1->play(CurrentImage.activeFrameIndex());
+}
+
+void TForm1::showFrame(std::size_t frame) {
+  // Painting this many canvas pixels takes a few milliseconds: done here, the frame shows at
+  // once; anything longer goes to the composer so the window keeps taking its events.
+  constexpr std::size_t kInlinePixels = std::size_t(1) << 20;
+  const std::size_t pixels = std::size_t(CurrentImage.width()) * CurrentImage.height();
+  const std::size_t painted =
+      frame + 1 - std::min(frame, CurrentImage.firstFrameComposedFor(frame));
+  if (painted * pixels <= kInlinePixels) {
+    CurrentImage.selectActiveFrame(frame);
+    previewFromComposer_ = false;
+    emit frameShown(frame);
+  } else if (!previewFromComposer_ || Composer1->frameIndex() != frame) {
+    if (!previewFromComposer_) {
+      Composer1->keepShowing(CurrentImage.activeFrame(), CurrentImage.activeFrameIndex());
+      previewFromComposer_ = true;
+    }
+    CurrentImage.selectActiveFrame(frame);  // only the index: this cursor composes nothing
+    Composer1->request(frame);
+  }
+  repaintPreview();
+}
+
+void TForm1::showPlayedFrame(std::size_t frame) {
+  CurrentFrameIndex = frame;
+  showFrame(frame);
+  {
+    // The list follows the played frame, so what a pause leaves on screen is the frame "Save
+    // Selected Frames" saves; a change made here is no step of the user's and plays on.
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->setCurrentRow(int(frame));
+  }
+}
+
+void TForm1::preparePreview() {
+  Panel2->setImageSize(QSize(int(CurrentImage.width()), int(CurrentImage.height())));
+  const std::size_t count = CurrentImage.frameCount();
+  ListBox1->setUpdatesEnabled(false);
+  for (std::size_t i = 0; i < count && i < std::size_t(ListBox1->count()); ++i)
+    ListBox1->item(int(i))->setToolTip(tindrel::delayText(CurrentImage.frameDelayCentiseconds(i)));
+  ListBox1->setUpdatesEnabled(true);
+  // The player reads the image the window holds at each step, never a stale one.
+  Player1->setFrames(
+      count,
+      [this](std::size_t i) {
+        return tindrel::playbackDelayMs(CurrentImage.frameDelayCentiseconds(i));
+      },
+      tindrel::playbackPasses(CurrentImage.loopCount()));
+}
+
+void TForm1::showTimingOf(const tindrel::FrameImage& image) {
+  const std::size_t frame = image.activeFrameIndex();
+  PreviewBar1->setTimingText(
+      tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
+                          endsEarly_),
+      tindrel::timingToolTip(image.frameCount(), image.frameDelayCentiseconds(frame),
+                             image.loopCount(), endsEarly_));
+}
