@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/EarlyEnd.h"
 #include "tindrel/SplitRun.h"
 
 namespace tindrel {
