@@ -281,13 +281,12 @@ TEST_F(SplitSelected, CancelDuringASplitKeepsTheFramesWrittenFromTheLastDown) {
   split();
   ASSERT_TRUE(cancel.ran);
 
-  // The frames written are the last ones, N - 1 down, each whole; the label counts all of them.
-  // The files are encoded walking forward and written last to first in one burst once the walk
-  // is past the last frame, so how many the cancel leaves is up to the threads' timing.
+  // The files are encoded walking forward and written last to first once the walk is past the
+  // last frame; the cancel, taken at the first file's report, leaves just that one: frame N - 1,
+  // whole, and the label counts it.
   const std::vector<std::string> written = filesIn(folder(QStringLiteral("Split-long.gif")));
   const int kept = int(written.size());
-  ASSERT_GE(kept, 1);
-  ASSERT_LE(kept, n);
+  ASSERT_EQ(kept, 1);
   EXPECT_EQ(written, pngNames(n - kept, n));
   std::vector<int> frames = upTo(n);
   expectFrames(folder(QStringLiteral("Split-long.gif")),
@@ -512,15 +511,11 @@ TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn
       dialogs.calls.end());
   EXPECT_EQ(dialogs.calls.back(), c.ending);
   EXPECT_EQ(form.isVisible(), !c.stop);
-  if (c.stop && c.saveAll) {
-    EXPECT_LT(filesWritten(), n);
-  } else if (c.stop) {
-    // A split writes its files last to first in one burst once its walk is past the last frame,
-    // so the stop may come after all of them; a split it did stop has no record.
-    EXPECT_LE(filesWritten(), n);
-    if (filesWritten() < n) {
-      EXPECT_FALSE(QDir(written).exists(QLatin1String(tindrel::FramesRecord::kFileName)));
-    }
+  if (c.stop) {
+    // Stopped at the first file's report: that file stays, no other is written, and a stopped
+    // split has no record.
+    EXPECT_EQ(filesWritten(), 1);
+    EXPECT_FALSE(QDir(written).exists(QLatin1String(tindrel::FramesRecord::kFileName)));
   } else {
     EXPECT_EQ(filesWritten(), n);
   }

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -96,6 +97,12 @@ class AtReport {
 // The real main window, answered by scripted dialogs, with a scratch folder for its files.
 class WindowTest : public ::testing::Test {
  protected:
+  // Frames are encoded on the driver's thread as they are handed over, so with the driver in
+  // lockstep every count a test sees is exact.
+  WindowTest() {
+    form.setEncoderPool(std::make_unique<EncoderPool>(EncoderPool::CallingThreadOnly{}));
+  }
+
   QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);

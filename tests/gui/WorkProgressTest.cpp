@@ -158,7 +158,6 @@ TEST_F(WorkProgress, ASaveShowsItsBarAndCancelledSaysWhatWasWritten) {
   AtReport goOn(
       form.work(), [&] { return ui.pbSaveProgress->value() >= 1; },
       [&] {
-        // The pool may finish several frames between two reports: how many is not fixed.
         during = "gifs " + barText(ui.pbSplitProgressGIFs) + " frames " +
                  barText(ui.pbSplitProgressFrames) + " save of " +
                  std::to_string(ui.pbSaveProgress->maximum());
@@ -180,9 +179,9 @@ TEST_F(WorkProgress, ASaveShowsItsBarAndCancelledSaysWhatWasWritten) {
 
   EXPECT_EQ(during, "gifs hidden frames hidden save of " + std::to_string(n));
   EXPECT_EQ(buttonsDuring, "Delete Selected Cancel Save");
+  // Cancelled at the second frame's report: frame 0 was written, frame 1 failed, no other began.
   const int written = pngsIn(out);
-  EXPECT_GE(written, 1);
-  EXPECT_LT(written, n);
+  EXPECT_EQ(written, 1);
   EXPECT_EQ(
       dialogs.calls,
       (std::vector<std::string>{

@@ -296,6 +296,10 @@ tindrel::EncoderPool& TForm1::encoderPool() {
   return *encoderPool_;
 }
 
+void TForm1::setEncoderPool(std::unique_ptr<tindrel::EncoderPool> pool) {
+  encoderPool_ = std::move(pool);
+}
+
 void TForm1::setAboutWindow(TfrmAbout* about) {
   frmAbout = about;
 }

@@ -64,6 +64,8 @@ class TForm1 : public QWidget {
   tindrel::Dialogs& dialogs() { return dialogs_; }
   // Workers that encode and save PNGs for the split and the export; started on first use.
   tindrel::EncoderPool& encoderPool();
+  // Another pool for them (tests give one that encodes on the driver's thread). Set while idle.
+  void setEncoderPool(std::unique_ptr<tindrel::EncoderPool> pool);
   // Runs the split and the exports between the window's events.
   tindrel::WorkDriver& work() { return work_; }
 
