@@ -13,21 +13,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isGifName(const fs::path& path) {
+enum class NameKind { Other, Gif, MaybeStill };
+
+// By name only to choose what to look at; what a file is comes from its bytes.
+NameKind kindOfName(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  return extension == ".gif";
+  if (extension == ".gif")
+    return NameKind::Gif;
+  if (extension == ".png" || extension == ".apng" || extension == ".webp")
+    return NameKind::MaybeStill;
+  return NameKind::Other;
 }
 
-Result addGifsUnder(const std::string& folder, std::vector<std::string>* gifs) {
+Result addGifsUnder(const std::string& folder,
+                    std::vector<std::string>* gifs,
+                    std::size_t* stillSkipped) {
   std::vector<std::string> found;
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
                                         error);
   for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    if (isGifName(walk->path()) && walk->is_regular_file(error))
-      found.push_back(walk->path().string());
+    const NameKind kind = kindOfName(walk->path());
+    if (kind == NameKind::Other || !walk->is_regular_file(error))
+      continue;
+    if (kind == NameKind::MaybeStill && isStillImage(walk->path().string())) {
+      ++*stillSkipped;
+      continue;
+    }
+    found.push_back(walk->path().string());
   }
   if (error)
     return Result::failure(ErrorKind::Unreadable, "folder not readable (" + error.message() + ")");
@@ -60,7 +75,13 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
 
 }  // namespace
 
-Result collectGifs(CommandLine* line, std::vector<std::string>* gifs, bool* listFailed) {
+Result collectGifs(CommandLine* line,
+                   std::vector<std::string>* gifs,
+                   bool* listFailed,
+                   std::size_t* stillSkipped) {
+  std::size_t skipped = 0;
+  if (!stillSkipped)
+    stillSkipped = &skipped;
   std::vector<std::string> named = line->gifs;
   for (const std::string& list : line->filesFrom) {
     if (Result read = readList(list, &named); !read) {
@@ -74,7 +95,7 @@ Result collectGifs(CommandLine* line, std::vector<std::string>* gifs, bool* list
   for (const std::string& path : named) {
     if (line->recursive && fs::is_directory(path, error)) {
       ++folders;
-      if (Result added = addGifsUnder(path, gifs); !added)
+      if (Result added = addGifsUnder(path, gifs, stillSkipped); !added)
         return Result::failure(added.kind(), path + ": " + added.reason());
     } else {
       gifs->push_back(path);

@@ -60,13 +60,16 @@ int split(CommandLine line) {
   tindrel::cli::ConsoleReport report(stdout, stderr, !line.quiet && isatty(STDERR_FILENO));
   std::vector<std::string> gifs;
   bool listFailed = false;
-  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &listFailed);
+  std::size_t stillSkipped = 0;
+  if (const tindrel::Result collected =
+          tindrel::cli::collectGifs(&line, &gifs, &listFailed, &stillSkipped);
       !collected) {
     report.showError("--files-from", collected.reason());
     return listFailed ? kOutputUnusable : kSomethingFailed;
   }
   if (line.info) {
     const bool allRead = tindrel::cli::printInfoRecords(gifs, line.plan, stdout, report);
+    report.showStillSkipped(stillSkipped, true);
     if (!report.finish())
       return kSomethingFailed;
     return allRead ? kAllWritten : kSomethingFailed;
@@ -108,6 +111,8 @@ int split(CommandLine line) {
     }
   }
   const tindrel::SplitRunSummary summary = run.finish();
+  // One line for all of them: a tree of earlier splits holds thousands.
+  report.showStillSkipped(stillSkipped, false);
   if (!report.finish())
     return kSomethingFailed;
   // A stop that came after the last frame was written stopped nothing: the report says
