@@ -14,7 +14,7 @@ Animation::Animation(FrameImage image)
       frameCount_(image_.frameCount()),
       loopCount_(image_.loopCount()) {
   for (std::size_t i = 0; i < frameCount_; ++i)
-    delaysMs_.push_back(std::uint32_t(image_.frameDelayCentiseconds(i)) * 10);
+    delaysMs_.push_back(image_.frameDelayMs(i));
 }
 
 void Animation::copyActiveFrame(std::uint8_t* out) const {

@@ -96,6 +96,12 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
       raiseFor(*path, why);
     raise(why);
   }
+  // A module for animations: a still picture is most likely the wrong file.
+  if (!image.animated()) {
+    const char* kind = image.format() == FrameImage::Format::WebP ? "WebP" : "PNG";
+    raise(Result::failure(ErrorKind::NotAnImage,
+                          std::string("a still ") + kind + " image, not an animation (one frame)"));
+  }
   return std::make_shared<Animation>(std::move(image));
 }
 
@@ -260,7 +266,8 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation",
-      "An opened animated GIF (from tindrel.open): its size, delays and loop count, and its\n"
+      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
       "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
@@ -299,12 +306,15 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   module.def("open", &openAnimation, py::arg("source"),
-             "Opens a GIF from a path (str or os.PathLike), its bytes (bytes, bytearray,\n"
+             "Opens a GIF, APNG or animated WebP from a path (str or os.PathLike), its bytes "
+             "(bytes, bytearray,\n"
              "memoryview) or a binary file object (anything with read(), e.g. BytesIO or a file\n"
              "opened with 'rb'; it is read whole). Returns an Animation; use it in a with block\n"
              "or close() it to let go of the file.\n"
              "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
-             "cannot be read, ValueError for bytes that are not a readable GIF.");
+             "cannot be read, ValueError for bytes that are not a readable animated GIF, PNG\n"
+             "(APNG) or WebP (the format is told by the bytes, never the name; a still PNG or\n"
+             "WebP picture is refused).");
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
