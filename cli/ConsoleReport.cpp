@@ -116,6 +116,14 @@ void ConsoleReport::flushOut() {
     outError_ = errno != 0 ? errno : EIO;
 }
 
+void ConsoleReport::showStillSkipped(std::size_t count, bool toStderr) {
+  if (count == 0)
+    return;
+  endProgressLine();
+  std::fprintf(toStderr ? err_ : out_, "%zu still PNG/WebP image%s skipped (not animated)\n", count,
+               count == 1 ? "" : "s");
+}
+
 bool ConsoleReport::finish() {
   endProgressLine();
   flushOut();

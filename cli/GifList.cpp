@@ -13,27 +13,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isGifName(const fs::path& path) {
+enum class NameKind { Other, Gif, MaybeStill };
+
+// By name only to choose what to look at; what a file is comes from its bytes.
+NameKind kindOfName(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  return extension == ".gif";
+  if (extension == ".gif")
+    return NameKind::Gif;
+  if (extension == ".png" || extension == ".apng" || extension == ".webp")
+    return NameKind::MaybeStill;
+  return NameKind::Other;
 }
 
-// Every *.gif under `folder` (links to files followed, links to folders not); a folder that
-// cannot be listed is noted in *unreadable, not skipped in silence.
+// Every *.gif, *.png, *.apng and *.webp under `folder` (any case; links to files followed, links
+// to folders not), but still PNG and WebP pictures, which are counted in *stillSkipped: a tree of
+// earlier splits is full of them. A folder that cannot be listed is noted in *unreadable, not
+// skipped in silence.
 void walkFolder(const fs::path& folder,
                 std::vector<std::string>* found,
-                std::vector<ManifestEntry>* unreadable) {
+                std::vector<ManifestEntry>* unreadable,
+                std::size_t* stillSkipped) {
   std::error_code error;
   fs::directory_iterator entries(folder, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     std::error_code ignored;
     const fs::directory_entry& entry = *entries;
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-      walkFolder(entry.path(), found, unreadable);
-    else if (isGifName(entry.path()) && entry.is_regular_file(ignored))
-      found->push_back(entry.path().string());
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      walkFolder(entry.path(), found, unreadable, stillSkipped);
+      continue;
+    }
+    const NameKind kind = kindOfName(entry.path());
+    if (kind == NameKind::Other || !entry.is_regular_file(ignored))
+      continue;
+    if (kind == NameKind::MaybeStill && isStillImage(entry.path().string())) {
+      ++*stillSkipped;
+      continue;
+    }
+    found->push_back(entry.path().string());
   }
   if (error)
     unreadable->push_back(
@@ -42,9 +60,10 @@ void walkFolder(const fs::path& folder,
 
 void addGifsUnder(const std::string& folder,
                   std::vector<std::string>* gifs,
-                  std::vector<ManifestEntry>* unreadable) {
+                  std::vector<ManifestEntry>* unreadable,
+                  std::size_t* stillSkipped) {
   std::vector<std::string> found;
-  walkFolder(folder, &found, unreadable);
+  walkFolder(folder, &found, unreadable, stillSkipped);
   std::sort(found.begin(), found.end());
   gifs->insert(gifs->end(), found.begin(), found.end());
 }
@@ -75,7 +94,8 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
 
 Result collectGifs(CommandLine* line,
                    std::vector<std::string>* gifs,
-                   std::vector<ManifestEntry>* unreadable) {
+                   std::vector<ManifestEntry>* unreadable,
+                   std::size_t* stillSkipped) {
   std::vector<std::string> named = line->gifs;
   for (const std::string& list : line->filesFrom) {
     if (Result read = readList(list, &named); !read)
@@ -86,7 +106,7 @@ Result collectGifs(CommandLine* line,
   for (const std::string& path : named) {
     if (line->recursive && fs::is_directory(path, error)) {
       ++folders;
-      addGifsUnder(path, gifs, unreadable);
+      addGifsUnder(path, gifs, unreadable, stillSkipped);
     } else {
       gifs->push_back(path);
     }

@@ -57,13 +57,16 @@ int split(CommandLine line) {
   tindrel::cli::endAtOnceOnStop(true);
   std::vector<std::string> gifs;
   std::vector<tindrel::ManifestEntry> unreadable;
-  if (const tindrel::Result collected = tindrel::cli::collectGifs(&line, &gifs, &unreadable);
+  std::size_t stillSkipped = 0;
+  if (const tindrel::Result collected =
+          tindrel::cli::collectGifs(&line, &gifs, &unreadable, &stillSkipped);
       !collected) {
     report.showError("--files-from", collected.reason());
     return kOutputUnusable;
   }
   if (line.info) {
     const bool allRead = tindrel::cli::printInfoRecords(gifs, line.plan, stdout, report);
+    report.showStillSkipped(stillSkipped, true);
     if (!report.finish())
       return kSomethingFailed;
     return allRead ? kAllWritten : kSomethingFailed;
@@ -114,6 +117,8 @@ int split(CommandLine line) {
     }
   }
   const tindrel::SplitRunSummary summary = run.finish();
+  // One line for all of them: a tree of earlier splits holds thousands.
+  report.showStillSkipped(stillSkipped, false);
   if (!report.finish())
     return kSomethingFailed;
   // A stop that came after the last frame was written stopped nothing: the report says

@@ -1,6 +1,9 @@
 #include "engine/input/OpenAnimation.h"
 
+#include <fstream>
+
 #include "engine/apng/ApngFile.h"
+#include "engine/gif/GifFile.h"
 #include "engine/io/FileBytes.h"
 #include "engine/webp/WebpFile.h"
 
@@ -28,6 +31,60 @@ Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile
   if (!read)
     return read;
   return openAnimation(std::move(bytes), out);
+}
+
+namespace {
+
+bool isPngOrWebp(AnimFormat format) {
+  return format == AnimFormat::Png || format == AnimFormat::WebP;
+}
+
+}  // namespace
+
+Result openImageFile(const std::string& path, ImageFile& out) {
+  out = ImageFile();
+  if (isPngOrWebp(sniffFile(path))) {
+    std::shared_ptr<const AnimFile> anim;
+    const Result opened = openAnimationFile(path, anim);
+    out = anim;
+    return opened;
+  }
+  std::shared_ptr<const GifFile> gif;
+  const Result opened = GifFile::open(path, gif);
+  out = gif;
+  return opened;
+}
+
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out) {
+  out = ImageFile();
+  if (isPngOrWebp(sniffFormat(bytes.data(), bytes.size()))) {
+    std::shared_ptr<const AnimFile> anim;
+    const Result opened = openAnimation(std::move(bytes), anim);
+    out = anim;
+    return opened;
+  }
+  std::shared_ptr<const GifFile> gif;
+  const Result opened = GifFile::parse(std::move(bytes), gif);
+  out = gif;
+  return opened;
+}
+
+bool isPngOrWebpFile(const std::string& path) {
+  return isPngOrWebp(sniffFile(path));
+}
+
+bool isStillImage(const std::string& path) {
+  if (!isPngOrWebp(sniffFile(path)))
+    return false;
+  std::shared_ptr<const AnimFile> anim;
+  return openAnimationFile(path, anim) && anim && !anim->animated();
+}
+
+AnimFormat sniffFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::uint8_t head[kSniffBytes] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  return sniffFormat(head, std::size_t(in.gcount()));
 }
 
 }  // namespace tindrel

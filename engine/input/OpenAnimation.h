@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/anim/AnimFile.h"
+#include "tindrel/ImageFile.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -15,5 +16,14 @@ namespace tindrel {
 // TooLarge over kMaxCanvasPixels.
 Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
 Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out);
+
+// A GIF, PNG or WebP by its first bytes, through the reader of its format. Anything else goes to
+// the GIF reader, whose errors name what is wrong with a file that is not an image.
+Result openImageFile(const std::string& path, ImageFile& out);
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out);
+
+// The format of the file at `path` by its first bytes; Unknown when it cannot be read or is too
+// short to tell (the opener that follows says why).
+AnimFormat sniffFile(const std::string& path);
 
 }  // namespace tindrel

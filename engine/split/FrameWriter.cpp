@@ -28,7 +28,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+FrameWriter::FrameWriter(ImageFile file,
                          std::vector<FrameTarget> targets,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
@@ -38,7 +38,7 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
                   heldPngBytes) {}
 
 // Shared, not moved: the order in which arguments are made is not fixed.
-FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+FrameWriter::FrameWriter(ImageFile file,
                          std::shared_ptr<const std::vector<FrameTarget>> targets,
                          EncoderPool& pool,
                          std::size_t heldPngBytes)
@@ -49,7 +49,7 @@ FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
           pool,
           heldPngBytes) {}
 
-FrameWriter::FrameWriter(std::shared_ptr<const GifFile> file,
+FrameWriter::FrameWriter(ImageFile file,
                          FrameOrder frames,
                          PathOf pathOf,
                          EncoderPool& pool,
@@ -130,9 +130,8 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   else
     job.image = spares_->copyOf(cursor_.activeFrame());
   // Made from bytes the file no longer held: not worth a file, and nothing after it is either.
-  const SourceFile& source = cursor_.file()->source();
-  if (source.failed()) {
-    summary_.readFailure = source.failure();
+  if (const auto& gif = cursor_.file().gif(); gif && gif->source().failed()) {
+    summary_.readFailure = gif->source().failure();
     cancelRequested_ = true;
     return false;
   }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/anim/AnimFile.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/io/AtomicFile.h"
@@ -68,6 +69,7 @@ class RecordPieces {
     text += "  " + member("format", jsonQuoted(FramesRecord::kFormat)) + ",\n";
     text += "  " +
             member("source", "{" + member("name", jsonQuoted(head_.sourceName)) + ", " +
+                                 member("format", jsonQuoted(head_.sourceFormat)) + ", " +
                                  member("bytes", std::int64_t(head_.sourceBytes)) + ", " +
                                  member("sha256", jsonQuoted(head_.sourceSha256)) + "}") +
             ",\n";
@@ -136,6 +138,7 @@ class RecordReader {
     if (!string(*source, "name", &record->sourceName) ||
         !number(*source, "bytes", &record->sourceBytes) ||
         !string(*source, "sha256", &record->sourceSha256) ||
+        (source->find("format") && !string(*source, "format", &record->sourceFormat)) ||
         !number(json, "width", &record->width) || !number(json, "height", &record->height))
       return false;
     if (const JsonValue* ends = json.find("sourceEnds")) {
@@ -202,9 +205,10 @@ bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
 }
 
 bool FramesRecord::operator==(const FramesRecord& other) const {
-  return sourceName == other.sourceName && sameSourceAs(other) && width == other.width &&
-         height == other.height && loopCount == other.loopCount &&
-         sourceEndsEarly == other.sourceEndsEarly && frames == other.frames;
+  return sourceName == other.sourceName && sourceFormat == other.sourceFormat &&
+         sameSourceAs(other) && width == other.width && height == other.height &&
+         loopCount == other.loopCount && sourceEndsEarly == other.sourceEndsEarly &&
+         frames == other.frames;
 }
 
 FramesRecord describeSource(const GifFile& file, const std::string& sourceName) {
@@ -218,6 +222,35 @@ FramesRecord describeSource(const GifFile& file, const std::string& sourceName) 
   record.loopCount = file.loopCount();
   record.sourceEndsEarly = file.endsEarly();
   return record;
+}
+
+FramesRecord describeSource(const AnimFile& file, const std::string& sourceName) {
+  FramesRecord record;
+  record.sourceName = sourceName;
+  if (file.format() == AnimFormat::WebP)
+    record.sourceFormat = "webp";
+  else
+    record.sourceFormat = file.animated() ? "apng" : "png";
+  record.sourceBytes = file.bytes().size();
+  record.sourceSha256 = Sha256::hexOf(file.bytes().data(), file.bytes().size());
+  record.width = file.width();
+  record.height = file.height();
+  record.loopCount = file.loopCount();
+  return record;
+}
+
+FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index) {
+  const AnimFrameInfo& frame = file.frame(index);
+  FramesRecordFrame entry;
+  entry.index = index;
+  entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
+  entry.delayMs = frame.delayMs;
+  entry.disposal = std::uint8_t(1 + int(frame.dispose));  // None, Background, Previous: 1, 2, 3
+  entry.left = std::int32_t(frame.left);
+  entry.top = std::int32_t(frame.top);
+  entry.width = frame.width;
+  entry.height = frame.height;
+  return entry;
 }
 
 FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index) {
@@ -249,12 +282,19 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.sourceSha256 = Sha256::hexOf(nullptr, 0);
     return record;
   }
-  FramesRecord record = describeSplit(*image.file(), sourceName);
+  FramesRecord record;
+  if (const auto& anim = image.file().anim()) {
+    record = describeSource(*anim, sourceName);
+    for (std::size_t i = 0; i < anim->frameCount(); ++i)
+      record.frames.push_back(frameOfSplit(*anim, i));
+  } else {
+    record = describeSplit(*image.file().gif(), sourceName);
+  }
   addPixelHashes(image.file(), &record);
   return record;
 }
 
-void addPixelHashes(const std::shared_ptr<const GifFile>& file, FramesRecord* record) {
+void addPixelHashes(const ImageFile& file, FramesRecord* record) {
   // Walking forward paints each frame on the last: no canvases kept.
   FrameImage cursor(file, 0);
   for (FramesRecordFrame& frame : record->frames) {

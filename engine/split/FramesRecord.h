@@ -13,8 +13,10 @@
 
 namespace tindrel {
 
+class AnimFile;
 class FrameImage;
 class GifFile;
+class ImageFile;
 
 // One frame as the record lists it: its PNG in the folder and what the file says about it.
 struct FramesRecordFrame {
@@ -38,7 +40,10 @@ struct FramesRecord {
   static constexpr const char* kFormat = "tindrel-frames/1";
   static constexpr const char* kFileName = "frames.json";
 
-  std::string sourceName;  // the GIF's file name, without its folder
+  std::string sourceName;  // the source's file name, without its folder
+  // What the source's bytes are: "gif", "apng" (a PNG with an animation chunk), "png" (a still
+  // PNG), "webp". A record without it is from a GIF.
+  std::string sourceFormat = "gif";
   std::uint64_t sourceBytes = 0;
   std::string sourceSha256;  // 64 lowercase hex digits
   std::uint32_t width = 0;   // the canvas every PNG has
@@ -58,12 +63,16 @@ struct FramesRecord {
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
 FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
 // Sets each listed frame's rgbaXxh128, composing the frames of `file` in order.
-void addPixelHashes(const std::shared_ptr<const GifFile>& file, FramesRecord* record);
+void addPixelHashes(const ImageFile& file, FramesRecord* record);
 // The same without its frames: what names the source. The SHA-256 is empty when the file could
 // not be read whole (file.source() says why).
 FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
-// Frame `index` of describeSplit()'s list.
+// The same for a PNG or WebP: its bytes are held whole, so the SHA-256 is always there.
+FramesRecord describeSource(const AnimFile& file, const std::string& sourceName);
+// Frame `index` of describeSplit()'s list. A PNG's or WebP's disposal is given in the GIF's
+// numbers (1 none, 2 background, 3 previous).
 FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
+FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
 
 // Frames listed without being held: `count` of them, frameAt(i) the i-th.
 struct FramesRecordList {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/anim/AnimFile.h"
+#include "engine/input/OpenAnimation.h"
 #include "engine/split/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
 
@@ -30,6 +32,12 @@ FrameOrder framesInOrder(std::size_t frameCount, SplitOrder order, const FramePl
 
 }  // namespace
 
+std::size_t GifSplit::frameCount() const {
+  if (file_.anim())
+    return file_.anim()->frameCount();
+  return file_.gif() ? file_.gif()->frameCount() : 0;
+}
+
 GifSplit::GifSplit(const std::string& gifPath,
                    const std::string& destination,
                    EncoderPool& pool,
@@ -40,7 +48,7 @@ GifSplit::GifSplit(const std::string& gifPath,
       folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
       plan_(plan) {
   try {
-    opened_ = GifFile::open(gifPath, file_);
+    opened_ = openImageFile(gifPath, file_);
     prepare(destination, pool, order, firstNameTaken);
   } catch (const std::bad_alloc&) {
     giveUpForMemory();
@@ -57,8 +65,13 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   frameCount_ = frameCount();
-  record_ = describeSource(*file_, OutputNamer::fileNameOf(gifPath_));
-  preparation_ = file_->source().failure();  // cut while it was being hashed
+  if (file_.anim()) {
+    record_ = describeSource(*file_.anim(), OutputNamer::fileNameOf(gifPath_));
+    preparation_ = Result::success();
+  } else {
+    record_ = describeSource(*file_.gif(), OutputNamer::fileNameOf(gifPath_));
+    preparation_ = file_.gif()->source().failure();  // cut while it was being hashed
+  }
   if (!preparation_) {
     preparationPath_ = gifPath_;
     return;
@@ -101,7 +114,7 @@ void GifSplit::giveUpForMemory() {
     writer_->cancel();
   else
     claimed_.reset();
-  file_.reset();
+  file_ = ImageFile();
   preparation_ = Result::failure(ErrorKind::TooLarge, "not enough memory");
   preparationPath_ = gifPath_;
 }
@@ -150,8 +163,11 @@ GifSplitSummary GifSplit::finish() {
 }
 
 void GifSplit::complete(GifSplitSummary& summary) {
-  // The record vouches for the frames: not when the GIF changed under them.
-  if (const Result unchanged = file_->source().checkUnchanged(); !unchanged) {
+  // The record vouches for the frames: not when the GIF changed under them (a PNG or WebP was
+  // read whole, and its record hashes the bytes the frames came from).
+  if (const Result unchanged =
+          file_.gif() ? file_.gif()->source().checkUnchanged() : Result::success();
+      !unchanged) {
     summary.result = unchanged;
     summary.failurePath = gifPath_;
     return;
@@ -160,7 +176,8 @@ void GifSplit::complete(GifSplitSummary& summary) {
   const FrameOrder written = plan_.frames.pick(frameCount_);
   const Result recorded = claimed_->complete(
       record_, {written.size(), [&](std::size_t i) {
-                  FramesRecordFrame frame = frameOfSplit(*file_, written[i]);
+                  FramesRecordFrame frame = file_.anim() ? frameOfSplit(*file_.anim(), written[i])
+                                                         : frameOfSplit(*file_.gif(), written[i]);
                   frame.file = plan_.names.nameOf(written[i]);
                   if (written[i] < summary.frames.pixelHashes.size())
                     frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();

@@ -11,13 +11,15 @@
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/GifSplitSummary.h"
+#include "tindrel/ImageFile.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
 
 class EncoderPool;
 
-// The split of one GIF into its folder, one frame per step(): the GIF is opened (0 frames means
+// The split of one GIF, PNG or WebP (told by its first bytes; a still image is one frame) into
+// its folder, one frame per step(): the file is opened (0 frames means
 // "not a readable image"), its folder under `destination` claimed (see SplitFolder), then the
 // planned frames written as folder/<i>.png (or as the plan names them) through a FrameWriter and,
 // when all were written, the folder's record (frames.json, listing those frames) last. The window
@@ -31,9 +33,9 @@ class GifSplit {
            const FramePlan& plan = {},
            bool firstNameTaken = false);
 
-  // The opened GIF (nullptr when it could not be opened), for a cursor of the caller's own.
-  const std::shared_ptr<const GifFile>& file() const { return file_; }
-  std::size_t frameCount() const { return file_ ? file_->frameCount() : 0; }
+  // The opened file (empty when it could not be opened), for a cursor of the caller's own.
+  const ImageFile& file() const { return file_; }
+  std::size_t frameCount() const;
   // The claimed folder; before a claim (the GIF is not readable, no folder could be had) the
   // folder it would have gone to.
   const std::string& folder() const { return folder_; }
@@ -55,7 +57,7 @@ class GifSplit {
 
   std::string gifPath_;
   std::string folder_;
-  std::shared_ptr<const GifFile> file_;
+  ImageFile file_;
   Result opened_;
   std::size_t frameCount_ = 0;
   FramesRecord record_;  // what names the source; its frames are listed when written

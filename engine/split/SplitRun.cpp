@@ -107,8 +107,8 @@ SplitRunSummary SplitRun::finish() {
   return summary_;
 }
 
-std::shared_ptr<const GifFile> SplitRun::currentFile() const {
-  return current_ ? current_->file() : nullptr;
+ImageFile SplitRun::currentFile() const {
+  return current_ ? current_->file() : ImageFile();
 }
 
 }  // namespace tindrel

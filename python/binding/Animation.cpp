@@ -15,7 +15,7 @@ Animation::Animation(FrameImage image)
       loopCount_(image_.loopCount()),
       endsEarly_(image_.endsEarly()) {
   for (std::size_t i = 0; i < frameCount_; ++i)
-    delaysMs_.push_back(std::uint32_t(image_.frameDelayCentiseconds(i)) * 10);
+    delaysMs_.push_back(image_.frameDelayMs(i));
 }
 
 Result Animation::sourceState() const {

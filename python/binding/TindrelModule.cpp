@@ -116,6 +116,12 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
       raiseFor(*path, why);
     raise(why);
   }
+  // A module for animations: a still picture is most likely the wrong file.
+  if (!image.animated()) {
+    const char* kind = image.format() == FrameImage::Format::WebP ? "WebP" : "PNG";
+    raise(Result::failure(ErrorKind::NotAnImage,
+                          std::string("a still ") + kind + " image, not an animation (one frame)"));
+  }
   return std::make_shared<Animation>(std::move(image));
 }
 
@@ -282,7 +288,8 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation",
-      "An opened animated GIF (from tindrel.open): its size, delays and loop count, and its\n"
+      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
       "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
@@ -335,12 +342,14 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   module.def("open", &openAnimation, py::arg("source"),
-             "Opens a GIF from a path (str or os.PathLike; names need not be UTF-8), its bytes\n"
-             "(bytes, bytearray or memoryview, in any strides) or a binary file object\n"
-             "(anything with read(), e.g. BytesIO or a file opened with 'rb'; it is read whole).\n"
-             "Returns an Animation; use it in a with block or close() it to let go of the file.\n"
+             "Opens a GIF, APNG or animated WebP from a path (str or os.PathLike; names need not\n"
+             "be UTF-8), its bytes (bytes, bytearray or memoryview, in any strides) or a binary\n"
+             "file object (anything with read(), e.g. BytesIO or a file opened with 'rb'; it is\n"
+             "read whole). Returns an Animation; use it in a with block or close() it to let go\n"
+             "of the file. The format is told by the bytes, never the name.\n"
              "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
-             "cannot be read or changed since, ValueError for bytes that are not a readable GIF.");
+             "cannot be read or changed since, ValueError for bytes that are not a readable\n"
+             "animated GIF, PNG (APNG) or WebP (a still PNG or WebP picture is refused).");
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

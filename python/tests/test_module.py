@@ -80,7 +80,8 @@ def test_threads_share_one_animation(corpus):
 @pytest.mark.parametrize("source, error, reason", [
     (b"", ValueError, "empty file"),
     (b"GIF89a", ValueError, "cut short"),
-    (b"\x89PNG\r\n\x1a\n" + bytes(64), ValueError, "not a GIF file"),
+    (b"BM" + bytes(64), ValueError, "not a GIF file"),
+    (b"\x89PNG\r\n\x1a\n" + bytes(64), ValueError, "PNG"),
     ("/no/such/file.gif", FileNotFoundError, "not found"),
     ("/", OSError, ""),
 ])

@@ -152,7 +152,10 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
             test::dropRoot);
 
   EXPECT_EQ(outcome.status, 1) << outcome.err;
-  EXPECT_EQ(outcome.out, "cat.gif: 2 frames written to out/Split-cat.gif\n");
+  // A PNG named .gif is told by its bytes: a still picture named on the command line is one frame.
+  EXPECT_EQ(outcome.out,
+            "picture.gif: 1 frames written to out/Split-picture.gif\n"
+            "cat.gif: 2 frames written to out/Split-cat.gif\n");
   expectOnlyWholeFrames(dir_.path() / "out/Split-cat.gif");
   // Each with its own reason: the words a person needs to act on it.
   struct Reason {
@@ -161,7 +164,6 @@ TEST_F(HostileCommand, BadFilesAmongGoodOnesAreReportedWithTheirReasonAndTheGood
   };
   for (const Reason& r :
        {Reason{"empty.gif", "not a readable image (empty file)"},
-        Reason{"picture.gif", "not a readable image (not a GIF file)"},
         Reason{"photo.gif", "not a readable image (not a GIF file)"},
         Reason{"bomb.gif",
                "image too large: 65535 \u00d7 65535 pixels, the limit is 100 "

@@ -444,10 +444,12 @@ INSTANTIATE_TEST_SUITE_P(
     Refused,
     testing::Values(
         RefusedCase{"empty", {}, ErrorKind::NotAnImage, "empty file"},
-        RefusedCase{"png",
+        RefusedCase{"bmp", {'B', 'M', 0, 0, 0, 0, 0, 0}, ErrorKind::NotAnImage, "not a GIF file"},
+        // A PNG is told by its bytes and read as one: a bare signature is a cut PNG.
+        RefusedCase{"png_signature_only",
                     {0x89, 'P', 'N', 'G', 13, 10, 26, 10},
                     ErrorKind::NotAnImage,
-                    "not a GIF file"},
+                    "PNG with no frame to show: the file ends before its IEND chunk"},
         RefusedCase{"header_cut", cut(kSmall, 20), ErrorKind::NotAnImage,
                     "the GIF header is cut short"},
         RefusedCase{"too_large",

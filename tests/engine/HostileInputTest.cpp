@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     return encodePng(pictureOf(2, 1, {1, 2}, kColours));
                   },
-                  [] { return refused(ErrorKind::NotAnImage); }},
+                  // Told by its bytes, not its name: a still PNG is a one-frame image.
+                  [] {
+                    return Expected{ErrorKind::None, 1, 2, 1, {pictureOf(2, 1, {1, 2}, kColours)}};
+                  }},
         InputCase{"JpegRenamed",
                   [] {
                     return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,

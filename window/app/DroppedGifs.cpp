@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "tindrel/Engine.h"
+
 namespace tindrel {
 namespace {
 
@@ -10,12 +12,29 @@ bool isGifName(const QString& path) {
   return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive);
 }
 
+// A PNG or WebP by name and by its bytes (a .png that is no PNG is left out, as any other file).
+bool isPngOrWebp(const QString& path) {
+  for (const char* suffix : {".png", ".apng", ".webp"}) {
+    if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+      return isPngOrWebpFile(path.toStdString());
+  }
+  return false;
+}
+
+// In a folder, still PNG and WebP pictures are passed over: a folder of earlier splits is full
+// of them.
 QStringList gifsInFolder(const QString& folder, bool recurse) {
   QStringList gifs;
-  QDirIterator entries(folder, {QStringLiteral("*.gif")}, QDir::Files | QDir::Readable,
+  QDirIterator entries(folder,
+                       {QStringLiteral("*.gif"), QStringLiteral("*.png"), QStringLiteral("*.apng"),
+                        QStringLiteral("*.webp")},
+                       QDir::Files | QDir::Readable,
                        recurse ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-  while (entries.hasNext())
-    gifs.append(entries.next());
+  while (entries.hasNext()) {
+    const QString path = entries.next();
+    if (isGifName(path) || (isPngOrWebp(path) && !isStillImage(path.toStdString())))
+      gifs.append(path);
+  }
   gifs.sort();
   return gifs;
 }
@@ -30,7 +49,7 @@ DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse) {
     const QFileInfo entry(url.toLocalFile());
     if (entry.isDir())
       dropped.gifs += gifsInFolder(entry.absoluteFilePath(), recurse);
-    else if (isGifName(entry.fileName()))
+    else if (isGifName(entry.fileName()) || isPngOrWebp(entry.absoluteFilePath()))
       dropped.gifs.append(entry.absoluteFilePath());
     else
       ++dropped.ignoredFiles;

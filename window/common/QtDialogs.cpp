@@ -19,7 +19,9 @@ QStringList QtDialogs::openGifFiles() {
   const QString purpose = QStringLiteral("open");
   const QStringList paths =
       QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open"), rememberedFolder(purpose),
-                                    QStringLiteral("GIF File (*.gif)"));
+                                    QStringLiteral("Animations (*.gif *.png *.apng *.webp);;"
+                                                   "GIF File (*.gif);;PNG/APNG (*.png *.apng);;"
+                                                   "WebP (*.webp)"));
   if (!paths.isEmpty())
     rememberFolder(purpose, QFileInfo(paths.front()).absolutePath());
   return paths;

@@ -21,7 +21,7 @@ FrameComposer::~FrameComposer() {
   worker_.join();
 }
 
-void FrameComposer::setFile(const std::shared_ptr<const tindrel::GifFile>& file) {
+void FrameComposer::setFile(const tindrel::ImageFile& file) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     file_ = file;
@@ -54,7 +54,7 @@ void FrameComposer::run() {
   for (;;) {
     std::size_t index = 0;
     unsigned generation = 0;
-    std::shared_ptr<const tindrel::GifFile> file;
+    tindrel::ImageFile file;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return stopping_ || (pending_ && !held_); });

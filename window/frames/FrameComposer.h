@@ -23,7 +23,7 @@ class FrameComposer : public QObject {
   ~FrameComposer() override;
 
   // A cursor of its own on `file` (nullptr: none); a request still pending is dropped.
-  void setFile(const std::shared_ptr<const tindrel::GifFile>& file);
+  void setFile(const tindrel::ImageFile& file);
   // Asks for frame `index`; replaces any request not yet started.
   void request(std::size_t index);
 
@@ -52,11 +52,11 @@ class FrameComposer : public QObject {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::shared_ptr<const tindrel::GifFile> file_;  // guarded; read by the thread at each job
-  unsigned generation_ = 0;                       // guarded; counts setFile calls
-  std::optional<std::size_t> pending_;            // guarded
-  bool held_ = false;                             // guarded
-  bool stopping_ = false;                         // guarded
+  tindrel::ImageFile file_;             // guarded; read by the thread at each job
+  unsigned generation_ = 0;             // guarded; counts setFile calls
+  std::optional<std::size_t> pending_;  // guarded
+  bool held_ = false;                   // guarded
+  bool stopping_ = false;               // guarded
 
   // Window thread only.
   tindrel::RgbaImage shown_;

@@ -10,6 +10,7 @@
 #include "tindrel/FrameNameTemplate.h"
 #include "tindrel/FrameSelection.h"
 #include "tindrel/FrameWriter.h"
+#include "tindrel/ImageFile.h"
 #include "tindrel/OutputFolder.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/RecordLine.h"

@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "tindrel/EarlyEnd.h"
+#include "tindrel/ImageFile.h"
 #include "tindrel/IndexedImage.h"
 #include "tindrel/Result.h"
 #include "tindrel/RgbaImage.h"
 
 namespace tindrel {
 
+class AnimCursor;
 class FrameCursor;
-class GifFile;
 
-// The window's image: an opened GIF (GifFile) paired with a cursor on it (FrameCursor, the active
-// frame and its canvas). Opening never fails outright: a file that cannot be decoded gives an
-// empty image (0 frames, 0 x 0) and loadResult() says why. The opened file can be shared with
-// other cursors (a split's writer); the cursor is this object's own. One object is used by one
-// thread at a time.
+// The window's image: an opened GIF (GifFile), animated or still PNG or WebP (AnimFile) paired
+// with a cursor on it (FrameCursor or AnimCursor: the active frame and its canvas). The format is
+// told by the first bytes, never by the file name. Opening never fails outright: a file that cannot
+// be decoded gives an empty image (0 frames, 0 x 0) and loadResult() says why. The opened file can
+// be shared with other cursors (a split's writer); the cursor is this object's own. One object is
+// used by one thread at a time.
 class FrameImage {
  public:
   // Decoding is fast enough that a small cache serves walks either way (bench/README.md).
@@ -30,8 +32,7 @@ class FrameImage {
   FrameImage();  // empty image: no file behind it
   // A cursor of its own on a file opened before (frame 0 active); nullptr gives an empty image.
   // `cacheBytes` is the cursor's budget for kept canvases (see FrameCursor).
-  explicit FrameImage(std::shared_ptr<const GifFile> file,
-                      std::size_t cacheBytes = kDefaultCacheBytes);
+  explicit FrameImage(ImageFile file, std::size_t cacheBytes = kDefaultCacheBytes);
   ~FrameImage();
   FrameImage(FrameImage&&) noexcept;
   FrameImage& operator=(FrameImage&&) noexcept;
@@ -41,8 +42,15 @@ class FrameImage {
   static FrameImage open(const std::string& path);
   static FrameImage fromBytes(std::vector<std::uint8_t> bytes);
 
-  // The opened file, for another cursor on it; nullptr for an empty image.
-  const std::shared_ptr<const GifFile>& file() const { return file_; }
+  // The opened file, for another cursor on it; empty for an empty image.
+  const ImageFile& file() const { return file_; }
+
+  enum class Format { None, Gif, Png, WebP };
+  // What the first bytes said; None for an empty image.
+  Format format() const;
+  // False for a PNG or WebP that a browser shows as a still picture (one frame, no animation);
+  // true for every GIF (a one-frame GIF is split as it is).
+  bool animated() const;
 
   const Result& loadResult() const;
   // Where the file ends when it is cut short (its frames go as far as it does); nullopt when
@@ -54,8 +62,11 @@ class FrameImage {
   std::size_t frameCount() const;
   std::uint32_t width() const;
   std::uint32_t height() const;
-  // Frame `index`'s delay as the file gives it (0 out of range), and the file's loop count
-  // (see GifFile::loopCount).
+  // Frame `index`'s delay (0 out of range): as a browser times it in milliseconds, and in
+  // hundredths of a second (a GIF's own unit; a PNG's or WebP's milliseconds rounded to the
+  // nearest hundredth, halves up, at most 65535). The file's loop count in the GIF looping
+  // extension's terms (see GifFile::loopCount; a larger PNG/WebP count is held at 65535).
+  std::uint32_t frameDelayMs(std::size_t index) const;
   std::uint16_t frameDelayCentiseconds(std::size_t index) const;
   std::optional<std::uint16_t> loopCount() const;
 
@@ -71,12 +82,15 @@ class FrameImage {
   const RgbaImage& activeFrame() const;
 
   // The same frame as palette indices when one palette of at most 256 entries tells it (the
-  // usual case for GIFs), else nullptr. Lets the PNG writer skip counting colours.
+  // usual case for GIFs), else nullptr (always for PNG and WebP). Lets the PNG writer skip counting
+  // colours.
   const IndexedImage* activeFrameIndexed() const;
 
  private:
-  std::shared_ptr<const GifFile> file_;
-  std::unique_ptr<FrameCursor> cursor_;
+  ImageFile file_;
+  std::unique_ptr<FrameCursor> cursor_;     // a GIF
+  std::unique_ptr<AnimCursor> animCursor_;  // a PNG or WebP
+  std::size_t animSelected_ = 0;
   Result loadResult_;
 };
 

@@ -45,8 +45,8 @@ struct WriteSummary {
   std::size_t failed = 0;
   bool cancelled = false;  // some frames were never submitted
   std::optional<FrameFailure> firstFailure;
-  // The GIF was found cut, rewritten or unreadable: the frame being made then and every later
-  // one were never submitted.
+  // The GIF was found cut, rewritten or unreadable (a PNG or WebP is read whole when opened): the
+  // frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
   // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
   std::vector<PixelHash> pixelHashes;
@@ -66,15 +66,16 @@ class FrameWriter {
  public:
   static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
 
-  // Walks a cursor of its own over `file`, so that nobody else moves its frame.
-  FrameWriter(std::shared_ptr<const GifFile> file,
+  // Walks a cursor of its own over `file` (a GIF, PNG or WebP), so that nobody else moves its
+  // frame.
+  FrameWriter(ImageFile file,
               std::vector<FrameTarget> targets,
               EncoderPool& pool,
               std::size_t heldPngBytes = kHeldPngBytes);
   // The same with each target's path made when it is written (pathOf(position, frame)), so that
   // a million frames do not hold a million paths.
   using PathOf = std::function<std::string(std::size_t order, std::size_t frame)>;
-  FrameWriter(std::shared_ptr<const GifFile> file,
+  FrameWriter(ImageFile file,
               FrameOrder frames,
               PathOf pathOf,
               EncoderPool& pool,
@@ -103,7 +104,7 @@ class FrameWriter {
   WriteSummary finish();
 
  private:
-  FrameWriter(std::shared_ptr<const GifFile> file,
+  FrameWriter(ImageFile file,
               std::shared_ptr<const std::vector<FrameTarget>> targets,
               EncoderPool& pool,
               std::size_t heldPngBytes);

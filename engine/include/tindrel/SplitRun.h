@@ -11,6 +11,7 @@
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/GifSplitSummary.h"
+#include "tindrel/ImageFile.h"
 
 namespace tindrel {
 
@@ -92,9 +93,9 @@ class SplitRun {
   // Steps to the end (stopping early when cancelled) and sums up.
   SplitRunSummary finish();
 
-  // The GIF being split, if any (nullptr otherwise): a window can show it on a cursor of its
+  // The file being split, if any (empty otherwise): a window can show it on a cursor of its
   // own while the run goes on.
-  std::shared_ptr<const GifFile> currentFile() const;
+  ImageFile currentFile() const;
 
  private:
   void startNext();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace tindrel {
+
+class AnimFile;
+class GifFile;
+
+// An opened animation (a GIF, or a PNG or WebP, animated or still), shared by the cursors on it:
+// the window hands it from one FrameImage to another FrameImage or a FrameWriter. Opaque outside
+// the engine; empty when nothing could be opened.
+class ImageFile {
+ public:
+  ImageFile() = default;
+  ImageFile(std::nullptr_t) {}  // NOLINT: an empty handle where a null pointer was passed
+  ImageFile(std::shared_ptr<const GifFile> gif) : gif_(std::move(gif)) {}      // NOLINT
+  ImageFile(std::shared_ptr<const AnimFile> anim) : anim_(std::move(anim)) {}  // NOLINT
+
+  explicit operator bool() const { return gif_ || anim_; }
+  // The one that is set, if any (never both).
+  const std::shared_ptr<const GifFile>& gif() const { return gif_; }
+  const std::shared_ptr<const AnimFile>& anim() const { return anim_; }
+
+ private:
+  std::shared_ptr<const GifFile> gif_;
+  std::shared_ptr<const AnimFile> anim_;
+};
+
+// True for a readable PNG or WebP that a browser shows as a still picture (no animation): a
+// search through folders passes those over. False for GIFs (a one-frame GIF is still split)
+// and for anything unreadable (its split says what is wrong).
+bool isStillImage(const std::string& path);
+// True when the file's first bytes are a PNG's or a WebP's (animated or still).
+bool isPngOrWebpFile(const std::string& path);
+
+}  // namespace tindrel

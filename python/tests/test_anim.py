@@ -1,0 +1,37 @@
+"""tindrel.open() on animated PNG and WebP: the browser's frames, timing in milliseconds, and a
+clear refusal of still pictures and unknown formats."""
+import json
+
+import numpy as np
+import pytest
+
+import tindrel
+from pngread import read_png
+
+
+@pytest.mark.parametrize("name", [
+    "generated/p03.png",
+    "encoded/muybridge-ffmpeg.png",
+    "generated/w02.webp",
+    "encoded/muybridge-lossy.webp",
+])
+def test_frames_and_delays_equal_the_browsers(corpus, name):
+    source = corpus / "anim" / name
+    expected = corpus / "anim/expected" / source.name
+    browser = json.loads((expected / "frames.json").read_text())
+    # By path and by bytes alike; the file name plays no part.
+    for opened in (tindrel.open(source), tindrel.open(source.read_bytes())):
+        with opened as animation:
+            assert len(animation) == browser["frameCount"]
+            assert animation.delays_ms == [d or 0 for d in browser["durations_ms"]]
+            for i in reversed(range(len(animation))):
+                want = read_png(expected / f"{i}.png")
+                assert np.array_equal(animation[i], want), f"{name} frame {i}"
+
+
+def test_still_picture_and_unknown_format_are_refused_clearly(corpus):
+    still_png = (corpus / "anim/expected/p03.png/0.png").read_bytes()
+    with pytest.raises(ValueError, match="still PNG image, not an animation"):
+        tindrel.open(still_png)
+    with pytest.raises(ValueError, match="not a GIF file"):
+        tindrel.open(b"BM" + bytes(64))

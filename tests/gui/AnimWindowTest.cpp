@@ -1,0 +1,68 @@
+// Animated PNG and WebP in the window: dropped files and folders join the list by their bytes,
+// still pictures in a folder are passed over, and a clicked row shows its frames.
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+
+#include "WindowFixture.h"
+
+namespace tindrel::test {
+namespace {
+
+QString animFile(const char* name) {
+  return QStringLiteral(TINDREL_CORPUS_DIR "/anim/") + QString::fromUtf8(name);
+}
+
+class AnimWindow : public WindowTest {
+ protected:
+  bool drop(const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+      urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPoint at = ui.ListView1->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &dropped);
+    return dropped.isAccepted();
+  }
+
+  QString copy(const QString& from, const QString& name) {
+    const QString to = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    return to;
+  }
+};
+
+TEST_F(AnimWindow, DroppedAnimationsAreListedAndStillPicturesInAFolderPassedOver) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mixed")));
+  const QString apng = copy(animFile("generated/p03.png"), QStringLiteral("mixed/a.APNG"));
+  const QString webp =
+      copy(animFile("encoded/muybridge-lossy.webp"), QStringLiteral("mixed/b.webp"));
+  copy(animFile("expected/p03.png/0.png"), QStringLiteral("mixed/still.png"));
+  const QString fake = writeFile(QStringLiteral("fake.png"), {'x'});
+
+  ASSERT_TRUE(drop({dir.filePath(QStringLiteral("mixed")), fake}));
+  EXPECT_EQ(listedPaths(), (QStringList{apng, webp}));
+  EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"))
+      << "a .png that is no PNG is left out";
+
+  // A still picture dropped by itself is taken, as the command takes one named.
+  const QString still = dir.filePath(QStringLiteral("mixed/still.png"));
+  ASSERT_TRUE(drop({still}));
+  EXPECT_EQ(listedPaths().back(), still);
+
+  selectFileRows({1});
+  form.ListView1Click();
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 40 Frames"));
+}
+
+}  // namespace
+}  // namespace tindrel::test
