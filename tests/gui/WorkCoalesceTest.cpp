@@ -36,7 +36,7 @@ TEST(WorkCoalesce, AWindowThatFallsBehindGetsEveryGifCountedButOnlyTheLatestProg
   std::size_t complete = 0;
   bool ended = false;
   QObject::connect(&work, &WorkDriver::gifStarted,
-                   [&](const GifStarted&, FrameImage&) { ++started; });
+                   [&](const GifStarted&, const ImageFile&) { ++started; });
   QObject::connect(&work, &WorkDriver::progress, [&](std::size_t, std::size_t) { ++progress; });
   QObject::connect(&work, &WorkDriver::gifFinished, [&](const GifSplitSummary&) { ++finished; });
   QObject::connect(&work, &WorkDriver::splitFinished, [&](const SplitRunSummary& summary) {

@@ -82,12 +82,12 @@ void TForm1::gifMissing(const QString& path) {
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
 }
 
-void TForm1::SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown) {
+void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& file) {
   lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
   shownGifPath_ = tindrel::shownPath(gif.gifPath);
-  showImage(std::move(shown));
+  showImage(tindrel::FrameImage(file));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
   if (endsEarly_)
     splitCuts_.append(tindrel::shownPath(gif.gifPath) + QStringLiteral(": ") +

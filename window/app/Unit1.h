@@ -103,7 +103,7 @@ class TForm1 : public QWidget {
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
-  void SplitGif(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
+  void SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& file);
 
  signals:
   // The preview has frame `frame` to draw from now on (composed here or by the composer).

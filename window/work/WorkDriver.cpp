@@ -69,7 +69,7 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
     return false;
   kind_ = Kind::Split;
   auto run = std::make_shared<SplitRun>(std::move(gifPaths), std::move(destination), pool);
-  worker_ = std::thread([this, run] { runSplit(*run); });
+  worker_ = std::thread([this, run] { runGuarded([&] { runSplit(*run); }); });
   emit busyChanged(true);
   return true;
 }
@@ -79,6 +79,40 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
 // than the run (10,000 small GIFs) is at most a moment behind it instead of working through a
 // queue of stale reports after the files are all written. What the window must count or tell
 // (a GIF missing or finished, a frame not written) is always posted.
+void WorkDriver::runGuarded(const std::function<void()>& work) {
+  std::string why;
+  try {
+    work();
+    return;
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory";
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "an unknown error";
+  }
+  const Result failed =
+      Result::failure(ErrorKind::WriteFailed, "stopped by an internal error: " + why);
+  if (kind_ == Kind::Split) {
+    SplitRunSummary summary;
+    summary.failed = 1;
+    summary.firstFailure.emplace();
+    summary.firstFailure->result = failed;
+    post([this, summary] {
+      ended();
+      emit splitFinished(summary);
+    });
+  } else {
+    WriteSummary summary;
+    summary.failed = 1;
+    summary.firstFailure = FrameFailure{0, std::string(), failed};
+    post([this, summary] {
+      ended();
+      emit exportFinished(summary);
+    });
+  }
+}
+
 void WorkDriver::runSplit(SplitRun& run) {
   bool cancelled = false;
   std::function<void()> pendingStart;
@@ -102,8 +136,7 @@ void WorkDriver::runSplit(SplitRun& run) {
       } else if (auto* started = std::get_if<GifStarted>(&event)) {
         pendingProgress = {};
         pendingStart = [this, gif = std::move(*started), file = run.currentFile()] {
-          FrameImage shown(file);
-          emit gifStarted(gif, shown);
+          emit gifStarted(gif, file);
         };
       } else if (auto* frames = std::get_if<FramesFinished>(&event)) {
         pendingProgress = [this, finished = frames->finished, total = frames->frameCount] {
@@ -143,8 +176,9 @@ bool WorkDriver::startExport(const FrameImage& image,
   for (const FrameTarget& target : targets)
     frames.push_back(target.frameIndex);
   auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
-  worker_ = std::thread(
-      [this, writer, frames = std::move(frames), paced] { runExport(*writer, frames, paced); });
+  worker_ = std::thread([this, writer, frames = std::move(frames), paced] {
+    runGuarded([&] { runExport(*writer, frames, paced); });
+  });
   emit busyChanged(true);
   return true;
 }

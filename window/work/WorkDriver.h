@@ -54,8 +54,8 @@ class WorkDriver : public QObject {
   void busyChanged(bool busy);
   // Split only.
   void gifMissing(const QString& path);
-  // `shown` is a cursor of the GIF being split, the receiver's to take (move from).
-  void gifStarted(const tindrel::GifStarted& gif, tindrel::FrameImage& shown);
+  // `file` is the GIF being split, opened: the receiver may show it on a cursor of its own.
+  void gifStarted(const tindrel::GifStarted& gif, const tindrel::ImageFile& file);
   void gifFinished(const tindrel::GifSplitSummary& summary);
   void splitFinished(const tindrel::SplitRunSummary& summary);
   // Export only: a frame was handed over for saving.
@@ -71,6 +71,9 @@ class WorkDriver : public QObject {
 
   // From the work's thread: runs `report` on the window's thread.
   void post(std::function<void()> report);
+  // The work's thread body: `work`, and should anything escape it, a failed end posted instead
+  // of a thread that ends the program.
+  void runGuarded(const std::function<void()>& work);
   void runSplit(SplitRun& run);
   void runExport(FrameWriter& writer, const std::vector<std::size_t>& frames, bool paced);
   // On the window's thread, as the last report of the work.
