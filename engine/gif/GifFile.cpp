@@ -146,6 +146,151 @@ Result GifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const Gif
   return parse(std::make_unique<SourceFile>(std::move(bytes)), out);
 }
 
+// What the steps of parse() share.
+struct GifFile::Parsing {
+  SourceReader& reader;
+  GiflibStream& stream;
+  GifFileType* gif;
+  std::size_t size;
+  std::size_t globalEntries;
+};
+
+// The records in order: frames (their places, not their pixels), the loop count, and where a cut
+// file ends. What came before a cut or an unknown block stays, as browsers keep it.
+Result GifFile::walkRecords(Parsing& parsing) {
+  // Room for as many frames as the bytes could hold, so the records are never copied while
+  // growing: pages of the room no frame uses are never touched and cost no memory.
+  frames_.reserve(std::min(parsing.size / kSmallestFrameBytes, kMostFramesReserved));
+  PendingControl control;
+  bool more = true;
+  bool trailer = false;
+  bool cut = false;  // a read wanted bytes past the end: more than the trailer is missing
+  while (more) {
+    GifRecordType type;
+    // A cut file or an unknown block ends the walk: what came before stays (as browsers do).
+    if (DGifGetRecordType(parsing.gif, &type) == GIF_ERROR)
+      break;
+    cut = true;  // until the record is read whole
+    switch (type) {
+      case IMAGE_DESC_RECORD_TYPE: {
+        const std::size_t at = parsing.stream.position() - 1;
+        std::uint8_t descriptor[kImageDescriptorSize];
+        if (at + kImageDescriptorSize > parsing.size ||
+            parsing.reader.copy(at, descriptor, kImageDescriptorSize) != kImageDescriptorSize) {
+          more = false;
+          break;
+        }
+        GifFrameRecord frame =
+            describeFrame(parsing.reader, descriptor, at, control, parsing.globalEntries);
+        control = PendingControl();
+        // giflib reads the descriptor, local table and code size; it refuses sizes from 9 on.
+        const bool described = DGifGetImageDesc(parsing.gif) != GIF_ERROR;
+        // It keeps a copy of every descriptor; drop them so memory does not grow per frame.
+        GifFreeSavedImages(parsing.gif);
+        parsing.gif->ImageCount = 0;
+        if (frame.dataOffset >= parsing.size || (frame.paletteEntries == 0 && frame.localPalette)) {
+          frame.dataCut = true;
+          frames_.emplace_back(frame);
+          more = false;
+          break;
+        }
+        const BlockChain blocks = skipSubBlocks(parsing.reader, frame.dataOffset);
+        frame.dataEnd = std::uint32_t(blocks.end);
+        frame.dataCut = blocks.cut;
+        if (frame.dataCut)
+          cutLastBlock_ = std::uint32_t(blocks.lastBlock);
+        if (!described)
+          frame.minCodeSize = 0;
+        frames_.emplace_back(frame);
+        parsing.stream.seek(frame.dataEnd);
+        more = !frame.dataCut;
+        cut = frame.dataCut;
+        break;
+      }
+      case EXTENSION_RECORD_TYPE: {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(parsing.gif, &code, &block) == GIF_ERROR) {
+          more = false;
+          break;
+        }
+        // Of several control extensions before one image the last counts.
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
+          control.disposal = std::uint8_t((block[1] >> 2) & 7);
+          control.delay = read16(block + 2);
+          control.transparentIndex = (block[1] & 1) ? std::int16_t(block[4]) : std::int16_t(-1);
+        }
+        const bool looping = code == APPLICATION_EXT_FUNC_CODE && isLoopingExtension(block);
+        while (block && more) {
+          more = DGifGetExtensionNext(parsing.gif, &block) != GIF_ERROR;
+          // Its sub-block 1 holds the count: {3, 1, low, high}.
+          if (looping && more && block && block[0] == 3 && block[1] == 1)
+            loopCount_ = read16(block + 2);
+        }
+        cut = !more;
+        break;
+      }
+      case TERMINATE_RECORD_TYPE:
+        trailer = true;
+        cut = false;
+        more = false;
+        break;
+      default:
+        cut = false;  // an unknown block, not a cut
+        more = false;
+        break;
+    }
+  }
+
+  // A whole file with a screen but no image shows as one empty frame; a cut one is nothing.
+  if (frames_.empty()) {
+    if (!trailer)
+      return notAGif("the file ends before its first frame");
+    frames_.emplace_back();
+  }
+
+  if (cut) {
+    const bool frameCut = frame(frames_.size() - 1).dataCut;
+    endsEarly_ = EarlyEnd{parsing.size, frameCut ? frames_.size() - 1 : frames_.size(), frameCut};
+  }
+  return Result::success();
+}
+
+// Broken encoders write too small a screen: like browsers, grow it to hold the first frame.
+Result GifFile::sizeCanvas(const Parsing& parsing) {
+  std::uint64_t width = parsing.gif->SWidth > 0 ? std::uint64_t(parsing.gif->SWidth) : 0;
+  std::uint64_t height = parsing.gif->SHeight > 0 ? std::uint64_t(parsing.gif->SHeight) : 0;
+  const GifFrameRecord first = frame(0);
+  if (first.width > 0 && first.height > 0) {
+    width = std::max<std::uint64_t>(width, std::uint64_t(first.left) + first.width);
+    height = std::max<std::uint64_t>(height, std::uint64_t(first.top) + first.height);
+  }
+  if (width == 0 || height == 0)
+    return notAGif("the picture has no pixels (zero width or height)");
+  if (width * height > kMaxCanvasPixels)
+    return Result::failure(ErrorKind::TooLarge, tooLargeReason(width, height));
+  width_ = std::uint32_t(width);
+  height_ = std::uint32_t(height);
+  return Result::success();
+}
+
+// Whether one palette tells every composed frame (see CanvasPalette).
+void GifFile::planCanvasPalette(Parsing& parsing) {
+  const std::uint8_t* global =
+      parsing.globalEntries ? header_.data() + kScreenDescriptorEnd : nullptr;
+  PaletteBytes local;
+  canvasPalette_ = CanvasPalette::plan(
+      frames_.size(), [this](std::size_t index) { return frame(index); }, global,
+      parsing.globalEntries,
+      [&](const GifFrameRecord& frame) -> const std::uint8_t* {
+        const std::size_t length = 3 * std::size_t(frame.paletteEntries);
+        return parsing.reader.copy(frame.paletteOffset, local.data(), length) == length
+                   ? local.data()
+                   : nullptr;
+      },
+      width_, height_);
+}
+
 Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const GifFile>& out) {
   out.reset();
   const std::uint64_t fileSize = source->size();
@@ -175,128 +320,12 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
     return data.failure();
   const std::size_t globalEntries = gif->SColorMap ? std::size_t(gif->SColorMap->ColorCount) : 0;
 
-  // Room for as many frames as the bytes could hold, so the records are never copied while
-  // growing: pages of the room no frame uses are never touched and cost no memory.
-  file->frames_.reserve(std::min(size / kSmallestFrameBytes, kMostFramesReserved));
-  PendingControl control;
-  bool more = true;
-  bool trailer = false;
-  bool cut = false;  // a read wanted bytes past the end: more than the trailer is missing
-  while (more) {
-    GifRecordType type;
-    // A cut file or an unknown block ends the walk: what came before stays (as browsers do).
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-      break;
-    cut = true;  // until the record is read whole
-    switch (type) {
-      case IMAGE_DESC_RECORD_TYPE: {
-        const std::size_t at = stream.position() - 1;
-        std::uint8_t descriptor[kImageDescriptorSize];
-        if (at + kImageDescriptorSize > size ||
-            reader.copy(at, descriptor, kImageDescriptorSize) != kImageDescriptorSize) {
-          more = false;
-          break;
-        }
-        GifFrameRecord frame = describeFrame(reader, descriptor, at, control, globalEntries);
-        control = PendingControl();
-        // giflib reads the descriptor, local table and code size; it refuses sizes from 9 on.
-        const bool described = DGifGetImageDesc(gif.get()) != GIF_ERROR;
-        // It keeps a copy of every descriptor; drop them so memory does not grow per frame.
-        GifFreeSavedImages(gif.get());
-        gif->ImageCount = 0;
-        if (frame.dataOffset >= size || (frame.paletteEntries == 0 && frame.localPalette)) {
-          frame.dataCut = true;
-          file->frames_.emplace_back(frame);
-          more = false;
-          break;
-        }
-        const BlockChain blocks = skipSubBlocks(reader, frame.dataOffset);
-        frame.dataEnd = std::uint32_t(blocks.end);
-        frame.dataCut = blocks.cut;
-        if (frame.dataCut)
-          file->cutLastBlock_ = std::uint32_t(blocks.lastBlock);
-        if (!described)
-          frame.minCodeSize = 0;
-        file->frames_.emplace_back(frame);
-        stream.seek(frame.dataEnd);
-        more = !frame.dataCut;
-        cut = frame.dataCut;
-        break;
-      }
-      case EXTENSION_RECORD_TYPE: {
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
-          more = false;
-          break;
-        }
-        // Of several control extensions before one image the last counts.
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
-          control.disposal = std::uint8_t((block[1] >> 2) & 7);
-          control.delay = read16(block + 2);
-          control.transparentIndex = (block[1] & 1) ? std::int16_t(block[4]) : std::int16_t(-1);
-        }
-        const bool looping = code == APPLICATION_EXT_FUNC_CODE && isLoopingExtension(block);
-        while (block && more) {
-          more = DGifGetExtensionNext(gif.get(), &block) != GIF_ERROR;
-          // Its sub-block 1 holds the count: {3, 1, low, high}.
-          if (looping && more && block && block[0] == 3 && block[1] == 1)
-            file->loopCount_ = read16(block + 2);
-        }
-        cut = !more;
-        break;
-      }
-      case TERMINATE_RECORD_TYPE:
-        trailer = true;
-        cut = false;
-        more = false;
-        break;
-      default:
-        cut = false;  // an unknown block, not a cut
-        more = false;
-        break;
-    }
-  }
-
-  // A whole file with a screen but no image shows as one empty frame; a cut one is nothing.
-  if (file->frames_.empty()) {
-    if (!trailer)
-      return notAGif("the file ends before its first frame");
-    file->frames_.emplace_back();
-  }
-
-  if (cut) {
-    const bool frameCut = file->frame(file->frames_.size() - 1).dataCut;
-    file->endsEarly_ =
-        EarlyEnd{fileSize, frameCut ? file->frames_.size() - 1 : file->frames_.size(), frameCut};
-  }
-
-  // Broken encoders write too small a screen: like browsers, grow it to hold the first frame.
-  std::uint64_t width = gif->SWidth > 0 ? std::uint64_t(gif->SWidth) : 0;
-  std::uint64_t height = gif->SHeight > 0 ? std::uint64_t(gif->SHeight) : 0;
-  const GifFrameRecord first = file->frame(0);
-  if (first.width > 0 && first.height > 0) {
-    width = std::max<std::uint64_t>(width, std::uint64_t(first.left) + first.width);
-    height = std::max<std::uint64_t>(height, std::uint64_t(first.top) + first.height);
-  }
-  if (width == 0 || height == 0)
-    return notAGif("the picture has no pixels (zero width or height)");
-  if (width * height > kMaxCanvasPixels)
-    return Result::failure(ErrorKind::TooLarge, tooLargeReason(width, height));
-  file->width_ = std::uint32_t(width);
-  file->height_ = std::uint32_t(height);
-  const std::uint8_t* global =
-      globalEntries ? file->header_.data() + kScreenDescriptorEnd : nullptr;
-  PaletteBytes local;
-  file->canvasPalette_ = CanvasPalette::plan(
-      file->frames_.size(), [&](std::size_t index) { return file->frame(index); }, global,
-      globalEntries,
-      [&](const GifFrameRecord& frame) -> const std::uint8_t* {
-        const std::size_t length = 3 * std::size_t(frame.paletteEntries);
-        return reader.copy(frame.paletteOffset, local.data(), length) == length ? local.data()
-                                                                                : nullptr;
-      },
-      file->width_, file->height_);
+  Parsing parsing{reader, stream, gif.get(), size, globalEntries};
+  if (const Result walked = file->walkRecords(parsing); !walked)
+    return walked;
+  if (const Result sized = file->sizeCanvas(parsing); !sized)
+    return sized;
+  file->planCanvasPalette(parsing);
   // Anything read wrong (the file cut or unreadable meanwhile) makes the whole parse untrue.
   if (data.failed())
     return data.failure();

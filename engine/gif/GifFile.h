@@ -62,7 +62,13 @@ class GifFile {
   const std::uint8_t* palette(const GifFrameRecord& frame, PaletteBytes& buffer) const;
 
  private:
+  struct Parsing;
+
   GifFile() = default;
+  // The steps of parse().
+  Result walkRecords(Parsing& parsing);
+  Result sizeCanvas(const Parsing& parsing);
+  void planCanvasPalette(Parsing& parsing);
 
   std::unique_ptr<SourceFile> source_;
   std::vector<std::uint8_t> header_;
