@@ -60,8 +60,7 @@ std::optional<EarlyEnd> FrameImage::endsEarly() const {
 }
 
 Result FrameImage::sourceState() const {
-  // PNG and WebP files are read whole when opened: nothing is read from them later.
-  return file_.gif() ? file_.gif()->source().checkUnchanged() : Result::success();
+  return file_.sourceState();
 }
 
 FrameImage::Format FrameImage::format() const {
@@ -79,9 +78,7 @@ bool FrameImage::animated() const {
 }
 
 std::size_t FrameImage::frameCount() const {
-  if (file_.anim())
-    return file_.anim()->frameCount();
-  return file_.gif() ? file_.gif()->frameCount() : 0;
+  return file_.frameCount();
 }
 std::uint32_t FrameImage::width() const {
   if (file_.anim())

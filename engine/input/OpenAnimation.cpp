@@ -5,6 +5,7 @@
 #include "engine/apng/ApngFile.h"
 #include "engine/gif/GifFile.h"
 #include "engine/io/FileBytes.h"
+#include "engine/io/SourceFile.h"
 #include "engine/webp/WebpFile.h"
 
 namespace tindrel {
@@ -67,6 +68,16 @@ Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out) {
   const Result opened = GifFile::parse(std::move(bytes), gif);
   out = gif;
   return opened;
+}
+
+std::size_t ImageFile::frameCount() const {
+  if (anim_)
+    return anim_->frameCount();
+  return gif_ ? gif_->frameCount() : 0;
+}
+
+Result ImageFile::sourceState() const {
+  return gif_ ? gif_->source().checkUnchanged() : Result::success();
 }
 
 bool isPngOrWebpFile(const std::string& path) {

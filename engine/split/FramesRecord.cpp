@@ -275,6 +275,15 @@ FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
   return record;
 }
 
+FramesRecord describeSource(const ImageFile& file, const std::string& sourceName) {
+  return file.anim() ? describeSource(*file.anim(), sourceName)
+                     : describeSource(*file.gif(), sourceName);
+}
+
+FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index) {
+  return file.anim() ? frameOfSplit(*file.anim(), index) : frameOfSplit(*file.gif(), index);
+}
+
 FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName) {
   if (!image.file()) {
     FramesRecord record;
@@ -282,14 +291,9 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.sourceSha256 = Sha256::hexOf(nullptr, 0);
     return record;
   }
-  FramesRecord record;
-  if (const auto& anim = image.file().anim()) {
-    record = describeSource(*anim, sourceName);
-    for (std::size_t i = 0; i < anim->frameCount(); ++i)
-      record.frames.push_back(frameOfSplit(*anim, i));
-  } else {
-    record = describeSplit(*image.file().gif(), sourceName);
-  }
+  FramesRecord record = describeSource(image.file(), sourceName);
+  for (std::size_t i = 0; i < image.file().frameCount(); ++i)
+    record.frames.push_back(frameOfSplit(image.file(), i));
   addPixelHashes(image.file(), &record);
   return record;
 }

@@ -73,6 +73,9 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
 // numbers (1 none, 2 background, 3 previous).
 FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
 FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
+// The same for whichever the handle holds (it must hold one).
+FramesRecord describeSource(const ImageFile& file, const std::string& sourceName);
+FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index);
 
 // Frames listed without being held: `count` of them, frameAt(i) the i-th.
 struct FramesRecordList {

@@ -33,9 +33,7 @@ FrameOrder framesInOrder(std::size_t frameCount, SplitOrder order, const FramePl
 }  // namespace
 
 std::size_t GifSplit::frameCount() const {
-  if (file_.anim())
-    return file_.anim()->frameCount();
-  return file_.gif() ? file_.gif()->frameCount() : 0;
+  return file_.frameCount();
 }
 
 GifSplit::GifSplit(const std::string& gifPath,
@@ -65,13 +63,9 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   frameCount_ = frameCount();
-  if (file_.anim()) {
-    record_ = describeSource(*file_.anim(), OutputNamer::fileNameOf(gifPath_));
-    preparation_ = Result::success();
-  } else {
-    record_ = describeSource(*file_.gif(), OutputNamer::fileNameOf(gifPath_));
-    preparation_ = file_.gif()->source().failure();  // cut while it was being hashed
-  }
+  record_ = describeSource(file_, OutputNamer::fileNameOf(gifPath_));
+  // A GIF cut while it was being hashed (PNG and WebP files were read whole).
+  preparation_ = file_.gif() ? file_.gif()->source().failure() : Result::success();
   if (!preparation_) {
     preparationPath_ = gifPath_;
     return;
@@ -165,9 +159,7 @@ GifSplitSummary GifSplit::finish() {
 void GifSplit::complete(GifSplitSummary& summary) {
   // The record vouches for the frames: not when the GIF changed under them (a PNG or WebP was
   // read whole, and its record hashes the bytes the frames came from).
-  if (const Result unchanged =
-          file_.gif() ? file_.gif()->source().checkUnchanged() : Result::success();
-      !unchanged) {
+  if (const Result unchanged = file_.sourceState(); !unchanged) {
     summary.result = unchanged;
     summary.failurePath = gifPath_;
     return;
@@ -176,8 +168,7 @@ void GifSplit::complete(GifSplitSummary& summary) {
   const FrameOrder written = plan_.frames.pick(frameCount_);
   const Result recorded = claimed_->complete(
       record_, {written.size(), [&](std::size_t i) {
-                  FramesRecordFrame frame = file_.anim() ? frameOfSplit(*file_.anim(), written[i])
-                                                         : frameOfSplit(*file_.gif(), written[i]);
+                  FramesRecordFrame frame = frameOfSplit(file_, written[i]);
                   frame.file = plan_.names.nameOf(written[i]);
                   if (written[i] < summary.frames.pixelHashes.size())
                     frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();

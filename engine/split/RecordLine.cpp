@@ -3,8 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "engine/anim/AnimFile.h"
-#include "engine/gif/GifFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/split/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
@@ -14,25 +12,19 @@ namespace tindrel {
 Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::string* line) {
   ImageFile file;
   const Result opened = openImageFile(path, file);
-  const std::size_t frameCount = file.anim()  ? file.anim()->frameCount()
-                                 : file.gif() ? file.gif()->frameCount()
-                                              : 0;
+  const std::size_t frameCount = file.frameCount();
   if (frameCount == 0)
     return opened ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
                   : opened;
-  const auto& anim = file.anim();
-  FramesRecord record = anim ? describeSource(*anim, OutputNamer::fileNameOf(path))
-                             : describeSource(*file.gif(), OutputNamer::fileNameOf(path));
+  FramesRecord record = describeSource(file, OutputNamer::fileNameOf(path));
   const FrameOrder frames = plan.frames.pick(frameCount);
   for (std::size_t position = 0; position < frames.size(); ++position) {
-    FramesRecordFrame frame =
-        anim ? frameOfSplit(*anim, frames[position]) : frameOfSplit(*file.gif(), frames[position]);
+    FramesRecordFrame frame = frameOfSplit(file, frames[position]);
     frame.file = plan.names.nameOf(frames[position]);
     record.frames.push_back(std::move(frame));
   }
   addPixelHashes(file, &record);
-  if (const Result unchanged = anim ? Result::success() : file.gif()->source().checkUnchanged();
-      !unchanged)
+  if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;
   *line = framesRecordLine(record);
   return Result::success();

@@ -185,7 +185,7 @@ py::bytes splitOne(const py::object& gifPath,
   const std::string outDir = pathBytes(outPath);
   const FramePlan plan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
-    raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
+    raiseFor(outDir, made);
   EncoderPool pool(jobs);
   SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
   run.setFramePlan(plan);
@@ -218,7 +218,7 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   const std::string outDir = pathBytes(outPath);
   const FramePlan framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
-    raise(Result::failure(made.kind(), outDir + ": " + made.reason()));
+    raiseFor(outDir, made);
   BatchOptions options;
   if (!mirrorPath.is_none())
     options.mirrorBase = pathBytes(mirrorPath);

@@ -87,7 +87,7 @@ TEST(HonestReport, AStopAfterEveryFrameWasWrittenStillEndsInSuccess) {
                              });
   ::close(pipeEnds[1]);
   // The report's line is written after the record, into the full pipe: the stop lands there.
-  split.waitUntilInSystemCall(SYS_write, STDOUT_FILENO);
+  split.waitUntilBlockedIn(SYS_write, STDOUT_FILENO);
   ASSERT_TRUE(fs::exists(dir.path() / "out/Split-x.gif/frames.json"));
   split.signal(SIGTERM);
   split.waitUntilSignalsTaken();

@@ -18,22 +18,6 @@ QString animFile(const char* name) {
 
 class AnimWindow : public WindowTest {
  protected:
-  bool drop(const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-      urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    const QPoint at = ui.ListView1->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
-    if (!enter.isAccepted())
-      return false;
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &dropped);
-    return dropped.isAccepted();
-  }
-
   QString copy(const QString& from, const QString& name) {
     const QString to = dir.filePath(name);
     EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();

@@ -12,23 +12,6 @@ namespace {
 
 class WindowDrop : public WindowTest {
  protected:
-  // Drops these paths on the window, with `modifiers` held; true when the drop was taken.
-  bool drop(const QStringList& paths, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-      urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    const QPoint at = ui.ListView1->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(&form, &enter);
-    if (!enter.isAccepted())
-      return false;
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(&form, &dropped);
-    return dropped.isAccepted();
-  }
-
   QString gif(const QString& name) { return writeFile(name, solidFramesGif(2, 2, {0})); }
 };
 

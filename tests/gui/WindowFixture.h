@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <cstdint>
 #include <functional>
@@ -124,6 +128,23 @@ class WindowTest : public ::testing::Test {
       ui.ListView1->selectionModel()->select(
           ui.ListView1->model()->index(row, 1),
           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  // Drops these paths on the window, with `modifiers` held; true when the drop was taken.
+  bool drop(const QStringList& paths, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+      urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPoint at = ui.ListView1->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&form, &dropped);
+    return dropped.isAccepted();
   }
 
   // Writes the GIF, adds it as a new last row and clicks that row.

@@ -104,18 +104,6 @@ bool isZeroMask(const std::string& line) {
 
 }  // namespace
 
-void RunningProgram::waitUntilInSystemCall(long number, long firstArgument) {
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "%ld 0x%lx ", number, firstArgument);
-  const std::string sleepingIn = expected;
-  for (;;) {
-    const std::string now = procLine(pid_, "syscall", "");
-    if (now.empty() || now.compare(0, sleepingIn.size(), sleepingIn) == 0)
-      return;
-    ::sched_yield();
-  }
-}
-
 void RunningProgram::waitUntilSignalsTaken() {
   for (;;) {
     const std::string process = procLine(pid_, "status", "ShdPnd:");
@@ -126,15 +114,17 @@ void RunningProgram::waitUntilSignalsTaken() {
   }
 }
 
-bool RunningProgram::waitUntilBlockedIn(long number) const {
+bool RunningProgram::waitUntilBlockedIn(long number, std::optional<long> firstArgument) const {
   const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
   for (;;) {
     std::ifstream file(path);
     std::string first;
-    if (!(file >> first))
+    std::string argument;
+    if (!(file >> first >> argument) && first.empty())
       return false;  // gone
-    // "running" while on a CPU; a number while blocked or stopped in that call.
-    if (first != "running" && first != "-1" && std::strtol(first.c_str(), nullptr, 10) == number)
+    // "running" while on a CPU; a number and its arguments (hex) while blocked in that call.
+    if (first != "running" && first != "-1" && std::strtol(first.c_str(), nullptr, 10) == number &&
+        (!firstArgument || std::strtol(argument.c_str(), nullptr, 16) == *firstArgument))
       return true;
     siginfo_t ended{};
     if (::waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&

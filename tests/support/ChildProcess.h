@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,13 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   void signal(int number);
-  // Return once the program sleeps inside system call `number` with `firstArgument` (say a write
-  // to descriptor 1; see /proc/<pid>/syscall), or once
-  // no signal sent to it is pending any more (its handlers ran): a test aims a signal at a chosen
-  // moment by what the program is doing, not by a guess of how long it takes.
-  void waitUntilInSystemCall(long number, long firstArgument);
+  // Returns once the program is blocked in system call `number` (e.g. SYS_read), and when given
+  // with `firstArgument` as its first argument (a write to descriptor 1, say), as
+  // /proc/<pid>/syscall tells; false when it ended first. With waitUntilSignalsTaken (no signal
+  // sent to it is pending any more: its handlers ran), a test aims a signal at a chosen moment by
+  // what the program is doing, not by a guess of how long it takes.
+  bool waitUntilBlockedIn(long number, std::optional<long> firstArgument = std::nullopt) const;
   void waitUntilSignalsTaken();
-  // Returns once the program is blocked in system call `number` (e.g. SYS_read), as
-  // /proc/<pid>/syscall tells; false when it ended first.
-  bool waitUntilBlockedIn(long number) const;
   ProgramOutcome wait();
 
  private:

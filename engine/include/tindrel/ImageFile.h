@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "tindrel/Result.h"
+
 namespace tindrel {
 
 class AnimFile;
@@ -21,6 +23,10 @@ class ImageFile {
   ImageFile(std::shared_ptr<const AnimFile> anim) : anim_(std::move(anim)) {}  // NOLINT
 
   explicit operator bool() const { return gif_ || anim_; }
+  std::size_t frameCount() const;  // 0 for an empty handle
+  // Fails when a GIF was found cut, emptied or rewritten since it was opened: frames read since
+  // may not be the file's. PNG and WebP files are read whole when opened, so they never fail.
+  Result sourceState() const;
   // The one that is set, if any (never both).
   const std::shared_ptr<const GifFile>& gif() const { return gif_; }
   const std::shared_ptr<const AnimFile>& anim() const { return anim_; }
