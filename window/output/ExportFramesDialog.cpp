@@ -81,7 +81,7 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   form->addRow(QStringLiteral("Frames:"), frames);
   form->addRow(QStringLiteral("&Names:"), nameEdit_);
   form->addRow(QString(), example_);
-  form->addRow(QStringLiteral("F&older:"), folderRow);
+  form->addRow(QStringLiteral("Folder:"), folderRow);
   form->addRow(QString(), recordBox_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
