@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,6 +262,22 @@ TEST_F(ExportFramesCommand, CancelKeepsTheFramesWrittenAndWritesNoRecord) {
   for (const auto& [name, bytes] : tree)
     EXPECT_EQ(name,
               QStringLiteral("f%1.png").arg(10 + 2 * k++, 3, 10, QLatin1Char('0')).toStdString());
+}
+
+TEST_F(ExportFramesCommand, ARecordThatCannotBeWrittenIsReportedNotCalledSuccess) {
+  showGif(QStringLiteral("anim.gif"), colouredGif(45));
+  ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/frames.json")));  // a folder in its place
+  exportWith([this](ExportChoices& c) { rangeOf(c, out); });
+  ASSERT_EQ(dialogs.ends.size(), 1u);
+  const EndReport& end = dialogs.ends.back();
+  EXPECT_TRUE(end.text.startsWith(QStringLiteral("Save Successful\nframes.json was not written: ") +
+                                  out + QStringLiteral("/frames.json: ")))
+      << end.text.toStdString();
+  EXPECT_FALSE(end.failures.isEmpty());
+  // The frames, and the folder left as it was.
+  EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            16 + 1);
+  EXPECT_TRUE(QFileInfo(out + QStringLiteral("/frames.json")).isDir());
 }
 
 TEST_F(ExportFramesCommand, OffWithoutAGifOrWhileWorkRuns) {
