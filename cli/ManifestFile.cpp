@@ -60,8 +60,10 @@ Result ManifestFile::append(const ManifestEntry& entry) {
     done += std::size_t(wrote);
   }
   // A line is whole or not there: what a full disk let through is taken back.
-  if (error && done > 0 && end >= 0)
-    (void)::ftruncate(fd_, end);
+  if (error && done > 0 && end >= 0) {
+    // Nothing more to do when even that fails; the result is read so that no build warns.
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, end);
+  }
   ::flock(fd_, LOCK_UN);
   return error ? notWritable(error) : Result::success();
 }
