@@ -7,7 +7,9 @@ Makes a tree of GIFs (copies of a corpus GIF in folders of 100), splits it once,
 `tindrel-split -r --skip-done` over it again and again, each time sending the signal after a
 different delay spread over the run, and measures from the kill() call to the process's exit
 (time.monotonic around waitpid). The first line on standard output ("skipped, already split")
-marks the end of planning: signals sent before it count as "planning", after it as "reporting".
+marks the end of planning: signals sent before it count as "planning", after it as "after
+planning" (standard output is a pipe, so the lines come out as the run ends: such a signal may
+find the run over, exit status 0).
 """
 
 import argparse
@@ -63,7 +65,7 @@ def run(split, tree, out, delay, sig):
     ended = time.monotonic()
     reader.join()
     planned = first_line[0] if first_line else None
-    stage = "planning" if planned is None or planned > sent - start else "reporting"
+    stage = "planning" if planned is None or planned > sent - start else "after planning"
     return ended - sent, child.returncode, stage
 
 
@@ -87,18 +89,18 @@ def main():
     whole, status, planned = run(options.split, tree, out, None, sig)
     print(f"{options.gifs} GIFs already split; a whole --skip-done run: {whole:.2f} s "
           f"(exit {status}), planning ends after {planned:.2f} s; load {os.getloadavg()[0]:.1f}")
-    by_stage = {"planning": [], "reporting": []}
-    statuses = set()
+    by_stage = {"planning": [], "after planning": []}
+    statuses = {"planning": set(), "after planning": set()}
     for i in range(options.rounds):
         delay = whole * (i + 0.5) / options.rounds
         latency, status, stage = run(options.split, tree, out, delay, sig)
         by_stage[stage].append(latency * 1000)
-        statuses.add(status)
-    print(f"SIG{options.signal} to exit, ms (exit statuses {sorted(statuses)}):")
+        statuses[stage].add(status)
+    print(f"SIG{options.signal} to exit, ms:")
     for stage, times in by_stage.items():
         if times:
-            print(f"  during {stage:9}: {len(times):3} signals, median {statistics.median(times):7.1f}"
-                  f", max {max(times):7.1f}")
+            print(f"  {stage:14}: {len(times):3} signals, median {statistics.median(times):6.1f}, "
+                  f"max {max(times):6.1f}, exit statuses {sorted(statuses[stage])}")
     if not options.work:
         shutil.rmtree(work)
 
