@@ -114,7 +114,7 @@ std::string helpText() {
          "  --frames LIST       only these 0-based frames, e.g. 0-9,20,30- (frames past a GIF's\n"
          "                      end are none); 10-40/2 takes every 2nd frame of a range\n"
          "  --name TEMPLATE     frame file names: {i} the index, {i:04} padded with zeros to 4\n"
-         "                      digits (default {i}.png)\n"
+         "                      digits, {n} and {n:04} the same from 1 (default {i}.png)\n"
          "  --manifest FILE     append one JSON line per GIF: source, folder, frames (written),\n"
          "                      status (done, cut, skipped, missing, failed, stopped), reason,\n"
          "                      seconds; several processes may append to one file at once;\n"

@@ -30,7 +30,8 @@ def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
     returns its frames.json record as a dict. Paths may be str, bytes or os.PathLike.
 
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
-    name: the file name template, {i} the frame index, {i:04} padded to 4 digits.
+    name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
+        {n:04} the same counting from 1.
     jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
     """

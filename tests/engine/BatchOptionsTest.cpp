@@ -68,6 +68,8 @@ TEST(FrameNameTemplateTest, NamesFramesByTemplate) {
       {"{i:04}.png", 7, "0007.png"},
       {"f{i:04}.png", 12345, "f12345.png"},
       {"{i:01}", 0, "0"},
+      {"{n}.png", 0, "1.png"},
+      {"frame-{n:03}.png", 17, "frame-018.png"},
   };
   for (const auto& c : cases) {
     FrameNameTemplate names;
@@ -79,11 +81,15 @@ TEST(FrameNameTemplateTest, NamesFramesByTemplate) {
   // A split clears only frames its names would give: not another padding, nor other files.
   for (const char* other : {"007.png", "7.PNG", "x7.png", ".png", "frames.json"})
     EXPECT_EQ(FrameNameTemplate().indexOf(other), std::nullopt) << other;
+  FrameNameTemplate fromOne;
+  ASSERT_TRUE(FrameNameTemplate::parse("{n}.png", &fromOne).ok());
+  EXPECT_EQ(fromOne.indexOf("0.png"), std::nullopt) << "no frame is numbered 0 from 1";
 }
 
 TEST(FrameNameTemplateTest, RefusesTemplatesThatCannotNameEachFrame) {
   for (const char* text : {"frame.png", "{j}.png", "frame-{i:2}.png", "{i}{i}.png", "a/{i}.png",
-                           "{i:0}.png", "{i:04.png", "{i}}.png", "{i:0999}.png"}) {
+                           "{i:0}.png", "{i:04.png", "{i}}.png", "{i:0999}.png", "{n}{i}.png",
+                           "{N}.png", "{n:4}.png", "{in}.png"}) {
     FrameNameTemplate names;
     EXPECT_FALSE(FrameNameTemplate::parse(text, &names).ok()) << text;
   }

@@ -57,7 +57,8 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
 
   nameEdit_ = named(new QLineEdit(proposed.nameTemplate), "nameEdit");
   nameEdit_->setToolTip(
-      QStringLiteral("{i} the 0-based frame number, {i:04} padded with zeros to 4 digits"));
+      QStringLiteral("{i} the frame number from 0, {i:04} padded with zeros to 4 digits; {n} and "
+                     "{n:04} the number from 1, as the frame list counts"));
   example_ = named(new QLabel, "exampleLabel");
   folderEdit_ = named(new QLineEdit(proposed.folder), "folderEdit");
   auto* browseButton = named(new QPushButton(QStringLiteral("&Browse\u2026")), "browseButton");

@@ -9,7 +9,8 @@
 namespace tindrel {
 
 // File names of frames: "{i}" stands for the 0-based index, "{i:04}" for it padded with zeros to
-// 4 digits. The default "{i}.png" gives the names every split has always had.
+// 4 digits; "{n}" and "{n:04}" for the frame's number from 1, as the window's frame list counts.
+// The default "{i}.png" gives the names every split has always had.
 class FrameNameTemplate {
  public:
   FrameNameTemplate() = default;
@@ -27,6 +28,7 @@ class FrameNameTemplate {
   std::string before_ = "";
   std::string after_ = ".png";
   std::size_t width_ = 0;  // pad to this many digits; 0: as many as needed
+  std::size_t first_ = 0;  // the number the first frame gets
 };
 
 }  // namespace tindrel
