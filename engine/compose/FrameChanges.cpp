@@ -1,7 +1,9 @@
 #include "tindrel/FrameChanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "tindrel/FrameImage.h"
 
@@ -40,6 +42,45 @@ std::uint64_t changedPixelCount(const RgbaImage& before, const RgbaImage& after)
   std::uint64_t changed = 0;
   for (std::size_t i = 0; i < pixels; ++i)
     changed += samePixel(a + 4 * i, b + 4 * i) ? 0 : 1;
+  return changed;
+}
+
+std::uint64_t changedPixelCount(const IndexedImage& before, const IndexedImage& after) {
+  const std::size_t pixels = after.indices.size();
+  if (before.width != after.width || before.height != after.height ||
+      before.indices.size() != pixels)
+    return pixels;
+  // Each colour stands for the first index of `before`'s palette that has it (all transparent
+  // entries are one colour); 256 for a colour it lacks. A pixel then compares as two lookups.
+  const auto key = [](const RgbaColour& c) { return c[3] == 0 ? 0u : packRgba(c); };
+  const auto colour = [](const std::vector<RgbaColour>& palette, std::size_t index) {
+    return index < palette.size() ? palette[index] : RgbaColour{0, 0, 0, 0};
+  };
+  std::unordered_map<std::uint32_t, std::uint16_t> firstWith;
+  firstWith.reserve(512);
+  for (std::size_t b = 0; b < 256; ++b)
+    firstWith.emplace(key(colour(before.palette, b)), std::uint16_t(b));
+  std::array<std::uint16_t, 256> was{};
+  std::array<std::uint16_t, 256> is{};
+  // Every index the pictures use (the engine's are within their palette) stands for itself:
+  // the indices compare as they are.
+  bool plain = before.palette.size() == after.palette.size();
+  for (std::size_t i = 0; i < 256; ++i) {
+    was[i] = firstWith[key(colour(before.palette, i))];
+    const auto found = firstWith.find(key(colour(after.palette, i)));
+    is[i] = found == firstWith.end() ? 256 : found->second;
+    plain = plain && (i >= after.palette.size() || (was[i] == i && is[i] == i));
+  }
+  const std::uint8_t* x = before.indices.data();
+  const std::uint8_t* y = after.indices.data();
+  std::uint64_t changed = 0;
+  if (plain) {
+    for (std::size_t i = 0; i < pixels; ++i)
+      changed += x[i] != y[i];
+  } else {
+    for (std::size_t i = 0; i < pixels; ++i)
+      changed += was[x[i]] != is[y[i]];
+  }
   return changed;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/split/FramesRecord.h"
 #include "support/GifBuilder.h"
 #include "support/GlitchGif.h"
 #include "tindrel/FrameChanges.h"
@@ -132,6 +133,52 @@ TEST(BigChanges, TheGlitchOfACalmAnimationIsOneJumpAwayFromTheStart) {
   EXPECT_EQ(nextBigChange(*counts, 0, 1, threshold), kGlitch);
   EXPECT_EQ(nextBigChange(*counts, 149, -1, threshold), kGlitch + 1) << "the change back";
   EXPECT_EQ(largestChange(*counts), kGlitch);
+}
+
+TEST(ChangedPixels, TheRecordCountsEachFrameListedRightAfterOrBeforeTheFrameBeforeIt) {
+  const FrameImage image = FrameImage::fromBytes(test::glitchGif(16, 8, 8, 5, kPalette));
+  const std::vector<std::uint64_t> counts = *changedPixelCounts(image.file());
+  ASSERT_EQ(counts, (std::vector<std::uint64_t>{0, 8, 8, 8, 8, 128, 128, 8}));
+  const FramesRecord all = describeSplit(image, "glitch.gif");
+  ASSERT_EQ(all.frames.size(), counts.size());
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    EXPECT_EQ(all.frames[i].changedPixels, counts[i]) << i;
+
+  using Counts = std::vector<std::optional<std::uint64_t>>;
+  struct Case {
+    std::vector<std::size_t> listed;  // in the record's order
+    Counts expected;
+  };
+  const Case cases[] = {
+      {{0, 2, 3}, {0, std::nullopt, 8}},            // frame 2's neighbour was not written
+      {{7, 6, 5, 4}, {8, 128, 128, std::nullopt}},  // written last to first
+      {{3, 0, 1}, {std::nullopt, 0, 8}},
+  };
+  for (const Case& c : cases) {
+    FramesRecord record;
+    for (std::size_t index : c.listed) {
+      record.frames.push_back(frameOfSplit(image.file(), index));
+      record.frames.back().index = index;
+    }
+    addPixelHashes(image.file(), &record);
+    Counts got;
+    for (const FramesRecordFrame& frame : record.frames)
+      got.push_back(frame.changedPixels);
+    EXPECT_EQ(got, c.expected) << ::testing::PrintToString(c.listed);
+  }
+}
+
+TEST(ChangedPixels, IndexedPicturesCountTheColoursTheirIndicesStandFor) {
+  // Palette entries 0 and 2 are the same red, 1 and 3 both transparent in another colour.
+  const std::vector<RgbaColour> palette = {
+      {255, 0, 0, 255}, {0, 0, 0, 0}, {255, 0, 0, 255}, {9, 9, 9, 0}};
+  const IndexedImage before{4, 1, {0, 1, 0, 0}, palette};
+  const IndexedImage after{4, 1, {2, 3, 1, 0}, palette};
+  EXPECT_EQ(changedPixelCount(before, after), 1u) << "only the red that turned transparent";
+  IndexedImage other = after;
+  other.palette = {{255, 0, 0, 255}, {1, 2, 3, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  other.indices = {0, 2, 0, 1};
+  EXPECT_EQ(changedPixelCount(before, other), 1u) << "another palette, the same colours";
 }
 
 TEST(DifferencePicture, ChangedPixelsKeepTheirColourAndTheRestIsDimmed) {

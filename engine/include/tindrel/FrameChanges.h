@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tindrel/ImageFile.h"
+#include "tindrel/IndexedImage.h"
 #include "tindrel/RgbaImage.h"
 
 namespace tindrel {
@@ -18,6 +19,8 @@ namespace tindrel {
 // Pixels of `after` that differ from `before` (same size; a size mismatch counts every pixel
 // of `after`).
 std::uint64_t changedPixelCount(const RgbaImage& before, const RgbaImage& after);
+// The same for the pictures the indices stand for, without expanding them.
+std::uint64_t changedPixelCount(const IndexedImage& before, const IndexedImage& after);
 
 // Frame i's changed pixels against frame i-1, for every frame of `file`, composing each frame
 // once in order. Frame 0 has no frame before it and counts 0, so the first frame never passes

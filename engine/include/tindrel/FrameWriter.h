@@ -18,6 +18,7 @@ namespace tindrel {
 
 class CompletionQueue;
 class EncoderPool;
+class FrameNeighbour;
 class HeldPngs;
 class JobImageSpares;
 
@@ -48,8 +49,11 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable (a PNG or WebP is read whole when opened): the
   // frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
-  // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
+  // With FrameWriter::hashPixels(): each written frame's hash, by frame index; and its count of
+  // pixels changed from the frame before it, for frame 0 and each frame submitted right before
+  // or after the frame before it (frames.json's changedPixels), by frame index.
   std::vector<PixelHash> pixelHashes;
+  std::vector<std::optional<std::uint64_t>> changedPixels;
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
@@ -99,7 +103,7 @@ class FrameWriter {
   WriteProgress takeProgress();
   void cancel();
   // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
-  void hashPixels() { hashPixels_ = true; }
+  void hashPixels();
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -132,6 +136,7 @@ class FrameWriter {
   std::size_t written_ = 0;
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::unique_ptr<HeldPngs> held_;
+  std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
   std::size_t finished_ = 0;
