@@ -1,6 +1,9 @@
 // Not a benchmark: makes the window's screenshots in docs/screenshots/ (run under Xvfb).
 //
-//   xvfb-run -a -s '-screen 0 1280x800x24' build/bench_gui_screenshots GIF OUT_DIR
+//   xvfb-run -a -s '-screen 0 1280x800x24' build/bench_gui_screenshots GIF OUT_DIR [GLITCH_GIF]
+//
+// GLITCH_GIF, a calm GIF with one glitch frame (bench/make-gifs.sh makes glitch-480x360.gif),
+// adds difference.png: the difference view on the glitch frame, reached as N reaches it.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +15,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -20,6 +24,8 @@
 #include "window/app/Resources.h"
 #include "window/app/Unit1.h"
 #include "window/common/QtDialogs.h"
+#include "window/frames/ChangeView.h"
+#include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
 
 namespace {
@@ -97,8 +103,8 @@ void settleUntil(const std::function<bool()>& done) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s GIF OUT_DIR\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s GIF OUT_DIR [GLITCH_GIF]\n", argv[0]);
     return 2;
   }
   QApplication app(argc, argv);
@@ -131,6 +137,33 @@ int main(int argc, char** argv) {
   canvas->zoomAround(8, chosen);
   shoot(form, out.filePath(QStringLiteral("zoom-800-around-a-point.png")));
   canvas->setZoom(0);
+
+  if (argc == 4) {
+    // The difference view on, then to the first big change as N goes there.
+    form.appendFileRows({QString::fromLocal8Bit(argv[3])});
+    files->selectRow(files->rowCount() - 1);
+    form.ListView1Click();
+    auto* changes = form.findChild<ChangeView*>(QStringLiteral("Changes1"));
+    form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
+    bool jumped = false;
+    changes->whenCounted([&] {
+      frames->setCurrentRow(int(changes->nextBigChange(0, 1).value_or(0)));
+      jumped = true;
+    });
+    while (!jumped || !changes->picture() || int(changes->pictureIndex()) != frames->currentRow())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The window's own drawing, tall enough for the 480 x 360 frame at 100 %.
+    form.resize(900, 820);
+    settle();
+    const QString shot = out.filePath(QStringLiteral("difference.png"));
+    form.grab().save(shot);
+    std::printf("%s\n", qPrintable(shot));
+    form.resize(900, 700);
+    form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
+    files->removeRow(files->rowCount() - 1);
+    files->selectRow(0);
+    form.ListView1Click();
+  }
 
   // The results panel after a split with a failed row, then the Export Frames dialog.
   dialogs.folder = QDir::temp().filePath(QStringLiteral("tindrel-screenshots"));

@@ -8,6 +8,7 @@
 #   screen-1280x720.gif         120 frames: static desktop-like picture, one moving window
 #   video-240x180-200.gif       200 frames  } same source and size, for checking that memory
 #   video-240x180-2000.gif      2000 frames } does not grow with the frame count
+#   glitch-480x360.gif          150 frames of a calm test card; frame 97 has a torn band (a glitch)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build-bench/gifs"}
@@ -40,6 +41,16 @@ if [ ! -s "$out/screen-1280x720.gif" ]; then
     -t 4.8 -f lavfi -i "testsrc=size=320x240:rate=25" \
     -filter_complex "[0][1]overlay=x='40+t*150':y='60+t*60',split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none" \
     -frames:v 120 "$out/screen-1280x720.gif"
+fi
+
+# A calm animation with one glitch: a test card whose gradient scrolls, with a band of another
+# picture torn into frame 97, for the difference view and its jump keys.
+if [ ! -s "$out/glitch-480x360.gif" ]; then
+  ffmpeg -loglevel error -y \
+    -t 6 -f lavfi -i "testsrc=size=480x360:rate=25" \
+    -t 6 -f lavfi -i "testsrc2=size=480x120:rate=25" \
+    -filter_complex "[0][1]overlay=y=170:enable='eq(n,97)',split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=none" \
+    -frames:v 150 "$out/glitch-480x360.gif"
 fi
 
 ls -l "$out"

@@ -7,6 +7,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FrameHashMemo.h"
 #include "engine/split/CompletionQueue.h"
+#include "engine/split/FrameNeighbour.h"
 #include "engine/split/HeldPngs.h"
 #include "engine/split/JobImageSpares.h"
 #include "tindrel/EncoderPool.h"
@@ -82,6 +83,11 @@ FrameWriter::~FrameWriter() {
   completions_->waitUntilNoneOutstanding();
 }
 
+void FrameWriter::hashPixels() {
+  hashPixels_ = true;
+  neighbour_ = std::make_unique<FrameNeighbour>();
+}
+
 bool FrameWriter::done() const {
   if (backward_)
     return cancelRequested_ || written_ == frames_.size();
@@ -141,6 +147,9 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
     cancelRequested_ = true;
     return false;
   }
+  // On this thread, which has the frame before at hand: a copy and a compare.
+  if (neighbour_)
+    neighbour_->next(target.frameIndex, cursor_, &summary_.changedPixels);
   job.reportTo = completions_;
   job.spares = spares_;
   job.hashPixels = hashPixels_;

@@ -12,6 +12,7 @@
 #include "engine/io/FrameHashMemo.h"
 #include "engine/io/Json.h"
 #include "engine/io/Sha256.h"
+#include "engine/split/FrameNeighbour.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PixelHash.h"
@@ -38,6 +39,8 @@ std::string frameText(const FramesRecordFrame& frame) {
          member("height", frame.height) +
          (frame.rgbaXxh128.empty() ? ""
                                    : ", " + member("rgbaXxh128", jsonQuoted(frame.rgbaXxh128))) +
+         (frame.changedPixels ? ", " + member("changedPixels", std::to_string(*frame.changedPixels))
+                              : "") +
          "}";
 }
 
@@ -125,7 +128,9 @@ class RecordReader {
            number(value, "disposal", &frame->disposal, 7) && number(value, "left", &frame->left) &&
            number(value, "top", &frame->top) && number(value, "width", &frame->width) &&
            number(value, "height", &frame->height) &&
-           (!value.find("rgbaXxh128") || string(value, "rgbaXxh128", &frame->rgbaXxh128));
+           (!value.find("rgbaXxh128") || string(value, "rgbaXxh128", &frame->rgbaXxh128)) &&
+           (!value.find("changedPixels") ||
+            number(value, "changedPixels", &frame->changedPixels.emplace()));
   }
   bool record(const JsonValue& json, FramesRecord* record) {
     std::string format;
@@ -198,7 +203,8 @@ class RecordReader {
 bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
   return index == other.index && file == other.file && delayMs == other.delayMs &&
          disposal == other.disposal && left == other.left && top == other.top &&
-         width == other.width && height == other.height && rgbaXxh128 == other.rgbaXxh128;
+         width == other.width && height == other.height && rgbaXxh128 == other.rgbaXxh128 &&
+         changedPixels == other.changedPixels;
 }
 
 bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
@@ -303,13 +309,19 @@ void addPixelHashes(const ImageFile& file, FramesRecord* record) {
   // Walking forward paints each frame on the last: no canvases kept.
   FrameImage cursor(file, 0);
   FrameHashMemo memo;
+  FrameNeighbour neighbour;
+  std::vector<std::optional<std::uint64_t>> changed;
   for (FramesRecordFrame& frame : record->frames) {
     if (frame.index >= cursor.frameCount())
       continue;
     cursor.selectActiveFrame(frame.index);
     const IndexedImage* indexed = cursor.activeFrameIndexed();
     frame.rgbaXxh128 = (indexed ? memo.hash(*indexed) : pixelHashOf(cursor.activeFrame())).hex();
+    neighbour.next(frame.index, cursor, &changed);
   }
+  for (FramesRecordFrame& frame : record->frames)
+    if (frame.index < changed.size())
+      frame.changedPixels = changed[frame.index];
 }
 
 Result writeFramesRecord(const std::string& folder, const FramesRecord& record) {

@@ -29,6 +29,9 @@ struct FramesRecordFrame {
   std::uint32_t height = 0;
   std::size_t index = 0;     // 0-based in the GIF; a split of chosen frames lists only those
   std::string rgbaXxh128{};  // PixelHash::hex() of the frame's RGBA pixels; empty: not listed
+  // Pixels that differ from frame index - 1 (changedPixelCount; 0 for frame 0); none: not
+  // listed (that frame was not written beside it).
+  std::optional<std::uint64_t> changedPixels{};
 
   bool operator==(const FramesRecordFrame& other) const;
 };
@@ -62,7 +65,8 @@ struct FramesRecord {
 // from a GifFile without the frames' pixel hashes, from a FrameImage with them.
 FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
 FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
-// Sets each listed frame's rgbaXxh128, composing the frames of `file` in order.
+// Sets each listed frame's rgbaXxh128, and its changedPixels when the frame before it is listed
+// just before it (or it is frame 0), composing the frames of `file` in order.
 void addPixelHashes(const ImageFile& file, FramesRecord* record);
 // The same without its frames: what names the source. The SHA-256 is empty when the file could
 // not be read whole (file.source() says why).

@@ -172,6 +172,8 @@ void GifSplit::complete(GifSplitSummary& summary) {
                   frame.file = plan_.names.nameOf(written[i]);
                   if (written[i] < summary.frames.pixelHashes.size())
                     frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
+                  if (written[i] < summary.frames.changedPixels.size())
+                    frame.changedPixels = summary.frames.changedPixels[written[i]];
                   return frame;
                 }});
   if (!recorded) {

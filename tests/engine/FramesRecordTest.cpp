@@ -42,6 +42,7 @@ FramesRecord sampleRecord() {
   record.height = 480;
   record.loopCount = 3;
   record.frames = {{"0.png", 100, 1, 0, 0, 640, 480}, {"1.png", 0, 3, -5, 65535, 1, 2, 1}};
+  record.frames[1].changedPixels = 123456789012;
   return record;
 }
 
@@ -68,6 +69,8 @@ TEST(FramesRecord, DescribesTheSplitAsTheFileSaysIt) {
     frames[i].rgbaXxh128 = record.frames[i].rgbaXxh128;
   }
   EXPECT_NE(frames[0].rgbaXxh128, frames[1].rgbaXxh128);
+  frames[0].changedPixels = 0;  // nothing before it
+  frames[1].changedPixels = 2;  // two black pixels over the red ones
   EXPECT_EQ(record.frames, frames);
 
   EXPECT_EQ(describeSplit(FrameImage::fromBytes(loopingGif(5)), "a.gif").loopCount, 5u);

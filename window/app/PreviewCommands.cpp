@@ -97,7 +97,7 @@ void TForm1::showTimingOf(const tindrel::FrameImage& image) {
   const std::size_t frame = image.activeFrameIndex();
   PreviewBar1->setTimingText(
       tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
-                          endsEarly_),
+                          endsEarly_, changeStatus()),
       tindrel::timingToolTip(image.frameCount(), image.frameDelayCentiseconds(frame),
                              image.loopCount(), endsEarly_));
 }

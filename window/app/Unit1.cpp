@@ -25,6 +25,7 @@
 #include "app/FileListView.h"
 #include "common/Dialogs.h"
 #include "common/MiddleElidedLabel.h"
+#include "frames/ChangeView.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
 #include "frames/PreviewBar.h"
@@ -205,6 +206,8 @@ void TForm1::createControls() {
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);
   Composer1->setObjectName(QStringLiteral("Composer1"));
+  Changes1 = new ChangeView(this);
+  Changes1->setObjectName(QStringLiteral("Changes1"));
 
   Panel1 = panel(this, "Panel1", kBottomBarHeight);
   Button2 = placedButton(Panel1, "Button2", "Save Selected Frames", {4, 6, 127, 25});
@@ -290,6 +293,7 @@ void TForm1::connectCommands() {
 
   connectPreview();
   connectCopyCommands();
+  connectChangeCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
   connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
@@ -420,6 +424,7 @@ QString TForm1::frameItemText(int row) const {
 }
 
 void TForm1::repaintPreview() {
+  Changes1->follow(CurrentImage.file(), CurrentImage.activeFrameIndex());
   Panel2->update();
   showTimingOf(CurrentImage);
 }

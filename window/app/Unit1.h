@@ -27,6 +27,7 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class ChangeView;
 class ClickableLabel;
 class FrameComposer;
 class FramePlayer;
@@ -178,6 +179,8 @@ class TForm1 : public QWidget {
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
+  // What changed between frames: the difference view and its counts (ChangeCommands.cpp).
+  ChangeView* Changes1;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -211,6 +214,12 @@ class TForm1 : public QWidget {
   void showFrame(std::size_t frame);
   void connectWork();
   void connectCopyCommands();
+  // The difference view, and D, N, Shift+N, M (ChangeCommands.cpp).
+  void connectChangeCommands();
+  // "1,234 px changed" for the active frame while the difference view is on, else empty.
+  QString changeStatus() const;
+  // Shows `frame` as a click on its row does; nothing for nullopt.
+  void jumpToFrame(std::optional<std::size_t> frame);
   // What the preview draws now.
   const tindrel::RgbaImage& shownFrame();
   // Step by `delta` frames in the frame list, as Up/Down there do.

@@ -38,15 +38,17 @@ QString splitFileName(std::size_t frameIndex) {
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
                    std::uint16_t delayCentiseconds,
-                   bool endsEarly) {
+                   bool endsEarly,
+                   const QString& lastPart) {
   if (frameCount == 0)
     return {};
-  return QStringLiteral("Frame %1 of %2%3 \u00B7 %4 \u00B7 split file %5")
+  return QStringLiteral("Frame %1 of %2%3 \u00B7 %4 \u00B7 %5")
       .arg(frameIndex + 1)
       .arg(frameCount)
       .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
       .arg(QStringLiteral("%1 ms").arg(playbackDelayMs(delayCentiseconds)),
-           splitFileName(frameIndex));
+           lastPart.isEmpty() ? QStringLiteral("split file ") + splitFileName(frameIndex)
+                              : lastPart);
 }
 
 QString timingToolTip(std::size_t frameCount,

@@ -21,11 +21,14 @@ QString loopText(std::optional<std::uint16_t> loopCount);
 // "3.png": the name the split gives frame `frameIndex` (0-based; the list numbers from 1).
 QString splitFileName(std::size_t frameIndex);
 // The status line: "Frame 4 of 150 · 40 ms · split file 3.png" (the delay as played), with
-// "Frame 4 of 150 read, file ends early" for a cut file; empty without frames.
+// "Frame 4 of 150 read, file ends early" for a cut file; empty without frames. A non-empty
+// `lastPart` takes the split file's place ("Frame 4 of 150 · 40 ms · 1,234 px changed"), so
+// the line stays as short.
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
                    std::uint16_t delayCentiseconds,
-                   bool endsEarly = false);
+                   bool endsEarly = false,
+                   const QString& lastPart = QString());
 // The status line's tooltip: the delay as the file gives it, the loop count, and for a cut file
 // how many frames could be read.
 QString timingToolTip(std::size_t frameCount,

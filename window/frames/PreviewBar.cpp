@@ -40,6 +40,9 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
                             QStringLiteral("Zoom out (Ctrl+-)"));
   zoomInButton =
       barButton(this, "zoomInButton", QStringLiteral("+"), QStringLiteral("Zoom in (Ctrl++)"));
+  differenceButton = barButton(this, "differenceButton", QStringLiteral("Diff"),
+                               QStringLiteral("Show what changed from the previous frame (D)"));
+  differenceButton->setCheckable(true);
   zoomLabel = new QLabel(this);
   zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
   zoomLabel->setAlignment(Qt::AlignCenter);
@@ -57,7 +60,8 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
   for (QWidget* control :
        {static_cast<QWidget*>(playButton), static_cast<QWidget*>(fitButton),
         static_cast<QWidget*>(actualSizeButton), static_cast<QWidget*>(zoomOutButton),
-        static_cast<QWidget*>(zoomLabel), static_cast<QWidget*>(zoomInButton)})
+        static_cast<QWidget*>(zoomLabel), static_cast<QWidget*>(zoomInButton),
+        static_cast<QWidget*>(differenceButton)})
     row->addWidget(control);
   row->addWidget(timingLabel, 1);
 
@@ -72,6 +76,7 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
   addShortcut(this, QKeySequence::ZoomOut, [this] { canvas_.zoomOut(); });
   addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { canvas_.setZoom(0); });
   addShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_1), [this] { canvas_.setZoom(1); });
+  addShortcut(this, QKeySequence(Qt::Key_D), [this] { differenceButton->toggle(); });
   showZoom();
 }
 

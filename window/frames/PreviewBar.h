@@ -7,7 +7,8 @@ class QToolButton;
 class PreviewCanvas;
 
 // The strip under the preview: Play/Pause, the zoom controls with their shortcuts (Ctrl +,
-// Ctrl -, Ctrl 0 for fit, Ctrl 1 for 100 %) and the active frame's timing.
+// Ctrl -, Ctrl 0 for fit, Ctrl 1 for 100 %), the difference view's toggle (D) and the active
+// frame's timing.
 class PreviewBar : public QWidget {
   Q_OBJECT
 
@@ -22,6 +23,8 @@ class PreviewBar : public QWidget {
   QToolButton* actualSizeButton;
   QToolButton* zoomOutButton;
   QToolButton* zoomInButton;
+  // Checked: the preview shows what changed from the previous frame (D).
+  QToolButton* differenceButton;
   QLabel* zoomLabel;
   QLabel* timingLabel;
 

@@ -19,6 +19,7 @@ namespace tindrel {
 class CompletionQueue;
 class FrameHashMemo;
 class EncoderPool;
+class FrameNeighbour;
 class HeldPngs;
 class JobImageSpares;
 
@@ -49,8 +50,11 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable (a PNG or WebP is read whole when opened): the
   // frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
-  // With FrameWriter::hashPixels(): each written frame's hash, by frame index.
+  // With FrameWriter::hashPixels(): each written frame's hash, by frame index; and its count of
+  // pixels changed from the frame before it, for frame 0 and each frame submitted right before
+  // or after the frame before it (frames.json's changedPixels), by frame index.
   std::vector<PixelHash> pixelHashes;
+  std::vector<std::optional<std::uint64_t>> changedPixels;
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
@@ -133,6 +137,7 @@ class FrameWriter {
   std::size_t written_ = 0;
   std::map<std::size_t, std::shared_ptr<std::vector<std::uint8_t>>> encoding_;
   std::unique_ptr<HeldPngs> held_;
+  std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
   std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
