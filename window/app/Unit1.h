@@ -26,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class ClickableLabel;
+class Filmstrip;
 class FrameComposer;
 class FramePlayer;
 class PreviewBar;
@@ -168,6 +169,9 @@ class TForm1 : public QWidget {
   QScrollArea* PreviewArea;
   // Play/Pause, zoom and the active frame's timing, under the preview.
   PreviewBar* PreviewBar1;
+  // Every frame as a thumbnail, right of the preview above its bar: the frame list's rows and
+  // selection.
+  Filmstrip* Filmstrip1;
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
