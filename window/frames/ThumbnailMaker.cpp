@@ -6,6 +6,9 @@ namespace {
 
 // A cursor's default budget: the strip mostly walks forward through neighbouring frames.
 constexpr std::size_t kCursorCacheBytes = tindrel::FrameImage::kDefaultCacheBytes;
+// Frames composed between two looks at the wishes: a jump far down a strip of thousands of
+// frames walks a long way, and a drag of the scroll bar must not wait for it to end.
+constexpr std::size_t kWalkSlice = 64;
 
 }  // namespace
 
@@ -42,6 +45,7 @@ void ThumbnailMaker::request(std::vector<std::size_t> frames) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_.assign(frames.begin(), frames.end());
+    ++requests_;
   }
   if (threaded_)
     changed_.notify_all();
@@ -80,6 +84,7 @@ void ThumbnailMaker::run() {
   for (;;) {
     std::size_t frame = 0;
     unsigned generation = 0;
+    unsigned requests = 0;
     QSize box;
     tindrel::ImageFile file;
     {
@@ -90,6 +95,7 @@ void ThumbnailMaker::run() {
       frame = pending_.front();
       pending_.pop_front();
       generation = generation_;
+      requests = requests_;
       box = box_;
       file = file_;
     }
@@ -97,6 +103,8 @@ void ThumbnailMaker::run() {
       cursor = std::make_unique<tindrel::FrameImage>(file, kCursorCacheBytes);
       cursorGeneration = generation;
     }
+    if (!walkTowards(*cursor, frame, requests))
+      continue;  // the view moved on; the canvases passed still serve its new wishes
     cursor->selectActiveFrame(frame);
     QImage thumbnail = thumbnailOf(cursor->activeFrame(), box);
     QMetaObject::invokeMethod(
@@ -111,5 +119,22 @@ void ThumbnailMaker::run() {
           emit made(frame, thumbnail);
         },
         Qt::QueuedConnection);
+  }
+}
+
+bool ThumbnailMaker::walkTowards(tindrel::FrameImage& cursor,
+                                 std::size_t frame,
+                                 unsigned requests) {
+  std::size_t walked = 0;
+  for (;;) {
+    const std::size_t from = cursor.firstFrameComposedFor(frame);
+    if (frame - from <= kWalkSlice || (walked != 0 && from < walked))
+      return true;  // near enough, or the cursor kept no canvas on the way
+    walked = from + kWalkSlice;
+    cursor.selectActiveFrame(walked);
+    cursor.activeFrame();  // composes it, and keeps the canvas the next slice starts from
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || requests != requests_)
+      return false;
   }
 }

@@ -48,6 +48,8 @@ class ThumbnailMaker : public QObject {
 
  private:
   void run();
+  // Walks `cursor` towards `frame` in slices; false when a newer wish list came meanwhile.
+  bool walkTowards(tindrel::FrameImage& cursor, std::size_t frame, unsigned requests);
   void makeHere();
 
   const bool threaded_;
@@ -56,6 +58,7 @@ class ThumbnailMaker : public QObject {
   tindrel::ImageFile file_;          // guarded; read by the thread at each job
   QSize box_;                        // guarded
   unsigned generation_ = 0;          // guarded; counts setFile calls
+  unsigned requests_ = 0;            // guarded; counts request calls
   std::deque<std::size_t> pending_;  // guarded
   bool stopping_ = false;            // guarded
 
