@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "window/app/Resources.h"
 #include "window/app/Unit1.h"
 #include "window/common/QtDialogs.h"
+#include "window/frames/Filmstrip.h"
 #include "window/frames/PreviewCanvas.h"
 
 namespace {
@@ -106,6 +108,30 @@ int main(int argc, char** argv) {
   canvas->zoomAround(8, chosen);
   shoot(form, out.filePath(QStringLiteral("zoom-800-around-a-point.png")));
   canvas->setZoom(0);
+
+  // The filmstrip beside the preview: four frames selected, the last one shown, and the
+  // thumbnails in view all made.
+  auto* strip = form.findChild<Filmstrip*>(QStringLiteral("Filmstrip1"));
+  const int last = std::min(frames->count() - 1, 12);
+  frames->setCurrentRow(last);
+  for (int row = std::max(0, last - 3); row < last; ++row)
+    frames->item(row)->setSelected(true);
+  strip->scrollTo(strip->model()->index(std::max(0, last - 3), 0),
+                  QAbstractItemView::PositionAtTop);
+  for (;;) {
+    settle(50);
+    const auto shown = strip->visibleFrames();
+    bool made = shown.has_value();
+    for (std::size_t frame = shown ? shown->first : 1; made && shown && frame <= shown->second;
+         ++frame)
+      made = strip->thumbnail(frame) != nullptr;
+    if (made)
+      break;
+  }
+  // The window alone, drawn by itself: no box is open, and a grab of the screen area can miss
+  // its bottom while the X server catches up with the resize.
+  form.grab().save(out.filePath(QStringLiteral("filmstrip.png")));
+  std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("filmstrip.png"))));
 
   // The split ends while "Stop it and quit?" is open: the question stays alone; after No the
   // end message comes by itself.
