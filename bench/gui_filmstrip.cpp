@@ -5,7 +5,7 @@
 // window went without handling its events while the thumbnails came (opening excluded), and the
 // peak memory of the process.
 //
-//   bench_gui_filmstrip GIF [RUNS]
+//   bench_gui_filmstrip GIF [RUNS] [WINDOW_HEIGHT]   (default: the window's first size)
 //
 // Runs offscreen without a display; under Xvfb (xvfb-run) it uses the real X window.
 #include <sys/resource.h>
@@ -84,8 +84,8 @@ void idle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: %s GIF [RUNS]\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s GIF [RUNS] [WINDOW_HEIGHT]\n", argv[0]);
     return 2;
   }
   runOffscreenWithoutDisplay();
@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   AnsweringDialogs dialogs;
   TForm1 form(dialogs);
+  if (argc > 3)
+    form.resize(form.width(), std::atoi(argv[3]));
   form.show();
   auto* ListView1 = form.findChild<QTableWidget*>(QStringLiteral("ListView1"));
   auto* ListBox1 = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
@@ -140,9 +142,25 @@ int main(int argc, char** argv) {
     idle(300);
   }
   gaps.stop();
+  // A page at a time through the whole strip, each screen waited for: every thumbnail is made
+  // once, and the cache has to drop most of them.
+  const auto sweep = Clock::now();
+  EventGapProbe sweepGaps;
+  sweepGaps.start();
+  std::size_t pages = 0;
+  for (int value = 0;; value = std::min(bar.maximum(), value + bar.pageStep())) {
+    bar.setValue(value);
+    waitForScreen(*strip, Clock::now());
+    ++pages;
+    if (value == bar.maximum())
+      break;
+  }
+  sweepGaps.stop();
+  const double sweepMs = millisecondsSince(sweep);
 
-  std::printf("%s: %d frames %ux%u, %d runs\n", argv[1], ListBox1->count(),
-              form.CurrentImage.width(), form.CurrentImage.height(), runs);
+  std::printf("%s: %d frames %ux%u, %d runs, window %dx%d\n", argv[1], ListBox1->count(),
+              form.CurrentImage.width(), form.CurrentImage.height(), runs, form.width(),
+              form.height());
   std::printf(
       "open (load + list + layout + paint): median %.1f ms with the strip, %.1f ms detached\n",
       median(withMs), median(withoutMs));
@@ -154,6 +172,10 @@ int main(int argc, char** argv) {
                 fill.screenMs);
   std::printf("longest event gap while thumbnails came %.1f ms (window-thread CPU in it %.1f ms)\n",
               gaps.longestMs, gaps.cpuInLongestMs);
+  std::printf(
+      "page by page through the strip: %zu pages in %.0f ms (%.2f ms a page), longest event gap "
+      "%.1f ms (window-thread CPU in it %.1f ms)\n",
+      pages, sweepMs, sweepMs / double(pages), sweepGaps.longestMs, sweepGaps.cpuInLongestMs);
   std::printf(
       "thumbnails made %zu, cache %.1f MiB of %.1f MiB; peak RSS %.1f MiB (%.1f MiB before "
       "opening)\n",
