@@ -214,7 +214,8 @@ TEST_F(FilmstripThreaded, ANewGifReplacesTheStripAndNoThumbnailOfTheOldOneAppear
   form.show();
   std::vector<std::uint8_t> reds(200, 0);
   showGif(QStringLiteral("red.gif"), solidFramesGif(64, 48, reds));
-  settle();  // the old GIF's thumbnails are asked for and some may be on their way
+  settle();                       // the old GIF's thumbnails are asked for
+  strip.maker().waitUntilIdle();  // and made: posted to the window, not yet delivered
   const std::vector<std::uint8_t> colours = {1, 2, 3};
   showGif(QStringLiteral("other.gif"), solidFramesGif(30, 30, colours));
   ASSERT_EQ(strip.model()->rowCount(), 3);

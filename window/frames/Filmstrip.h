@@ -55,7 +55,7 @@ class Filmstrip : public QListView {
   void makeOnCallingThread();
   void setBudget(std::size_t bytes) { cache_.setBudget(bytes); }
   const ThumbnailCache& cache() const { return cache_; }
-  const ThumbnailMaker& maker() const { return *maker_; }
+  ThumbnailMaker& maker() { return *maker_; }
 
  signals:
   // A thumbnail of the shown image arrived and is drawn from now on.

@@ -94,6 +94,7 @@ void ThumbnailMaker::run() {
         return;
       frame = pending_.front();
       pending_.pop_front();
+      working_ = true;
       generation = generation_;
       requests = requests_;
       box = box_;
@@ -103,8 +104,10 @@ void ThumbnailMaker::run() {
       cursor = std::make_unique<tindrel::FrameImage>(file, kCursorCacheBytes);
       cursorGeneration = generation;
     }
-    if (!walkTowards(*cursor, frame, requests))
+    if (!walkTowards(*cursor, frame, requests)) {
+      finishWish();
       continue;  // the view moved on; the canvases passed still serve its new wishes
+    }
     cursor->selectActiveFrame(frame);
     QImage thumbnail = thumbnailOf(cursor->activeFrame(), box);
     QMetaObject::invokeMethod(
@@ -119,7 +122,21 @@ void ThumbnailMaker::run() {
           emit made(frame, thumbnail);
         },
         Qt::QueuedConnection);
+    finishWish();
   }
+}
+
+void ThumbnailMaker::finishWish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    working_ = false;
+  }
+  changed_.notify_all();
+}
+
+void ThumbnailMaker::waitUntilIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return stopping_ || (pending_.empty() && !working_); });
 }
 
 bool ThumbnailMaker::walkTowards(tindrel::FrameImage& cursor,

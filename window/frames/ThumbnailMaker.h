@@ -39,6 +39,9 @@ class ThumbnailMaker : public QObject {
   // stay sharp.
   static QImage thumbnailOf(const tindrel::RgbaImage& frame, QSize box);
 
+  // For tests: blocks until the thread has made (and posted) every wish; what it posted is
+  // delivered by the window's event loop afterwards.
+  void waitUntilIdle();
   // Thumbnails made since the file was set, for tests and benchmarks.
   std::size_t madeCount() const { return madeCount_; }
 
@@ -51,6 +54,7 @@ class ThumbnailMaker : public QObject {
   // Walks `cursor` towards `frame` in slices; false when a newer wish list came meanwhile.
   bool walkTowards(tindrel::FrameImage& cursor, std::size_t frame, unsigned requests);
   void makeHere();
+  void finishWish();
 
   const bool threaded_;
   std::mutex mutex_;
@@ -61,6 +65,7 @@ class ThumbnailMaker : public QObject {
   unsigned requests_ = 0;            // guarded; counts request calls
   std::deque<std::size_t> pending_;  // guarded
   bool stopping_ = false;            // guarded
+  bool working_ = false;             // guarded; a wish taken and not yet posted
 
   // Window thread only.
   std::size_t madeCount_ = 0;
