@@ -204,6 +204,26 @@ TEST_F(FilmstripTest, OnlyFramesNearTheViewAreMadeAndTheCacheKeepsItsBudget) {
   EXPECT_GT(strip.maker().madeCount(), std::size_t(kFrames)) << "dropped ones made again";
 }
 
+TEST(ThumbnailCacheTest, DropsTheLeastRecentlyUsedAndCountsEachFrameOnce) {
+  const QImage tile(4, 4, QImage::Format_ARGB32_Premultiplied);  // 64 bytes
+  ThumbnailCache cache(3 * ThumbnailCache::bytesOf(tile));
+  for (std::size_t frame : {0, 1, 2})
+    cache.insert(frame, tile);
+  cache.insert(1, tile);  // replaced, not added twice
+  EXPECT_EQ(cache.bytes(), 3 * ThumbnailCache::bytesOf(tile));
+  ASSERT_NE(cache.find(0), nullptr);  // used: now the newest
+  cache.insert(3, tile);
+  EXPECT_FALSE(cache.contains(2)) << "used longest ago";
+  for (std::size_t frame : {0, 1, 3})
+    EXPECT_TRUE(cache.contains(frame)) << frame;
+  cache.insert(4, QImage(16, 16, QImage::Format_ARGB32_Premultiplied));  // over the whole budget
+  EXPECT_FALSE(cache.contains(4));
+  EXPECT_EQ(cache.size(), 3u) << "nothing pushed out for it";
+  cache.setBudget(ThumbnailCache::bytesOf(tile));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_TRUE(cache.contains(3));
+}
+
 // With the real thread: thumbnails arrive as they are made, and none of a GIF no longer shown.
 class FilmstripThreaded : public FilmstripTest {
  protected:
