@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "window/app/Unit1.h"
 #include "window/common/QtDialogs.h"
 #include "window/frames/ChangeView.h"
+#include "window/frames/Filmstrip.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
 
@@ -164,6 +166,29 @@ int main(int argc, char** argv) {
     files->selectRow(0);
     form.ListView1Click();
   }
+  // The filmstrip beside the preview: four frames selected, the last one shown, and the
+  // thumbnails in view all made.
+  auto* strip = form.findChild<Filmstrip*>(QStringLiteral("Filmstrip1"));
+  const int last = std::min(frames->count() - 1, 12);
+  frames->setCurrentRow(last);
+  for (int row = std::max(0, last - 3); row < last; ++row)
+    frames->item(row)->setSelected(true);
+  strip->scrollTo(strip->model()->index(std::max(0, last - 3), 0),
+                  QAbstractItemView::PositionAtTop);
+  for (;;) {
+    settle(50);
+    const auto shown = strip->visibleFrames();
+    bool made = shown.has_value();
+    for (std::size_t frame = shown ? shown->first : 1; made && shown && frame <= shown->second;
+         ++frame)
+      made = strip->thumbnail(frame) != nullptr;
+    if (made)
+      break;
+  }
+  // The window alone, drawn by itself: no box is open, and a grab of the screen area can miss
+  // its bottom while the X server catches up with the resize.
+  form.grab().save(out.filePath(QStringLiteral("filmstrip.png")));
+  std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("filmstrip.png"))));
 
   // The results panel after a split with a failed row, then the Export Frames dialog.
   dialogs.folder = QDir::temp().filePath(QStringLiteral("tindrel-screenshots"));

@@ -105,6 +105,7 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
     const QRect frames = ui.ListBox1->geometry();
     const QRect area = ui.PreviewArea->geometry();
     const QRect strip = ui.PreviewBar1->geometry();
+    const QRect film = childNamed<QWidget>(form, "Filmstrip1")->geometry();
     const QRect bar = ui.Panel1->geometry();
     expectStackedFullWidth({files, batch, frames.united(strip), bar}, client);
     EXPECT_EQ(batch.height(), 92);
@@ -120,12 +121,16 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
       EXPECT_EQ(files.height(), 163);
     }
 
-    // The frame list down the left, the preview and the strip under it filling the rest.
+    // The frame list down the left, the preview and the filmstrip right of it, and the strip
+    // under both filling the rest.
     EXPECT_EQ(frames.width(), 89);
     EXPECT_EQ(area.top(), frames.top());
     EXPECT_EQ(area.left(), frames.right() + 1);
     EXPECT_EQ(strip.left(), area.left());
-    EXPECT_EQ(strip.right(), area.right());
+    EXPECT_EQ(film.left(), area.right() + 1);
+    EXPECT_EQ(film.top(), area.top());
+    EXPECT_EQ(film.bottom(), area.bottom());
+    EXPECT_EQ(strip.right(), film.right());
     EXPECT_EQ(strip.top(), area.bottom() + 1);
     EXPECT_EQ(strip.bottom(), frames.bottom());
     EXPECT_EQ(ui.Panel2->size(), area.size()) << "fitted: the preview fills its area";

@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "common/NativePath.h"
+#include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
 #include "frames/PreviewCanvas.h"
@@ -61,6 +62,8 @@ void TForm1::showImage(tindrel::FrameImage image) {
   lastFrameWhenSaved_ = false;
   FrameCount = CurrentImage.frameCount();
   Composer1->setFile(CurrentImage.file());
+  Filmstrip1->showFile(CurrentImage.file(),
+                       QSize(int(CurrentImage.width()), int(CurrentImage.height())));
   endsEarly_ = CurrentImage.endsEarly().has_value();
   previewFromComposer_ = false;
   CurrentFrameIndex = 0;  // a newly opened image has frame 0 active

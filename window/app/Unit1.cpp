@@ -26,6 +26,7 @@
 #include "common/Dialogs.h"
 #include "common/MiddleElidedLabel.h"
 #include "frames/ChangeView.h"
+#include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
 #include "frames/PreviewBar.h"
@@ -202,6 +203,11 @@ void TForm1::createControls() {
   PreviewArea->setWidget(Panel2);
   PreviewBar1 = new PreviewBar(*Panel2, this);
   PreviewBar1->setObjectName(QStringLiteral("PreviewBar1"));
+  Filmstrip1 = new Filmstrip(this);
+  Filmstrip1->setObjectName(QStringLiteral("Filmstrip1"));
+  Filmstrip1->follow(*ListBox1);
+  Filmstrip1->setDelaySource(
+      [this](std::size_t frame) { return CurrentImage.frameDelayCentiseconds(frame); });
   Player1 = new FramePlayer(this);
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);
@@ -255,7 +261,12 @@ void TForm1::createControls() {
   auto* preview = new QVBoxLayout;
   preview->setContentsMargins(0, 0, 0, 0);
   preview->setSpacing(0);
-  preview->addWidget(PreviewArea, 1);
+  auto* pictures = new QHBoxLayout;
+  pictures->setContentsMargins(0, 0, 0, 0);
+  pictures->setSpacing(0);
+  pictures->addWidget(PreviewArea, 1);
+  pictures->addWidget(Filmstrip1);
+  preview->addLayout(pictures, 1);
   preview->addWidget(PreviewBar1);
   middle->addLayout(preview, 1);
   auto* form = new QVBoxLayout(this);

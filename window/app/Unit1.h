@@ -29,6 +29,7 @@ class QPushButton;
 class QTableWidget;
 class ChangeView;
 class ClickableLabel;
+class Filmstrip;
 class FrameComposer;
 class FramePlayer;
 class PreviewBar;
@@ -176,6 +177,9 @@ class TForm1 : public QWidget {
   QScrollArea* PreviewArea;
   // Play/Pause, zoom and the active frame's timing, under the preview.
   PreviewBar* PreviewBar1;
+  // Every frame as a thumbnail, right of the preview above its bar: the frame list's rows and
+  // selection.
+  Filmstrip* Filmstrip1;
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
