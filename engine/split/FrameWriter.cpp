@@ -73,11 +73,6 @@ FrameWriter::FrameWriter(ImageFile file,
   }
 }
 
-void FrameWriter::hashPixels() {
-  hashPixels_ = true;
-  hashMemo_ = std::make_shared<FrameHashMemo>();
-}
-
 FrameWriter::~FrameWriter() {
   cancel();
   completions_->waitUntilNoneOutstanding();
@@ -85,6 +80,7 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::hashPixels() {
   hashPixels_ = true;
+  hashMemo_ = std::make_shared<FrameHashMemo>();
   neighbour_ = std::make_unique<FrameNeighbour>();
 }
 
