@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
 #include <memory>
+#include <optional>
 
 #include "WindowFixture.h"  // readable QString and QColor in failures
 #include "window/about/ClickableLabel.h"
@@ -30,27 +32,26 @@ class NoDesktopEnvironment : public ::testing::Environment {
 [[maybe_unused]] auto* const noDesktop =
     ::testing::AddGlobalTestEnvironment(new NoDesktopEnvironment);
 
-QString mailLink() {
-  return QStringLiteral("mailto:") + QString::fromUtf8(kSupportMailbox) +
-         QStringLiteral("?subject=Tindrel");
-}
-
 struct LabelCase {
   const char* name;
   int height;
   int pixelSize;
-  QString opens;  // empty: the label is plain text
+  std::optional<WebLink> link;  // none: the label is plain text
   bool looksLikeLink;
+  bool hiddenWithoutAddress;  // the maker's links; the product name only stops being a link
+
+  QString opens() const { return link ? WebLinkTarget(*link) : QString(); }
+  bool shown() const { return !hiddenWithoutAddress || !opens().isEmpty(); }
 };
 
 // Top to bottom, as the window stacks them.
 const LabelCase kLabels[] = {
-    {"lblProductName", 36, 13, QString::fromUtf8(kProductPage), false},
-    {"lblVersion", 32, 13, QString(), false},
-    {"lblCopyright", 27, 11, QString(), false},
-    {"lblAbout", 24, 11, QString::fromUtf8(kMakerAboutPage), true},
-    {"lblSupport", 27, 11, QString::fromUtf8(kMakerSupportPage), true},
-    {"lblEmail", 26, 11, mailLink(), true},
+    {"lblProductName", 36, 13, WebLink::UserGuide, false, false},
+    {"lblVersion", 32, 13, std::nullopt, false, false},
+    {"lblCopyright", 27, 11, std::nullopt, false, false},
+    {"lblAbout", 24, 11, WebLink::MakerAbout, true, true},
+    {"lblSupport", 27, 11, WebLink::MakerSupport, true, true},
+    {"lblEmail", 26, 11, WebLink::SupportMail, true, true},
 };
 
 class AboutWindowTest : public ::testing::Test {
@@ -69,24 +70,46 @@ class AboutWindowTest : public ::testing::Test {
 TEST_F(AboutWindowTest, EachLabelClickOpensOnlyItsOwnAddress) {
   for (const LabelCase& c : kLabels) {
     SCOPED_TRACE(c.name);
+    if (!c.shown())
+      continue;
     const int before = shell.targets().size();
     QTest::mouseClick(label(c), Qt::LeftButton);
     const QStringList opened = shell.targets().mid(before);
-    EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList() : QStringList{c.opens});
+    EXPECT_EQ(opened, c.opens().isEmpty() ? QStringList() : QStringList{c.opens()});
   }
+}
+
+// The maker has no site or mailbox yet: nothing may point at a place that does not exist. The
+// product name leads to the user guide shipped with the program.
+TEST_F(AboutWindowTest, OnlyLinksToPlacesThatExistAreShown) {
+  for (const LabelCase& c : kLabels) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(label(c)->isVisible(), c.shown());
+    EXPECT_FALSE(label(c)->text().contains(QStringLiteral(".example")));
+  }
+  const QUrl guide(WebLinkTarget(WebLink::UserGuide));
+  ASSERT_TRUE(guide.isLocalFile());
+  EXPECT_TRUE(QFileInfo(guide.toLocalFile()).isFile());
+  for (const WebLink link : {WebLink::MakerAbout, WebLink::MakerSupport, WebLink::SupportMail}) {
+    ShellOpen(link);
+    EXPECT_EQ(WebLinkTarget(link), QString());
+  }
+  EXPECT_TRUE(shell.targets().isEmpty()) << "a link without an address opened something";
 }
 
 TEST_F(AboutWindowTest, LinksAreReachedWithTabAndOpenWithSpaceOrEnter) {
   for (const LabelCase& c : kLabels) {
     SCOPED_TRACE(c.name);
+    if (!c.shown())
+      continue;
     QLabel* target = label(c);
-    EXPECT_EQ(target->focusPolicy() == Qt::TabFocus, !c.opens.isEmpty());
-    if (c.opens.isEmpty())
+    EXPECT_EQ(target->focusPolicy() == Qt::TabFocus, !c.opens().isEmpty());
+    if (c.opens().isEmpty())
       continue;
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
       const int before = shell.targets().size();
       QTest::keyClick(target, key);
-      EXPECT_EQ(shell.targets().mid(before), QStringList{c.opens}) << "key " << key;
+      EXPECT_EQ(shell.targets().mid(before), QStringList{c.opens()}) << "key " << key;
     }
     const int before = shell.targets().size();
     QTest::keyClick(target, Qt::Key_A);
@@ -96,9 +119,9 @@ TEST_F(AboutWindowTest, LinksAreReachedWithTabAndOpenWithSpaceOrEnter) {
 }
 
 TEST_F(AboutWindowTest, ReleasingOutsideTheLinkOpensNothing) {
-  QTest::mousePress(tindrel::test::childNamed<ClickableLabel>(about, "lblEmail"), Qt::LeftButton);
-  QTest::mouseRelease(tindrel::test::childNamed<ClickableLabel>(about, "lblEmail"), Qt::LeftButton,
-                      {}, QPoint(-5, -5));
+  auto* name = tindrel::test::childNamed<ClickableLabel>(about, "lblProductName");
+  QTest::mousePress(name, Qt::LeftButton);
+  QTest::mouseRelease(name, Qt::LeftButton, {}, QPoint(-5, -5));
   EXPECT_TRUE(shell.targets().isEmpty());
 }
 
@@ -111,12 +134,14 @@ TEST_F(AboutWindowTest, LinksLookClickableAndFontsKeepTheirSizes) {
     qApp->setStyleSheet(sheet);
     for (const LabelCase& c : kLabels) {
       SCOPED_TRACE(std::string(c.name) + (sheet.isEmpty() ? " bare" : " themed"));
+      if (!c.shown())
+        continue;
       QLabel* l = label(c);
       const QColor text = l->palette().color(QPalette::WindowText);
       const bool blue = text.blue() > 200 && text.blue() > text.red() + 60;
       EXPECT_EQ(blue, c.looksLikeLink);
       EXPECT_EQ(l->font().underline(), c.looksLikeLink);
-      EXPECT_EQ(l->cursor().shape() == Qt::PointingHandCursor, !c.opens.isEmpty());
+      EXPECT_EQ(l->cursor().shape() == Qt::PointingHandCursor, !c.opens().isEmpty());
       EXPECT_EQ(l->font().pixelSize(), c.pixelSize);
     }
   }
@@ -149,6 +174,8 @@ TEST_F(AboutWindowTest, LabelsStackUnderTheCentredIcon) {
   int bottom = about.height();
   for (auto c = std::rbegin(kLabels); c != std::rend(kLabels); ++c) {
     SCOPED_TRACE(c->name);
+    if (!c->shown())
+      continue;
     const QRect box = label(*c)->geometry();
     EXPECT_EQ(box, QRect(0, bottom - c->height, about.width(), c->height));
     EXPECT_EQ(label(*c)->alignment(), Qt::AlignCenter);

@@ -47,6 +47,20 @@ Label* addLabel(QVBoxLayout* stack, const char* name, int height) {
   return label;
 }
 
+// A link to a place that does not exist is not offered: the product name stays as plain text,
+// the maker's links are not shown at all (the icon takes their room).
+enum class WhenMissing { PlainText, Hidden };
+
+void offerLink(ClickableLabel* label, WebLink link, WhenMissing missing) {
+  const bool exists = !WebLinkTarget(link).isEmpty();
+  if (missing == WhenMissing::Hidden) {
+    label->setVisible(exists);
+    return;
+  }
+  label->setCursor(exists ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  label->setFocusPolicy(exists ? Qt::TabFocus : Qt::NoFocus);
+}
+
 }  // namespace
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
@@ -76,7 +90,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   lblSupport = addLabel<ClickableLabel>(stack, "lblSupport", 27);
   lblEmail = addLabel<ClickableLabel>(stack, "lblEmail", 26);
 
-  connect(lblProductName, &ClickableLabel::clicked, this, [] { ShellOpen(WebLink::ProductPage); });
+  connect(lblProductName, &ClickableLabel::clicked, this, [] { ShellOpen(WebLink::UserGuide); });
   connect(lblAbout, &ClickableLabel::clicked, this, [] { ShellOpen(WebLink::MakerAbout); });
   connect(lblSupport, &ClickableLabel::clicked, this, [] { ShellOpen(WebLink::MakerSupport); });
   connect(lblEmail, &ClickableLabel::clicked, this, [] { ShellOpen(WebLink::SupportMail); });
@@ -108,4 +122,9 @@ void TfrmAbout::FormShow() {
   lblAbout->setText(QStringLiteral("About: ") + QString::fromUtf8(kMakerAboutPage));
   lblSupport->setText(QStringLiteral("Support: ") + QString::fromUtf8(kMakerSupportPage));
   lblEmail->setText(QString::fromUtf8(kSupportMailbox));
+  offerLink(lblProductName, WebLink::UserGuide, WhenMissing::PlainText);
+  offerLink(lblAbout, WebLink::MakerAbout, WhenMissing::Hidden);
+  offerLink(lblSupport, WebLink::MakerSupport, WhenMissing::Hidden);
+  offerLink(lblEmail, WebLink::SupportMail, WhenMissing::Hidden);
+  layout()->activate();  // the icon takes the room of hidden links before the window is drawn
 }

@@ -13,8 +13,6 @@ ShellOpenRecorder* activeRecorder = nullptr;
 QString WebLinkTarget(WebLink link) {
   using namespace tindrel::identity;
   switch (link) {
-    case WebLink::ProductPage:
-      return QString::fromUtf8(kProductPage);
     case WebLink::UserGuide: {
       // The guide shipped with the program, never a page elsewhere.
       const QString guide = tindrel::userGuidePath();
@@ -25,6 +23,8 @@ QString WebLinkTarget(WebLink link) {
     case WebLink::MakerSupport:
       return QString::fromUtf8(kMakerSupportPage);
     case WebLink::SupportMail:
+      if (kSupportMailbox[0] == '\0')
+        return QString();
       return QStringLiteral("mailto:%1?subject=%2")
           .arg(QString::fromUtf8(kSupportMailbox), QString::fromUtf8(kProductName));
   }
@@ -32,9 +32,12 @@ QString WebLinkTarget(WebLink link) {
 }
 
 void ShellOpen(WebLink link) {
+  const QString target = WebLinkTarget(link);
+  if (target.isEmpty())
+    return;
   // The recorder sees the address as parsed, so a target that would not parse shows up as an
   // empty string in tests rather than as a silent no-op on the desktop.
-  const QUrl url(WebLinkTarget(link), QUrl::StrictMode);
+  const QUrl url(target, QUrl::StrictMode);
   if (activeRecorder) {
     activeRecorder->record(url.toString());
     return;

@@ -5,10 +5,11 @@
 
 // The places the program can send people to. ShellOpen takes one of these rather than free
 // text, so no address typed by a user or read from a file can ever reach the desktop.
-enum class WebLink { ProductPage, UserGuide, MakerAbout, MakerSupport, SupportMail };
+enum class WebLink { UserGuide, MakerAbout, MakerSupport, SupportMail };
 
 // The exact text handed to the desktop for a link; the mail link carries the product name as
-// its subject.
+// its subject. Empty for a place that does not exist (no guide installed, no address known):
+// such a link is not offered.
 QString WebLinkTarget(WebLink link);
 
 // Asks the desktop to open a web page or compose a mail. Whether it managed is not our
