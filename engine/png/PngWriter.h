@@ -17,10 +17,10 @@ namespace tindrel {
 // unfiltered rows (dithered frames) from Paeth (screen captures), and how well the sample
 // compressed picks the level (choosePaletteEncoding). Truecolour pictures (animated PNG and WebP
 // video): Sub or Up by the usual measure, at level 1, since such frames are three to four times
-// the bytes of palette ones and level 1 with the better of the two filters is as small as the
-// old level 4 with Sub on video at two thirds of the time.
+// the bytes of palette ones, and on video level 1 with the better of the two filters is as small
+// as level 4 with Sub at two thirds of the time.
 struct PngOptions {
-  int compressionLevel = kLevelByContent;  // libdeflate's 0..12, for palette pictures
+  int compressionLevel = kLevelByContent;  // palette pictures: libdeflate's 0..12, or by content
   PngRowFilter paletteFilter = PngRowFilter::Sampled;
   int truecolourLevel = 1;
   PngRowFilter truecolourFilter = PngRowFilter::Sampled;
