@@ -62,6 +62,11 @@ class AnsweringDialogs final : public tindrel::Dialogs {
   void report(const QString& text, const QString&) override { lastMessage = text; }
   void endMessage(const tindrel::EndReport& report) override { lastMessage = report.text; }
   bool confirm(const QString&) override { return true; }
+  std::optional<tindrel::ExportChoices> askExportChoices(
+      const tindrel::ExportChoices& proposed) override {
+    return proposed;
+  }
+  void openFolder(const QString&) override {}
 };
 
 // Lets the event loop run until the window's split or save has ended.

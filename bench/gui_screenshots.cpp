@@ -1,8 +1,11 @@
 // Not a benchmark: makes the window's screenshots in docs/screenshots/ (run under Xvfb).
 //
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/bench_gui_screenshots GIF OUT_DIR
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "window/about/ProductIdentity.h"
 #include "window/app/Resources.h"
@@ -67,7 +71,28 @@ class ShotDialogs final : public tindrel::Dialogs {
   bool confirm(const QString& text) override {
     return text.startsWith(QStringLiteral("Split selected")) || real.confirm(text);
   }
+  // The real dialog with a range, a step and a template chosen, shot and cancelled.
+  std::optional<tindrel::ExportChoices> askExportChoices(
+      const tindrel::ExportChoices& proposed) override {
+    tindrel::ExportChoices shown = proposed;
+    shown.which = tindrel::ExportChoices::Which::Range;
+    shown.range = QStringLiteral("10-40");
+    shown.step = 2;
+    shown.nameTemplate = QStringLiteral("frame-{i:04}.png");
+    shown.folder = folder;
+    if (whileExportAsked)
+      QTimer::singleShot(0, whileExportAsked);
+    return real.askExportChoices(shown);
+  }
+  void openFolder(const QString&) override {}
+  std::function<void()> whileExportAsked;
 };
+
+// Lets the event loop run until `done` holds.
+void settleUntil(const std::function<bool()>& done) {
+  while (!done())
+    settle(50);
+}
 
 }  // namespace
 
@@ -106,6 +131,46 @@ int main(int argc, char** argv) {
   canvas->zoomAround(8, chosen);
   shoot(form, out.filePath(QStringLiteral("zoom-800-around-a-point.png")));
   canvas->setZoom(0);
+
+  // The results panel after a split with a failed row, then the Export Frames dialog.
+  dialogs.folder = QDir::temp().filePath(QStringLiteral("tindrel-screenshots"));
+  QDir(dialogs.folder).removeRecursively();
+  QDir().mkpath(dialogs.folder);
+  const QString broken = QDir(dialogs.folder).filePath(QStringLiteral("broken.gif"));
+  {
+    QFile file(broken);
+    if (file.open(QIODevice::WriteOnly))
+      file.write("GIF89a, but nothing after");
+  }
+  form.appendFileRows({broken, QDir(dialogs.folder).filePath(QStringLiteral("missing.gif"))});
+  files->clearSelection();
+  files->setSelectionMode(QAbstractItemView::MultiSelection);
+  for (int row = 0; row < files->rowCount(); ++row)
+    files->selectRow(row);
+  files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  atNextBox([](QMessageBox& message) { message.accept(); });
+  form.Button5Click();
+  auto* results = form.findChild<QWidget*>(QStringLiteral("SplitResults1"));
+  settleUntil([&] { return !form.work().busy() && results->isVisible(); });
+  results->move(form.frameGeometry().right() - results->width() + 40, 300);
+  shoot(form, out.filePath(QStringLiteral("results-panel.png")));
+  results->close();
+  for (int row = files->rowCount() - 1; row > 0; --row)
+    files->removeRow(row);
+  files->selectRow(0);
+  form.ListView1Click();
+  bool exportShot = false;
+  dialogs.whileExportAsked = [&] {
+    settleUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    QWidget* dialog = QApplication::activeModalWidget();
+    shoot(*dialog, out.filePath(QStringLiteral("export-dialog.png")));
+    exportShot = true;
+    qobject_cast<QDialog*>(dialog)->reject();
+  };
+  form.findChild<QAction*>(QStringLiteral("ExportFrames1"))->trigger();
+  dialogs.whileExportAsked = nullptr;
+  if (!exportShot)
+    std::fprintf(stderr, "no export dialog\n");
 
   // The split ends while "Stop it and quit?" is open: the question stays alone; after No the
   // end message comes by itself.

@@ -112,7 +112,7 @@ std::string helpText() {
          "                      (size and SHA-256) listing the frames --frames asks for now,\n"
          "                      under the names --name gives now; reported as skipped\n"
          "  --frames LIST       only these 0-based frames, e.g. 0-9,20,30- (frames past a GIF's\n"
-         "                      end are none)\n"
+         "                      end are none); 10-40/2 takes every 2nd frame of a range\n"
          "  --name TEMPLATE     frame file names: {i} the index, {i:04} padded with zeros to 4\n"
          "                      digits (default {i}.png)\n"
          "  --manifest FILE     append one JSON line per GIF: source, folder, frames (written),\n"

@@ -1,6 +1,7 @@
 #include "ManifestFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,13 @@ Result ManifestFile::open(const std::string& path) {
   if (fd_ < 0 && (!regular || errno == EACCES))
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   path_ = path;
-  return fd_ >= 0 ? Result::success() : notWritable(errno);
+  if (fd_ < 0)
+    return notWritable(errno);
+  // A reader that stops reading must not hold the writer in write() where no signal reaches it
+  // (handlers restart it): waits happen in poll(), which a signal ends.
+  if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode))
+    (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  return Result::success();
 }
 
 Result ManifestFile::append(const ManifestEntry& entry) {
@@ -49,10 +56,20 @@ Result ManifestFile::append(const ManifestEntry& entry) {
     line.insert(line.begin(), '\n');
   std::size_t done = 0;
   int error = 0;
+  bool stopped = false;
   while (done < line.size()) {
     const ssize_t wrote = ::write(fd_, line.data() + done, line.size() - done);
     if (wrote < 0 && errno == EINTR)
       continue;
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (stopping_ && stopping_()) {
+        stopped = true;
+        break;
+      }
+      pollfd room{fd_, POLLOUT, 0};
+      (void)::poll(&room, 1, -1);  // ends when there is room, or at a signal
+      continue;
+    }
     if (wrote <= 0) {
       error = wrote < 0 ? errno : ENOSPC;
       break;
@@ -60,9 +77,13 @@ Result ManifestFile::append(const ManifestEntry& entry) {
     done += std::size_t(wrote);
   }
   // A line is whole or not there: what a full disk let through is taken back.
-  if (error && done > 0 && end >= 0)
-    (void)::ftruncate(fd_, end);
+  if (error && done > 0 && end >= 0) {
+    // Nothing more to do when even that fails; the result is read so that no build warns.
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, end);
+  }
   ::flock(fd_, LOCK_UN);
+  if (stopped)
+    return Result::failure(ErrorKind::Cancelled, "stopped before this line could be written");
   return error ? notWritable(error) : Result::success();
 }
 

@@ -19,10 +19,15 @@ class ManifestFile {
 
   Result open(const std::string& path);
   Result append(const ManifestEntry& entry);
+  // A manifest that is a FIFO or socket may not be read for ever: while append() waits for room,
+  // `stopping` returning true (a stop signal came) gives the line up, so that the stop is not
+  // kept waiting. The wait itself ends at each signal.
+  void giveUpWhen(bool (*stopping)()) { stopping_ = stopping; }
 
  private:
   int fd_ = -1;
   std::string path_;
+  bool (*stopping_)() = nullptr;
 };
 
 }  // namespace tindrel::cli

@@ -26,13 +26,19 @@ constexpr int kWrongUsage = 2;
 constexpr int kOutputUnusable = 3;  // the output folder, a list or the manifest could not be used
 constexpr int kStopped = tindrel::cli::kStopStatus;
 
-// What the batch options settle without splitting: skipped, or refused before the split.
+// What the batch options settle without splitting: skipped, or refused before the split. A stop
+// ends it after the line being written (a tree of earlier splits gives thousands of lines).
 bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
                    tindrel::cli::ConsoleReport& report,
                    tindrel::cli::ManifestFile& manifest,
-                   bool* manifestLost) {
+                   bool* manifestLost,
+                   bool* stopped) {
   bool allFine = true;
   for (const tindrel::ManifestEntry& entry : settled) {
+    if (tindrel::cli::stopRequested()) {
+      *stopped = true;
+      return false;
+    }
     if (entry.status == "skipped") {
       const bool terminal = isatty(STDOUT_FILENO) == 1;
       const auto shown = [terminal](const std::string& name) {
@@ -45,6 +51,10 @@ bool reportSettled(const std::vector<tindrel::ManifestEntry>& settled,
       allFine = false;
     }
     if (tindrel::Result appended = manifest.append(entry); !appended) {
+      if (appended.kind() == tindrel::ErrorKind::Cancelled) {
+        *stopped = true;
+        return false;
+      }
       report.showError("--manifest", appended.reason());
       *manifestLost = true;
     }
@@ -81,13 +91,20 @@ int split(CommandLine line) {
       report.showError(line.manifest, opened.reason());
       return kOutputUnusable;
     }
+    manifest.giveUpWhen(tindrel::cli::stopRequested);
   }
   tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch, line.plan);
   plan.settled.insert(plan.settled.begin(), unreadable.begin(), unreadable.end());
   // From here on lines and files are written: a stop lets them finish.
   tindrel::cli::endAtOnceOnStop(false);
   bool manifestLost = false;
-  const bool settledFine = reportSettled(plan.settled, report, manifest, &manifestLost);
+  bool stoppedReporting = false;
+  const bool settledFine =
+      reportSettled(plan.settled, report, manifest, &manifestLost, &stoppedReporting);
+  if (stoppedReporting) {
+    report.finish();
+    return kStopped;
+  }
 
   std::optional<tindrel::EncoderPool> pool;
   {
@@ -110,7 +127,9 @@ int split(CommandLine line) {
       report.show(event);
       if (auto entry = recorder.observe(event)) {
         if (tindrel::Result appended = manifest.append(*entry); !appended) {
-          report.showError(line.manifest, appended.reason());
+          // Given up at a stop: the status says stopped, no error for each line.
+          if (appended.kind() != tindrel::ErrorKind::Cancelled)
+            report.showError(line.manifest, appended.reason());
           manifestLost = true;
         }
       }

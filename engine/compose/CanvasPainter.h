@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/base/CanvasClip.h"
 #include "engine/compose/SnapshotCache.h"
 #include "engine/compose/TablePixels.h"
@@ -135,12 +139,39 @@ class CanvasPainter final : private RowSink {
       painted_ += n;
       return;
     }
+    // Without branches: in dithered frames the transparent index comes and goes unpredictably,
+    // and a mispredicted jump per pixel cost more than decoding the pixel.
     const std::uint8_t skip = std::uint8_t(transparent_);
+    using Raw = std::conditional_t<sizeof(Pixel) == 1, std::uint8_t, std::uint32_t>;
     std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Pixel) == 1) {
+      if (identity_) {
+        // Global-table indices with a transparent one (the usual optimised GIF): 16 at a time.
+        const __m128i skipped = _mm_set1_epi8(char(skip));
+        while (i + 16 <= n) {
+          // Kept pixels counted per byte lane (0xFF is -1), summed before a lane can overflow.
+          __m128i lanes = _mm_setzero_si128();
+          for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            const __m128i keep = _mm_cmpeq_epi8(v, skipped);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
+            lanes = _mm_sub_epi8(lanes, keep);
+          }
+          const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+          kept +=
+              std::uint32_t(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        }
+      }
+    }
+#endif
+    for (; i < n; ++i) {
       const std::uint8_t v = indices[i];
-      if (v != skip)
-        out[i] = lut[v];
+      const Raw keep = Raw(0u - Raw(v == skip));
+      out[i] = Pixel(Raw((Raw(out[i]) & keep) | (Raw(lut[v]) & Raw(~keep))));
       kept += v == skip;
     }
     painted_ += n - kept;

@@ -30,6 +30,8 @@ class Composition {
   // unpainted): the file has to be composed as RGBA.
   virtual bool needsRgba() const = 0;
   virtual void exportRgba(RgbaImage& out) const = 0;
+  // The canvas as RGBA into `out` (width * height * 4 bytes).
+  virtual void writeRgba(std::uint8_t* out) const = 0;
   virtual bool exportIndexed(IndexedImage& out) const = 0;
   virtual std::size_t decodeCount() const = 0;
 };
@@ -94,22 +96,23 @@ class CompositionEngine final : public Composition {
   std::size_t decodeCount() const override { return decoder_.decodeCount(); }
 
   void exportRgba(RgbaImage& out) const override {
-    const std::vector<Pixel>& canvas = painter_.canvas();
-    if constexpr (std::is_same_v<Pixel, TablePixel>) {
-      tables_.toRgba(canvas, out);
-      return;
-    }
     out.width = file_->width();
     out.height = file_->height();
-    out.pixels.resize(canvas.size() * 4);
-    if constexpr (sizeof(Pixel) == 4) {
-      std::memcpy(out.pixels.data(), canvas.data(), out.pixels.size());
+    out.pixels.resize(painter_.canvas().size() * 4);
+    writeRgba(out.pixels.data());
+  }
+
+  void writeRgba(std::uint8_t* o) const override {
+    const std::vector<Pixel>& canvas = painter_.canvas();
+    if constexpr (std::is_same_v<Pixel, TablePixel>) {
+      tables_.toRgba(canvas, o);
+    } else if constexpr (sizeof(Pixel) == 4) {
+      std::memcpy(o, canvas.data(), canvas.size() * 4);
     } else {
       const std::vector<RgbaColour>& colours = file_->canvasPalette().colours();
       std::array<std::uint32_t, 256> lut{};
       for (std::size_t i = 0; i < colours.size(); ++i)
         lut[i] = packRgba(colours[i]);
-      std::uint8_t* o = out.pixels.data();
       for (const Pixel p : canvas) {
         std::memcpy(o, &lut[p], 4);
         o += 4;

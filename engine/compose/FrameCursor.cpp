@@ -1,5 +1,7 @@
 #include "engine/compose/FrameCursor.h"
 
+#include <cstring>
+
 #include "engine/compose/Composition.h"
 
 namespace tindrel {
@@ -9,8 +11,9 @@ namespace {
 // Without one palette for the file: (table, index) pairs, which still give palette images for
 // frames of at most 256 colours; RGBA only when the tables are too many to number.
 std::unique_ptr<Composition> composeWithoutPalette(const std::shared_ptr<const GifFile>& file,
-                                                   std::size_t cacheBytes) {
-  if (ColourTables::tooMany(*file))
+                                                   std::size_t cacheBytes,
+                                                   bool rgbaOnly) {
+  if (rgbaOnly || ColourTables::tooMany(*file))
     return std::make_unique<CompositionEngine<std::uint32_t>>(file, 0u, cacheBytes);
   return std::make_unique<CompositionEngine<TablePixel>>(file, kUnpaintedTablePixel, cacheBytes);
 }
@@ -25,8 +28,19 @@ FrameCursor::FrameCursor(std::shared_ptr<const GifFile> file, std::size_t cacheB
     composition_ = std::make_unique<CompositionEngine<std::uint8_t>>(
         file_, std::uint8_t(slot < 0 ? 0 : slot), cacheBytes_);
   } else {
-    composition_ = composeWithoutPalette(file_, cacheBytes_);
+    composition_ = composeWithoutPalette(file_, cacheBytes_, false);
   }
+}
+
+void FrameCursor::preferRgba() {
+  if (rgbaOnly_)
+    return;
+  rgbaOnly_ = true;
+  if (file_->canvasPalette().indexed())
+    return;  // one palette: indices are the cheapest canvas either way
+  earlierDecodes_ += composition_->decodeCount();
+  composition_ = composeWithoutPalette(file_, cacheBytes_, true);
+  composed_ = rgbaReady_ = indexedReady_ = false;
 }
 
 FrameCursor::~FrameCursor() = default;
@@ -50,7 +64,7 @@ void FrameCursor::compose() {
   composition_->moveTo(selected_);
   if (composition_->needsRgba()) {
     earlierDecodes_ += composition_->decodeCount();
-    composition_ = composeWithoutPalette(file_, cacheBytes_);
+    composition_ = composeWithoutPalette(file_, cacheBytes_, rgbaOnly_);
     composition_->moveTo(selected_);
   }
   composed_ = true;
@@ -62,6 +76,15 @@ const RgbaImage& FrameCursor::rgba() {
     composition_->exportRgba(rgba_);
   rgbaReady_ = true;
   return rgba_;
+}
+
+void FrameCursor::writeRgba(std::uint8_t* out) {
+  if (rgbaReady_) {
+    std::memcpy(out, rgba_.pixels.data(), rgba_.pixels.size());
+    return;
+  }
+  compose();
+  composition_->writeRgba(out);
 }
 
 const IndexedImage* FrameCursor::indexed() {

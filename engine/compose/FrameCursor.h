@@ -38,8 +38,15 @@ class FrameCursor {
 
   // The current frame on the whole canvas.
   const RgbaImage& rgba();
+  // The same pixels written to `out` (width * height * 4 bytes), kept nowhere else.
+  void writeRgba(std::uint8_t* out);
   // The same pixels as palette indices, or nullptr when the file needs more than 256 entries.
   const IndexedImage* indexed();
+
+  // For a caller that only asks for RGBA: a file without one palette is composed as RGBA
+  // rather than as (table, index) pairs, which only pay off for indexed() (the PNG writer).
+  // indexed() then gives nullptr for such a file.
+  void preferRgba();
 
   // Frames decoded so far, for tests and benchmarks: shows how much work a walk took.
   std::size_t framesDecoded() const;
@@ -52,6 +59,7 @@ class FrameCursor {
   std::unique_ptr<Composition> composition_;
   std::size_t earlierDecodes_ = 0;  // by a composition given up for RGBA
   std::size_t selected_ = 0;
+  bool rgbaOnly_ = false;
   bool composed_ = false;
   bool rgbaReady_ = false;
   bool indexedReady_ = false;

@@ -1,6 +1,7 @@
 #include "tindrel/FrameImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/anim/AnimCursor.h"
 #include "engine/compose/FrameCursor.h"
@@ -136,6 +137,21 @@ const RgbaImage& FrameImage::activeFrame() const {
   if (animCursor_)
     return animCursor_->compose(animSelected_);
   return cursor_ ? cursor_->rgba() : emptyPicture();
+}
+
+void FrameImage::preferRgba() {
+  if (cursor_)
+    cursor_->preferRgba();
+}
+
+void FrameImage::writeActiveFrame(std::uint8_t* out) const {
+  if (cursor_) {
+    cursor_->writeRgba(out);
+    return;
+  }
+  const RgbaImage& frame = activeFrame();
+  if (!frame.pixels.empty())
+    std::memcpy(out, frame.pixels.data(), frame.pixels.size());
 }
 
 const IndexedImage* FrameImage::activeFrameIndexed() const {

@@ -51,7 +51,10 @@ void ColourTables::toRgba(const std::vector<TablePixel>& canvas, RgbaImage& out)
   out.width = file_.width();
   out.height = file_.height();
   out.pixels.resize(canvas.size() * 4);
-  std::uint8_t* o = out.pixels.data();
+  toRgba(canvas, out.pixels.data());
+}
+
+void ColourTables::toRgba(const std::vector<TablePixel>& canvas, std::uint8_t* o) {
   std::uint32_t table = kNoTable;
   const std::array<std::uint32_t, 256>* colours = nullptr;
   for (const TablePixel p : canvas) {

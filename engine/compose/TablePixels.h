@@ -34,6 +34,8 @@ class ColourTables {
 
   // The canvas as RGBA.
   void toRgba(const std::vector<TablePixel>& canvas, RgbaImage& out);
+  // The same into `out` (canvas.size() * 4 bytes), e.g. a caller's own buffer.
+  void toRgba(const std::vector<TablePixel>& canvas, std::uint8_t* out);
   // The canvas as palette indices; false when it shows more than 256 colours.
   bool toIndexed(const std::vector<TablePixel>& canvas, IndexedImage& out);
 

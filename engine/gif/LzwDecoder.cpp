@@ -25,6 +25,7 @@ void joinBlocks(const std::uint8_t* bytes,
 }
 
 constexpr std::size_t kSlack = 8;
+constexpr unsigned kPrefix = 256;
 
 }  // namespace
 
@@ -40,28 +41,40 @@ std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
     return 0;
   }
   const std::uint64_t pixels = limit;
-  // Room for a short string to be copied as 8 bytes whole past the last pixel.
-  out.resize(pixels + kSlack);
+  // The output follows a prefix holding the bytes 0..255, so that a literal code is a string
+  // in the buffer like any other: every code is one copy, with no branch on its kind (in
+  // dithered frames literals come unpredictably). Room after the last pixel lets a short
+  // string be copied as 8 bytes whole.
+  out.resize(kPrefix + pixels + kSlack);
+  std::uint8_t* const o = out.data();
+  for (unsigned i = 0; i < kPrefix; ++i)
+    o[i] = std::uint8_t(i);
   joinBlocks(bytes, size, firstBlock, scratch);
   const std::uint8_t* const data = scratch.data();
   const std::uint64_t dataBits = std::uint64_t(scratch.size() - 8) * 8;
 
   constexpr unsigned kTableSize = 4096;
-  // Where each code's string last appeared in the output, and its length.
+  // Where each code's string last appeared in `o`, and its length; literals in the prefix.
   std::array<std::uint32_t, kTableSize> offset;
   std::array<std::uint16_t, kTableSize> length;
+  for (unsigned i = 0; i < kPrefix; ++i) {
+    offset[i] = i;
+    length[i] = 1;
+  }
   const unsigned clear = 1u << minCodeSize;
   const unsigned end = clear + 1;
+  // Codes below `clear` past 255 stand for no colour index: the data is broken there.
+  const unsigned literals = std::min(clear, kPrefix);
   LzwCodeWidth width(minCodeSize);  // as countLzwPixels() steps it
   unsigned next = end + 1;
   bool hasPrev = false;
   std::uint64_t prevAt = 0;
   unsigned prevLength = 0;
   std::uint64_t bitPos = 0;
-  std::uint8_t* const o = out.data();
-  std::uint64_t at = 0;
+  const std::uint64_t last = kPrefix + pixels;
+  std::uint64_t at = kPrefix;
 
-  while (at < pixels) {
+  while (at < last) {
     if (bitPos + std::uint64_t(width.bits()) > dataBits)
       break;  // the data ends inside this code
     std::uint64_t window;
@@ -78,49 +91,36 @@ std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
       hasPrev = false;
       continue;
     }
-    if (code == end || (code < clear && code > 255))
+    if (code == end || (code < clear && code >= literals))
       break;
-    if (!hasPrev) {
-      if (code > clear)
-        break;  // a table code with no table yet
-      o[at] = std::uint8_t(code);
-      prevAt = at++;
-      prevLength = 1;
-      hasPrev = true;
-      continue;
-    }
-    if (code > next)
-      break;  // not defined yet
+    if (code > next || (!hasPrev && code > clear))
+      break;  // not defined yet (a table code with no table yet)
     // The new entry is the previous string and the first index of this one, which follows it
     // directly in the output.
-    if (next < kTableSize) {
+    if (hasPrev && next < kTableSize) {
       offset[next] = std::uint32_t(prevAt);
       length[next] = std::uint16_t(prevLength + 1);
       ++next;
     }
-    unsigned count;
-    if (code < clear) {
-      o[at] = std::uint8_t(code);
-      count = 1;
+    hasPrev = true;
+    const unsigned count = length[code];
+    const std::uint64_t room = std::min<std::uint64_t>(count, last - at);
+    const std::uint8_t* from = o + offset[code];
+    std::uint8_t* to = o + at;
+    if (count <= kSlack && from + kSlack <= to) {
+      std::memcpy(to, from, kSlack);  // most strings are short: one fixed-size copy
+    } else if (from + room <= to) {
+      std::memcpy(to, from, room);
     } else {
-      count = length[code];
-      const std::uint64_t room = std::min<std::uint64_t>(count, pixels - at);
-      const std::uint8_t* from = o + offset[code];
-      std::uint8_t* to = o + at;
-      if (count <= kSlack && from + kSlack <= to) {
-        std::memcpy(to, from, kSlack);  // most strings are short: one fixed-size copy
-      } else if (from + room <= to) {
-        std::memcpy(to, from, room);
-      } else {
-        for (std::uint64_t i = 0; i < room; ++i)  // the string being defined overlaps itself
-          to[i] = from[i];
-      }
+      for (std::uint64_t i = 0; i < room; ++i)  // the string being defined overlaps itself
+        to[i] = from[i];
     }
     prevAt = at;
     prevLength = count;
     at += count;
   }
-  at = std::min(at, pixels);
+  at = std::min(at, last) - kPrefix;
+  std::memmove(o, o + kPrefix, at);
   out.resize(at);
   return at;
 }

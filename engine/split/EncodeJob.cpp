@@ -1,5 +1,6 @@
 #include "engine/split/EncodeJob.h"
 
+#include "engine/io/FrameHashMemo.h"
 #include "engine/png/PngWriter.h"
 
 namespace tindrel {
@@ -13,9 +14,11 @@ Result saveJobAsPng(const EncodeJob& job) {
   return Result::success();
 }
 
-PixelHash pixelHashOfJob(const EncodeJob& job) {
+PixelHash pixelHashOfJob(EncodeJob& job) {
   if (!job.hashPixels)
     return {};
+  if (auto* indexed = std::get_if<IndexedImage>(&job.image); indexed && job.hashMemo)
+    return job.hashMemo->hashAndKeep(*indexed);
   return std::visit([](const auto& image) { return pixelHashOf(image); }, job.image);
 }
 

@@ -33,23 +33,30 @@ Result FrameSelection::parse(const std::string& text, FrameSelection* out) {
     std::size_t comma = text.find(',', start);
     if (comma == std::string::npos)
       comma = text.size();
-    const std::string item = text.substr(start, comma - start);
+    std::string item = text.substr(start, comma - start);
+    const Result wrong = badList("\"" + item + "\" is not a frame number or range");
+    Range range;
+    // "first-last/step": every step-th frame of the range.
+    if (const std::size_t slash = item.find('/'); slash != std::string::npos) {
+      if (item.find('-') == std::string::npos || !parseIndex(item.substr(slash + 1), &range.step) ||
+          range.step == 0)
+        return wrong;
+      item.resize(slash);
+    }
     const std::size_t dash = item.find('-');
-    std::size_t first = 0;
     std::size_t last = 0;
     if (dash == std::string::npos) {
-      if (!parseIndex(item, &first))
-        return badList("\"" + item + "\" is not a frame number or range");
-      selection.ranges_.push_back({first, first});
-    } else if (!parseIndex(item.substr(0, dash), &first)) {
-      return badList("\"" + item + "\" is not a frame number or range");
-    } else if (dash + 1 == item.size()) {
-      selection.ranges_.push_back({first, std::nullopt});
-    } else if (!parseIndex(item.substr(dash + 1), &last) || last < first) {
-      return badList("\"" + item + "\" is not a frame number or range");
-    } else {
-      selection.ranges_.push_back({first, last});
+      if (!parseIndex(item, &range.first))
+        return wrong;
+      range.last = range.first;
+    } else if (!parseIndex(item.substr(0, dash), &range.first)) {
+      return wrong;
+    } else if (dash + 1 != item.size()) {
+      if (!parseIndex(item.substr(dash + 1), &last) || last < range.first)
+        return wrong;
+      range.last = last;
     }
+    selection.ranges_.push_back(range);
     start = comma + 1;
   }
   *out = std::move(selection);
@@ -64,9 +71,9 @@ FrameOrder FrameSelection::pick(std::size_t frameCount) const {
     return frames;
   }
   std::vector<bool> chosen(frameCount, false);
-  for (const auto& [first, last] : ranges_) {
-    const std::size_t end = std::min(frameCount, last ? *last + 1 : frameCount);
-    for (std::size_t i = first; i < end; ++i)
+  for (const Range& range : ranges_) {
+    const std::size_t end = std::min(frameCount, range.last ? *range.last + 1 : frameCount);
+    for (std::size_t i = range.first; i < end; i += range.step)
       chosen[i] = true;
   }
   for (std::size_t i = 0; i < frameCount; ++i) {

@@ -5,6 +5,7 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/FrameHashMemo.h"
 #include "engine/split/CompletionQueue.h"
 #include "engine/split/HeldPngs.h"
 #include "engine/split/JobImageSpares.h"
@@ -69,6 +70,11 @@ FrameWriter::FrameWriter(ImageFile file,
     walk_ = frames_.size();
     held_ = std::make_unique<HeldPngs>(heldPngBytes, folderOf(targetAt(0).path));
   }
+}
+
+void FrameWriter::hashPixels() {
+  hashPixels_ = true;
+  hashMemo_ = std::make_shared<FrameHashMemo>();
 }
 
 FrameWriter::~FrameWriter() {
@@ -138,6 +144,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.reportTo = completions_;
   job.spares = spares_;
   job.hashPixels = hashPixels_;
+  job.hashMemo = hashMemo_;
   if (toMemory) {
     job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
     encoding_[order] = job.encodedTo;

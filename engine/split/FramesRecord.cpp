@@ -9,6 +9,7 @@
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
+#include "engine/io/FrameHashMemo.h"
 #include "engine/io/Json.h"
 #include "engine/io/Sha256.h"
 #include "tindrel/FrameImage.h"
@@ -301,12 +302,13 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
 void addPixelHashes(const ImageFile& file, FramesRecord* record) {
   // Walking forward paints each frame on the last: no canvases kept.
   FrameImage cursor(file, 0);
+  FrameHashMemo memo;
   for (FramesRecordFrame& frame : record->frames) {
     if (frame.index >= cursor.frameCount())
       continue;
     cursor.selectActiveFrame(frame.index);
     const IndexedImage* indexed = cursor.activeFrameIndexed();
-    frame.rgbaXxh128 = (indexed ? pixelHashOf(*indexed) : pixelHashOf(cursor.activeFrame())).hex();
+    frame.rgbaXxh128 = (indexed ? memo.hash(*indexed) : pixelHashOf(cursor.activeFrame())).hex();
   }
 }
 

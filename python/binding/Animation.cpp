@@ -14,6 +14,7 @@ Animation::Animation(FrameImage image)
       frameCount_(image_.frameCount()),
       loopCount_(image_.loopCount()),
       endsEarly_(image_.endsEarly()) {
+  image_.preferRgba();  // frames only ever leave as RGBA
   for (std::size_t i = 0; i < frameCount_; ++i)
     delaysMs_.push_back(image_.frameDelayMs(i));
 }
@@ -23,15 +24,7 @@ Result Animation::sourceState() const {
 }
 
 void Animation::copyActiveFrame(std::uint8_t* out) const {
-  if (const IndexedImage* indexed = image_.activeFrameIndexed()) {
-    for (std::uint8_t index : indexed->indices) {
-      std::memcpy(out, indexed->palette[index].data(), 4);
-      out += 4;
-    }
-    return;
-  }
-  const RgbaImage& frame = image_.activeFrame();
-  std::memcpy(out, frame.pixels.data(), frameBytes());
+  image_.writeActiveFrame(out);
 }
 
 bool Animation::copyFrame(std::size_t index, std::uint8_t* out) {

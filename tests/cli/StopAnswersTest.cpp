@@ -1,5 +1,6 @@
 // A stop signal ends tindrel-split at any stage, also while it waits before splitting: on a list
-// from standard input, or on a manifest that is a FIFO nobody reads.
+// from standard input, or on a manifest that is a FIFO nobody reads; and while that manifest is
+// full, whether it lists GIFs skipped by --skip-done or GIFs being split.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/PngRead.h"
 #include "support/TempDir.h"
 
 namespace tindrel {
@@ -50,6 +52,43 @@ TEST(StopAnswers, AStopEndsTheProcessWhileItWaitsBeforeSplitting) {
       EXPECT_EQ(outcome.status, 130) << c.name << " " << strsignal(signal) << outcome.err;
       EXPECT_FALSE(fs::exists(dir.path() / "out/Split-x.gif")) << c.name;
     }
+  }
+}
+
+// A reader that opened the manifest FIFO and never reads: the pipe fills with lines and the
+// process waits for room, where only a stop can end it.
+TEST(StopAnswers, AStopEndsTheProcessWhileTheManifestFifoIsFull) {
+  struct Case {
+    const char* name;
+    bool splitBefore;  // the tree was split once: the lines are of skipped GIFs
+  };
+  for (const Case c : {Case{"reporting GIFs split before", true}, Case{"splitting", false}}) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "tree");
+    // Long names make long lines: a few hundred fill the pipe.
+    for (int i = 0; i < 300; ++i)
+      fs::copy_file(test::corpusDir() + "/real/pjw-thumbnail.gif",
+                    dir.path() / "tree" / (std::string(180, 'g') + std::to_string(i) + ".gif"));
+    const std::vector<std::string> args = {"-q",          "-j", "1",   "-r",
+                                           "--skip-done", "-o", "out", "tree"};
+    if (c.splitBefore) {
+      ASSERT_EQ(test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string()).status, 0);
+    }
+    ASSERT_EQ(::mkfifo((dir.path() / "manifest").c_str(), 0600), 0);
+    std::vector<std::string> withManifest = args;
+    withManifest.insert(withManifest.begin(), {"--manifest", "manifest"});
+    test::RunningProgram split(TINDREL_SPLIT_EXE, withManifest, dir.path().string(), [] {
+      ::alarm(60);  // a process that ignores the stop ends anyway, and fails the test
+      const int null = ::open("/dev/null", O_WRONLY);
+      return null >= 0 && ::dup2(null, STDOUT_FILENO) == STDOUT_FILENO;
+    });
+    const int reader = ::open((dir.path() / "manifest").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(split.waitUntilBlockedIn(SYS_poll)) << c.name;
+    split.signal(SIGINT);
+    const test::ProgramOutcome outcome = split.wait();
+    ::close(reader);
+    EXPECT_EQ(outcome.status, 130) << c.name << outcome.err;
   }
 }
 

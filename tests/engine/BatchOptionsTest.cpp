@@ -36,6 +36,8 @@ TEST(FrameSelectionTest, PicksTheListedFramesOfEachGif) {
       {"3,1,3,2-2", 10, {1, 2, 3}},        // ascending, each once
       {"7-", 3, {}},
       {"0", 1, {0}},
+      {"10-20/4,30-/3", 38, {10, 14, 18, 30, 33, 36}},  // every Nth from the range's first
+      {"2-3/5,4-6/1", 10, {2, 4, 5, 6}},
   };
   for (const SelectionCase& c : cases) {
     FrameSelection selection;
@@ -47,7 +49,8 @@ TEST(FrameSelectionTest, PicksTheListedFramesOfEachGif) {
 }
 
 TEST(FrameSelectionTest, RefusesWhatIsNotAList) {
-  for (const char* list : {"", ",", "1,", "a", "-3", "5-2", "1-2-3", " 1", "1..3", "+1"}) {
+  for (const char* list : {"", ",", "1,", "a", "-3", "5-2", "1-2-3", " 1", "1..3", "+1", "3/2",
+                           "1-9/0", "1-9/", "1-9/2/2", "1-9/-2", "/2"}) {
     FrameSelection selection;
     const Result parsed = FrameSelection::parse(list, &selection);
     EXPECT_FALSE(parsed.ok()) << '"' << list << '"';

@@ -149,6 +149,7 @@ struct Case {
   Colours colours;
   std::size_t cacheBytes;
   const char* name;
+  bool rgbaOnly = false;  // FrameCursor::preferRgba(), as the Python module composes
 };
 
 class RandomAccess : public testing::TestWithParam<Case> {};
@@ -165,9 +166,17 @@ TEST_P(RandomAccess, EveryOrderGivesTheModelFrames) {
     for (std::size_t w = 0; w < walks.size(); ++w) {
       const std::vector<std::size_t>& order = walks[w];
       FrameCursor cursor(file, c.cacheBytes);
+      if (c.rgbaOnly)
+        cursor.preferRgba();
+      std::vector<std::uint8_t> written;
       for (std::size_t step = 0; step < order.size(); ++step) {
         const std::size_t i = order[step];
         cursor.select(i);
+        // Written straight to a buffer before rgba() keeps a copy, so it is composed for it.
+        written.assign(a.frames[i].pixels.size(), 0xAB);
+        cursor.writeRgba(written.data());
+        ASSERT_EQ(written, a.frames[i].pixels)
+            << "seed " << seed << ", walk " << w << ", frame " << i << " written at step " << step;
         const RgbaImage& got = cursor.rgba();
         ASSERT_EQ(got.pixels, a.frames[i].pixels)
             << "seed " << seed << ", walk " << w << ", frame " << i << " at step " << step;
@@ -188,14 +197,18 @@ TEST_P(RandomAccess, EveryOrderGivesTheModelFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Budgets,
     RandomAccess,
-    testing::Values(Case{Colours::Global, FrameCursor::kDefaultCacheBytes, "global_default"},
-                    Case{Colours::Global, 12 * 23 * 17, "global_tiny"},
-                    Case{Colours::Global, 0, "global_none"},
-                    Case{Colours::FullTable, FrameCursor::kDefaultCacheBytes, "full_default"},
-                    Case{Colours::FullTable, 12 * 23 * 17, "full_tiny"},
-                    Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
-                    Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
-                    Case{Colours::LocalTables, 0, "rgba_none"}),
+    testing::Values(
+        Case{Colours::Global, FrameCursor::kDefaultCacheBytes, "global_default"},
+        Case{Colours::Global, 12 * 23 * 17, "global_tiny"},
+        Case{Colours::Global, 0, "global_none"},
+        Case{Colours::FullTable, FrameCursor::kDefaultCacheBytes, "full_default"},
+        Case{Colours::FullTable, 12 * 23 * 17, "full_tiny"},
+        Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
+        Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
+        Case{Colours::LocalTables, 0, "rgba_none"},
+        Case{Colours::Global, FrameCursor::kDefaultCacheBytes, "global_rgba_only", true},
+        Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "local_rgba_only", true},
+        Case{Colours::LocalTables, 0, "local_rgba_only_none", true}),
     [](const testing::TestParamInfo<Case>& tested) { return tested.param.name; });
 
 // Small sub-rectangles with transparency: no frame stands alone, so every move needs history.

@@ -16,6 +16,7 @@
 #include "window/frames/FramePlayer.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
+#include "window/output/SplitResultsPanel.h"
 
 namespace tindrel::test {
 
@@ -61,7 +62,10 @@ struct FormControls {
         PopupMenu1(childNamed<QMenu>(form, "PopupMenu1")),
         OnlineHelp1(childNamed<QAction>(form, "OnlineHelp1")),
         CheckForUpdate1(childNamed<QAction>(form, "CheckForUpdate1")),
-        About1(childNamed<QAction>(form, "About1")) {}
+        About1(childNamed<QAction>(form, "About1")),
+        ExportFrames1(childNamed<QAction>(form, "ExportFrames1")),
+        ShowResults1(childNamed<QAction>(form, "ShowResults1")),
+        SplitResults1(childNamed<SplitResultsPanel>(form, "SplitResults1")) {}
 
   FileListView* ListView1;
   QWidget* Panel3;
@@ -91,6 +95,9 @@ struct FormControls {
   QAction* OnlineHelp1;
   QAction* CheckForUpdate1;
   QAction* About1;
+  QAction* ExportFrames1;
+  QAction* ShowResults1;
+  SplitResultsPanel* SplitResults1;
 };
 
 }  // namespace tindrel::test

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<QString> pngFileAnswers;
   std::deque<QString> folderAnswers;
   std::deque<bool> confirmAnswers;
+  // Each answers one askExportChoices from what the window proposed (nullopt: cancelled).
+  std::deque<std::function<std::optional<ExportChoices>(const ExportChoices&)>> exportAnswers;
+  std::vector<ExportChoices> proposedExports;
   // Runs once, while the next question is open, as events reach the window under a real modal
   // question (e.g. the work ends meanwhile).
   std::function<void()> whileAsked;
@@ -61,6 +65,18 @@ class ScriptedDialogs final : public Dialogs {
     if (whileAsked)
       std::exchange(whileAsked, nullptr)();
     return next(confirmAnswers);
+  }
+  std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) override {
+    calls.push_back("askExportChoices");
+    proposedExports.push_back(proposed);
+    if (exportAnswers.empty())
+      return std::nullopt;
+    auto answer = std::move(exportAnswers.front());
+    exportAnswers.pop_front();
+    return answer(proposed);
+  }
+  void openFolder(const QString& folder) override {
+    calls.push_back("openFolder: " + folder.toStdString());
   }
 
  private:

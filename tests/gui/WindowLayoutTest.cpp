@@ -190,8 +190,10 @@ TEST_F(WindowStart, ListsAndLabelsAreSetUpAsUsersExpect) {
   QStringList entries;
   for (const QAction* action : ui.PopupMenu1->actions())
     entries.append(action->text());
-  EXPECT_EQ(entries, (QStringList{QStringLiteral("Online Help"), QStringLiteral("Check For Update"),
-                                  QStringLiteral("About")}));
+  EXPECT_EQ(entries,
+            (QStringList{QStringLiteral("Online Help"), QStringLiteral("Check For Update"),
+                         QStringLiteral("About"), QString(), QStringLiteral("Export Frames\u2026"),
+                         QStringLiteral("Split Results\u2026")}));
   EXPECT_EQ(ui.PopupMenu1->actions().at(0), ui.OnlineHelp1);
   EXPECT_EQ(ui.PopupMenu1->actions().at(2), ui.About1);
 }

@@ -33,6 +33,8 @@ void TForm1::updateCommandStates() {
   Button8->setEnabled(work_.splitting());
   Button2->setEnabled(idle && FrameCount > 0 && !selectedFrameRows().empty());
   Button3->setEnabled(idle && FrameCount > 0);
+  ExportFrames1->setEnabled(idle && FrameCount > 0);
+  ShowResults1->setEnabled(!SplitResults1->rows().empty());
   btnCancelSave->setEnabled(work_.busy() && !work_.splitting());
   PreviewBar1->setEnabled(FrameCount > 0);  // play and zoom need a GIF
 }

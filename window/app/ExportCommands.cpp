@@ -42,6 +42,13 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
   const QString folder = dialogs_.pickFolder();
   if (folder.isEmpty())
     return std::nullopt;
+  return targetsIn(folder, namedFrames);
+}
+
+std::optional<std::vector<tindrel::FrameTarget>> TForm1::targetsIn(
+    const QString& folder,
+    const std::vector<std::pair<std::size_t, QString>>& namedFrames,
+    const QStringList& alsoReplaced) {
   const std::string destination = tindrel::nativePath(folder);
   std::vector<tindrel::FrameTarget> targets;
   targets.reserve(namedFrames.size());
@@ -50,19 +57,25 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::pickFolderTargets(
     targets.push_back({frame, tindrel::OutputNamer::join(destination, tindrel::nativePath(name))});
     existing += QFileInfo(folder + QLatin1Char('/') + name).isFile() ? 1 : 0;
   }
+  for (const QString& name : alsoReplaced)
+    existing += QFileInfo(folder + QLatin1Char('/') + name).isFile() ? 1 : 0;
   if (existing > 0 && !dialogs_.confirm(replaceQuestion(existing, folder)))
     return std::nullopt;
   return targets;
 }
 
-void TForm1::startExport(std::vector<tindrel::FrameTarget> targets) {
+void TForm1::startExport(std::vector<tindrel::FrameTarget> targets,
+                         std::optional<tindrel::ExportRecord> record) {
   const std::size_t total = targets.size();
   exportNames_.clear();
   for (const tindrel::FrameTarget& target : targets)
     exportNames_.append(QFileInfo(tindrel::shownPath(target.path)).fileName());
   exportFolder_ =
       total > 0 ? QFileInfo(tindrel::shownPath(targets.front().path)).absolutePath() : QString();
-  work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_);
+  exportRecord_ = record.has_value();
+  recordFailure_.clear();
+  work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_,
+                    std::move(record));
   showProgress(0, total);
 }
 
@@ -155,5 +168,6 @@ void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
   report.folder = exportFolder_;
   if (summary.written > 0)
     report.written.append(tindrel::namesText(exportNames_, summary.written, summary.total));
+  addRecordToReport(summary, &report);
   tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }

@@ -61,7 +61,15 @@ void TForm1::Button5Click() {
   const QString destination = dialogs_.pickFolder();
   if (destination.isEmpty())
     return;
+  startSplitRun(std::move(gifPaths), destination);
+}
 
+void TForm1::startSplitRun(std::vector<std::string> gifPaths, const QString& destination) {
+  resultRows_.clear();
+  resultPaths_.clear();
+  for (const std::string& path : gifPaths)
+    resultPaths_.append(tindrel::shownPath(path));
+  resultsDestination_ = destination;
   splitFailures_.clear();
   splitWritten_.clear();
   splitCuts_.clear();

@@ -236,6 +236,14 @@ void TForm1::createControls() {
   CheckForUpdate1->setObjectName(QStringLiteral("CheckForUpdate1"));
   About1 = PopupMenu1->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
+  PopupMenu1->addSeparator();
+  ExportFrames1 = PopupMenu1->addAction(QStringLiteral("Export Frames\u2026"));
+  ExportFrames1->setObjectName(QStringLiteral("ExportFrames1"));
+  ExportFrames1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  addAction(ExportFrames1);  // the shortcut works with the menu closed
+  ShowResults1 = PopupMenu1->addAction(QStringLiteral("Split Results\u2026"));
+  ShowResults1->setObjectName(QStringLiteral("ShowResults1"));
+  SplitResults1 = new tindrel::SplitResultsPanel(this);
 
   auto* middle = new QHBoxLayout;
   middle->setContentsMargins(0, 0, 0, 0);
@@ -276,6 +284,9 @@ void TForm1::connectCommands() {
   connect(OnlineHelp1, &QAction::triggered, this, &TForm1::OnlineHelp1Click);
   connect(CheckForUpdate1, &QAction::triggered, this, &TForm1::CheckForUpdate1Click);
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+  connect(ExportFrames1, &QAction::triggered, this, &TForm1::ExportFrames1Click);
+  connect(ShowResults1, &QAction::triggered, this, &TForm1::ShowResults1Click);
+  connectResults();
 
   connectPreview();
   connectCopyCommands();

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/FileListView.h"
+#include "common/ExportChoices.h"
+#include "output/SplitResultsPanel.h"
 #include "tindrel/Engine.h"
 #include "work/WorkDriver.h"
 
@@ -35,6 +37,7 @@ class TfrmAbout;
 
 namespace tindrel {
 class Dialogs;
+struct EndReport;
 class EncoderPool;
 }  // namespace tindrel
 
@@ -133,6 +136,10 @@ class TForm1 : public QWidget {
   void OnlineHelp1Click();
   void CheckForUpdate1Click();
   void About1Click();
+  // "Export Frames…" (Ctrl+E): chosen frames under a template's names (ExportFramesCommands.cpp).
+  void ExportFrames1Click();
+  // The last split's results again (ResultsCommands.cpp).
+  void ShowResults1Click();
   // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
   void copyShownFrame();
 
@@ -184,6 +191,10 @@ class TForm1 : public QWidget {
   QAction* OnlineHelp1;
   QAction* CheckForUpdate1;
   QAction* About1;
+  QAction* ExportFrames1;
+  QAction* ShowResults1;
+  // Every GIF of the last split, opened at its end (ResultsCommands.cpp).
+  tindrel::SplitResultsPanel* SplitResults1;
 
   TfrmAbout* frmAbout = nullptr;
 
@@ -217,7 +228,22 @@ class TForm1 : public QWidget {
   // before replacing existing files. Nothing when the user cancels either question.
   std::optional<std::vector<tindrel::FrameTarget>> pickFolderTargets(
       const std::vector<std::pair<std::size_t, QString>>& namedFrames);
-  void startExport(std::vector<tindrel::FrameTarget> targets);
+  // The same in `folder`, also counting the files of `alsoReplaced` there in the question.
+  std::optional<std::vector<tindrel::FrameTarget>> targetsIn(
+      const QString& folder,
+      const std::vector<std::pair<std::size_t, QString>>& namedFrames,
+      const QStringList& alsoReplaced = {});
+  void startExport(std::vector<tindrel::FrameTarget> targets,
+                   std::optional<tindrel::ExportRecord> record = std::nullopt);
+  // Starts the split of `gifPaths` into `destination` (Split Selected, Retry Failed).
+  // Tells in the end message of an "Export Frames" whether frames.json was written.
+  void addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report);
+  void startSplitRun(std::vector<std::string> gifPaths, const QString& destination);
+  // The results panel's part of the split's reports (ResultsCommands.cpp).
+  void connectResults();
+  void addResultRow(tindrel::SplitResultRow row);
+  void showResults(const tindrel::SplitRunSummary& summary);
+  void retryFailed(const QStringList& gifPaths);
   // Handlers of the work driver's reports.
   void gifMissing(const QString& path);
   void gifFinished(const tindrel::GifSplitSummary& summary);
@@ -253,6 +279,13 @@ class TForm1 : public QWidget {
   QStringList splitCuts_;      // "path: the file ends early: …" of each cut GIF split
   QString exportFolder_;       // the running save's folder and its files' names
   QStringList exportNames_;
+  std::vector<tindrel::SplitResultRow> resultRows_;  // of the running split, in list order
+  QStringList resultPaths_;                          // its GIFs
+  QString resultsDestination_;                       // and its folder
+  tindrel::ExportChoices exportChoices_;             // "Export Frames…" starts from the last
+  bool exportChoicesUsed_ = false;
+  bool exportRecord_ = false;        // the running save writes frames.json last
+  QString recordFailure_;            // "<path>: <reason>" when it could not
   bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
   bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
   bool lastFrameWhenSaved_ = false;  // and leaves the last frame active

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "common/ExportChoices.h"
 
 namespace tindrel {
 
@@ -35,6 +38,11 @@ class Dialogs {
   virtual void endMessage(const EndReport& report) = 0;
   // A Yes/No question; true only for Yes.
   virtual bool confirm(const QString& text) = 0;
+  // "Export Frames": which frames, their names, the folder and frames.json, starting from
+  // `proposed`; nothing when cancelled. Only valid choices (planOf() has no objection) come back.
+  virtual std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) = 0;
+  // Shows `folder` in the file manager.
+  virtual void openFolder(const QString& folder) = 0;
 };
 
 }  // namespace tindrel

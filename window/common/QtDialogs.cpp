@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "common/Remembered.h"
+#include "output/ExportFramesDialog.h"
 
 namespace tindrel {
 
@@ -86,7 +87,19 @@ void QtDialogs::endMessage(const EndReport& report) {
   box.setDetailedText(details.join(QLatin1Char('\n')));
   box.exec();
   if (open && box.clickedButton() == open)
-    QDesktopServices::openUrl(QUrl::fromLocalFile(report.folder));
+    openFolder(report.folder);
+}
+
+void QtDialogs::openFolder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& proposed) {
+  ExportFramesDialog dialog(
+      proposed, [this] { return pickFolder(); }, parent_);
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return dialog.choices();
 }
 
 bool QtDialogs::confirm(const QString& text) {

@@ -20,6 +20,8 @@ class QtDialogs final : public Dialogs {
   void report(const QString& text, const QString& details) override;
   void endMessage(const EndReport& report) override;
   bool confirm(const QString& text) override;
+  std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) override;
+  void openFolder(const QString& folder) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -166,7 +166,8 @@ void WorkDriver::runSplit(SplitRun& run) {
 bool WorkDriver::startExport(const FrameImage& image,
                              std::vector<FrameTarget> targets,
                              EncoderPool& pool,
-                             bool paced) {
+                             bool paced,
+                             std::optional<ExportRecord> record) {
   if (busy())
     return false;
   kind_ = Kind::Export;
@@ -176,8 +177,11 @@ bool WorkDriver::startExport(const FrameImage& image,
   for (const FrameTarget& target : targets)
     frames.push_back(target.frameIndex);
   auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
-  worker_ = std::thread([this, writer, frames = std::move(frames), paced] {
-    runGuarded([&] { runExport(*writer, frames, paced); });
+  if (record)
+    writer->hashPixels();  // frames.json lists them
+  worker_ = std::thread([this, writer, frames = std::move(frames), paced, file = image.file(),
+                         record = std::move(record)] {
+    runGuarded([&] { runExport(*writer, frames, paced, file, record); });
   });
   emit busyChanged(true);
   return true;
@@ -185,7 +189,9 @@ bool WorkDriver::startExport(const FrameImage& image,
 
 void WorkDriver::runExport(FrameWriter& writer,
                            const std::vector<std::size_t>& frames,
-                           bool paced) {
+                           bool paced,
+                           const ImageFile& file,
+                           const std::optional<ExportRecord>& record) {
   std::size_t finishedShown = 0;
   // Posts what is new; true when there was something.
   const auto report = [&](WriteProgress progress) {
@@ -216,6 +222,15 @@ void WorkDriver::runExport(FrameWriter& writer,
   }
   const WriteSummary summary = writer.finish();
   report(writer.takeProgress());
+  // As a split: the record is the folder's last file, and only for frames all written.
+  if (record && summary.written == summary.total && summary.failed == 0 && !summary.cancelled &&
+      !summary.readFailure) {
+    const Result written = writeFramesRecordFor(file, record->sourceName, record->plan,
+                                                summary.pixelHashes, record->folder);
+    if (!written)
+      post([this, path = shownPath(OutputNamer::join(record->folder, framesRecordFileName())),
+            reason = shownPath(written.reason())] { emit recordFailed(path, reason); });
+  }
   post([this, summary] {
     ended();
     emit exportFinished(summary);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,13 @@
 #include "tindrel/Engine.h"
 
 namespace tindrel {
+
+// frames.json to write beside exported frames: what a split of `sourceName` with `plan` records.
+struct ExportRecord {
+  std::string folder;
+  std::string sourceName;
+  FramePlan plan;
+};
 
 // Runs the window's long work, one piece at a time, on a thread of its own: a batch split
 // (SplitRun) or an export of frames (FrameWriter). Everything it reports arrives as signals on
@@ -38,11 +46,13 @@ class WorkDriver : public QObject {
   bool startSplit(std::vector<std::string> gifPaths, std::string destination, EncoderPool& pool);
   // The frames are written from a cursor of `image` of the driver's own. With `paced`, the next
   // frame is handed over only after the window has handled frameSubmitted for this one, so a
-  // window that shows each frame takes one frame per pass of its event loop.
+  // window that shows each frame takes one frame per pass of its event loop. With `record`,
+  // frames.json is written last, once every frame is (recordFailed says when it could not be).
   bool startExport(const FrameImage& image,
                    std::vector<FrameTarget> targets,
                    EncoderPool& pool,
-                   bool paced = false);
+                   bool paced = false,
+                   std::optional<ExportRecord> record = std::nullopt);
   // No new frame is started; frames in flight finish, then the finished signal comes.
   void cancel();
   // Each step of the work waits until the window has handled the reports it gave, so whatever
@@ -61,6 +71,8 @@ class WorkDriver : public QObject {
   // Export only: a frame was handed over for saving.
   void frameSubmitted(std::size_t frameIndex);
   void exportFinished(const tindrel::WriteSummary& summary);
+  // Before exportFinished: the frames were written, their frames.json was not.
+  void recordFailed(const QString& path, const QString& reason);
   // Both: frames of the current GIF or export done so far, and each frame not written as it
   // happens.
   void progress(std::size_t finished, std::size_t total);
@@ -75,7 +87,11 @@ class WorkDriver : public QObject {
   // of a thread that ends the program.
   void runGuarded(const std::function<void()>& work);
   void runSplit(SplitRun& run);
-  void runExport(FrameWriter& writer, const std::vector<std::size_t>& frames, bool paced);
+  void runExport(FrameWriter& writer,
+                 const std::vector<std::size_t>& frames,
+                 bool paced,
+                 const ImageFile& file,
+                 const std::optional<ExportRecord>& record);
   // On the window's thread, as the last report of the work.
   void ended();
 

@@ -8,6 +8,7 @@
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameNameTemplate.h"
+#include "tindrel/FrameRecordFile.h"
 #include "tindrel/FrameSelection.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/ImageFile.h"

@@ -80,6 +80,14 @@ class FrameImage {
 
   // The active frame composed on the whole canvas; an empty image gives a 0 x 0 picture.
   const RgbaImage& activeFrame() const;
+  // The same pixels written straight into `out` (width() * height() * 4 bytes, rows top to
+  // bottom), e.g. a numpy array's buffer: no copy of the frame is kept or made on the way.
+  void writeActiveFrame(std::uint8_t* out) const;
+
+  // For a caller that reads frames only as RGBA (activeFrame, writeActiveFrame): composes a GIF
+  // with several colour tables as RGBA, the cheaper way to those pixels. activeFrameIndexed()
+  // then gives nullptr for such a GIF.
+  void preferRgba();
 
   // The same frame as palette indices when one palette of at most 256 entries tells it (the
   // usual case for GIFs), else nullptr (always for PNG and WebP). Lets the PNG writer skip counting

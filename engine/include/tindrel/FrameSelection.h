@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tindrel/FrameOrder.h"
@@ -12,8 +11,9 @@
 namespace tindrel {
 
 // Which frames of a GIF to write: every frame, or a list of 0-based indices and ranges written
-// as "0-9,20,30-" (a range without an end runs to the last frame). The same list is applied to
-// GIFs of any length: indices past a GIF's last frame select nothing there.
+// as "0-9,20,30-" (a range without an end runs to the last frame); a range may take every Nth
+// frame from its first: "10-40/2" is 10, 12, …, 40. The same list is applied to GIFs of any
+// length: indices past a GIF's last frame select nothing there.
 class FrameSelection {
  public:
   FrameSelection() = default;  // every frame
@@ -24,8 +24,12 @@ class FrameSelection {
   FrameOrder pick(std::size_t frameCount) const;
 
  private:
-  // [first, last]; last empty: to the end.
-  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> ranges_;
+  struct Range {
+    std::size_t first = 0;
+    std::optional<std::size_t> last;  // empty: to the end
+    std::size_t step = 1;
+  };
+  std::vector<Range> ranges_;
 };
 
 }  // namespace tindrel

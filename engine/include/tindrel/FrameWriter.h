@@ -17,6 +17,7 @@
 namespace tindrel {
 
 class CompletionQueue;
+class FrameHashMemo;
 class EncoderPool;
 class HeldPngs;
 class JobImageSpares;
@@ -99,7 +100,7 @@ class FrameWriter {
   WriteProgress takeProgress();
   void cancel();
   // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
-  void hashPixels() { hashPixels_ = true; }
+  void hashPixels();
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -134,6 +135,7 @@ class FrameWriter {
   std::unique_ptr<HeldPngs> held_;
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
+  std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
   std::size_t finished_ = 0;
   WriteSummary summary_;
   std::size_t firstFailureOrder_ = 0;  // position of summary_.firstFailure among the targets

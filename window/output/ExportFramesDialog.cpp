@@ -1,0 +1,145 @@
+#include "output/ExportFramesDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace tindrel {
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+constexpr std::size_t kExampleNames = 3;
+
+}  // namespace
+
+ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
+                                       std::function<QString()> browse,
+                                       QWidget* parent)
+    : QDialog(parent), proposed_(proposed), browse_(std::move(browse)) {
+  setObjectName(QStringLiteral("ExportFramesDialog"));
+  setWindowTitle(QStringLiteral("Export Frames"));
+
+  all_ = named(new QRadioButton(QStringLiteral("&All %1 frames").arg(proposed.frameCount)),
+               "allFrames");
+  selection_ = named(
+      new QRadioButton(QStringLiteral("The &selection (%1 frames)").arg(proposed.selection.size())),
+      "selectedFrames");
+  selection_->setEnabled(!proposed.selection.empty());
+  range_ = named(new QRadioButton(QStringLiteral("&Range")), "rangeFrames");
+  rangeEdit_ = named(new QLineEdit(proposed.range), "rangeEdit");
+  rangeEdit_->setToolTip(QStringLiteral("0-based frames, e.g. 10-40 or 0-9,20,30-"));
+  stepBox_ = named(new QSpinBox, "stepBox");
+  stepBox_->setRange(1, 1000000);
+  stepBox_->setValue(proposed.step);
+  stepBox_->setPrefix(QStringLiteral("step "));
+  stepBox_->setToolTip(QStringLiteral("Every Nth frame of each range, from its first"));
+  auto* rangeRow = new QHBoxLayout;
+  rangeRow->addWidget(range_);
+  rangeRow->addWidget(rangeEdit_, 1);
+  rangeRow->addWidget(stepBox_);
+  (proposed.which == ExportChoices::Which::Selection && selection_->isEnabled() ? selection_
+   : proposed.which == ExportChoices::Which::Range                              ? range_
+                                                                                : all_)
+      ->setChecked(true);
+
+  nameEdit_ = named(new QLineEdit(proposed.nameTemplate), "nameEdit");
+  nameEdit_->setToolTip(
+      QStringLiteral("{i} the 0-based frame number, {i:04} padded with zeros to 4 digits"));
+  example_ = named(new QLabel, "exampleLabel");
+  folderEdit_ = named(new QLineEdit(proposed.folder), "folderEdit");
+  auto* browseButton = named(new QPushButton(QStringLiteral("&Browse\u2026")), "browseButton");
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(folderEdit_, 1);
+  folderRow->addWidget(browseButton);
+  recordBox_ = named(new QCheckBox(QStringLiteral("Write &frames.json (the record of the frames)")),
+                     "recordBox");
+  recordBox_->setChecked(proposed.writeRecord);
+  problem_ = named(new QLabel, "problemLabel");
+  problem_->setWordWrap(true);
+  buttons_ =
+      named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "buttons");
+  buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
+
+  auto* frames = new QVBoxLayout;
+  frames->addWidget(all_);
+  frames->addWidget(selection_);
+  frames->addLayout(rangeRow);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Frames:"), frames);
+  form->addRow(QStringLiteral("&Names:"), nameEdit_);
+  form->addRow(QString(), example_);
+  form->addRow(QStringLiteral("Folder:"), folderRow);
+  form->addRow(QString(), recordBox_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(problem_);
+  layout->addWidget(buttons_);
+
+  for (QRadioButton* button : {all_, selection_, range_})
+    connect(button, &QRadioButton::toggled, this, &ExportFramesDialog::refresh);
+  for (QLineEdit* edit : {rangeEdit_, nameEdit_, folderEdit_})
+    connect(edit, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
+  connect(stepBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
+  // Typing in the range chooses it.
+  connect(rangeEdit_, &QLineEdit::textEdited, range_, [this] { range_->setChecked(true); });
+  connect(browseButton, &QPushButton::clicked, this, [this] {
+    if (const QString folder = browse_(); !folder.isEmpty())
+      folderEdit_->setText(folder);
+  });
+  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  refresh();
+}
+
+ExportChoices ExportFramesDialog::choices() const {
+  ExportChoices choices = proposed_;
+  choices.which = selection_->isChecked() ? ExportChoices::Which::Selection
+                  : range_->isChecked()   ? ExportChoices::Which::Range
+                                          : ExportChoices::Which::All;
+  choices.range = rangeEdit_->text().trimmed();
+  choices.step = stepBox_->value();
+  choices.nameTemplate = nameEdit_->text();
+  choices.folder = folderEdit_->text().trimmed();
+  choices.writeRecord = recordBox_->isChecked();
+  return choices;
+}
+
+void ExportFramesDialog::refresh() {
+  const ExportChoices now = choices();
+  rangeEdit_->setEnabled(range_->isChecked());
+  stepBox_->setEnabled(range_->isChecked());
+  const QString problem = planOf(now, nullptr);
+  const QStringList names = firstNames(now, kExampleNames + 1);
+  ExportChoices anyFolder = now;  // the frames do not depend on it
+  anyFolder.folder = QStringLiteral(".");
+  const std::size_t count = chosenFrames(anyFolder).size();
+  if (names.isEmpty()) {
+    example_->clear();
+  } else {
+    QStringList shown = names.mid(0, int(kExampleNames));
+    if (std::size_t(names.size()) > kExampleNames)
+      shown.append(QStringLiteral("\u2026"));
+    example_->setText(QStringLiteral("%1 (%2 %3)")
+                          .arg(shown.join(QStringLiteral(", ")))
+                          .arg(count)
+                          .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files")));
+  }
+  problem_->setText(problem);
+  problem_->setVisible(!problem.isEmpty());
+  buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
+}
+
+}  // namespace tindrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "common/ExportChoices.h"
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+namespace tindrel {
+
+// The choices of "Export Frames…": which frames (all, the frame list's selection, or a range
+// with a step), the name template, the folder and frames.json. OK stays off, with the reason
+// shown, while the choices cannot be written; the first names show what the template gives.
+// Its controls carry object names, so tests find them.
+class ExportFramesDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `browse` picks a folder (empty when cancelled).
+  ExportFramesDialog(const ExportChoices& proposed,
+                     std::function<QString()> browse,
+                     QWidget* parent = nullptr);
+
+  ExportChoices choices() const;
+
+ private:
+  void refresh();
+
+  ExportChoices proposed_;
+  std::function<QString()> browse_;
+  QRadioButton* all_;
+  QRadioButton* selection_;
+  QRadioButton* range_;
+  QLineEdit* rangeEdit_;
+  QSpinBox* stepBox_;
+  QLineEdit* nameEdit_;
+  QLabel* example_;
+  QLineEdit* folderEdit_;
+  QCheckBox* recordBox_;
+  QLabel* problem_;
+  QDialogButtonBox* buttons_;
+};
+
+}  // namespace tindrel
