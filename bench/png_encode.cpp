@@ -1,7 +1,7 @@
 // Measures the PNG writer's choices on GIF-like frames: compression level, row filter, the
 // indexed path against colour counting, and the cost of syncing each saved file.
 //
-//   bench_png_encode [--levels 1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]
+//   bench_png_encode [--levels -1,1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]
 //
 // Without an input it renders 60 video-like frames (480 x 360, smooth colours dithered to a
 // 252-colour palette). --rgba reads raw frames one after another, e.g. from
@@ -225,8 +225,9 @@ const char* filterName(PngRowFilter filter) {
 }
 
 void printRow(const char* what, int level, PngRowFilter filter, const Measure& m) {
-  std::printf("  %-22s level %2d  %-8s %8.2f ms/frame %10.1f KB\n", what, level, filterName(filter),
-              m.msPerFrame, double(m.bytes) / 1024);
+  const std::string levelName = level == kLevelByContent ? "by content" : std::to_string(level);
+  std::printf("  %-22s level %-10s  %-8s %8.2f ms/frame %10.1f KB\n", what, levelName.c_str(),
+              filterName(filter), m.msPerFrame, double(m.bytes) / 1024);
 }
 
 constexpr PngRowFilter kFilters[] = {
@@ -269,13 +270,13 @@ void benchPalette(const Frames& frames, const std::vector<int>& levels) {
   std::printf("  colour counting alone %8.2f ms/frame\n", counting.msPerFrame);
 }
 
-void benchTruecolour(const Frames& frames) {
+void benchTruecolour(const Frames& frames, const std::vector<int>& levels) {
   std::printf("%s: %zu frames %ux%u\n", frames.name.c_str(), frames.rgba.size(),
               frames.rgba[0].width, frames.rgba[0].height);
-  for (int level : {1, 3, 6, 7}) {
+  for (int level : levels) {
     for (PngRowFilter filter : kFilters) {
       PngOptions options;
-      options.compressionLevel = level;
+      options.truecolourLevel = level;
       options.truecolourFilter = filter;
       printRow("RgbaImage", level, filter, measure<RgbaImage>(frames.rgba, [&](const RgbaImage& i) {
                  return encodePng(i, options);
@@ -318,7 +319,9 @@ int main(int argc, char** argv) {
   std::filesystem::path saveParent = std::filesystem::temp_directory_path();
   Frames frames;
   Frames truecolour;
-  std::vector<int> levels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+  // -1 (kLevelByContent): the writer's own choice per frame.
+  std::vector<int> levels = {kLevelByContent, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+  std::vector<int> truecolourLevels = {1, 3, 6, 7};  // 0..12 would take minutes on such frames
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--levels" && i + 1 < args.size()) {
       levels.clear();
@@ -327,6 +330,11 @@ int main(int argc, char** argv) {
         std::size_t used = 0;
         levels.push_back(std::stoi(list.substr(at), &used));
         at += used + 1;  // past the comma
+      }
+      truecolourLevels.clear();
+      for (int level : levels) {
+        if (level != kLevelByContent)
+          truecolourLevels.push_back(level);
       }
     } else if (args[i] == "--save-dir" && i + 1 < args.size()) {
       saveParent = args[++i];
@@ -340,7 +348,7 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--help" || args[i][0] == '-') {
       std::fprintf(
           stderr,
-          "usage: %s [--levels 1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]\n",
+          "usage: %s [--levels -1,1,6,...] [--save-dir DIR] [GIF | --rgba WIDTH HEIGHT FILE]\n",
           argv[0]);
       return 2;
     } else if (!readGif(args[i], &frames)) {
@@ -356,7 +364,7 @@ int main(int argc, char** argv) {
     benchPalette(frames, levels);
   }
   if (!truecolour.rgba.empty())
-    benchTruecolour(truecolour);
+    benchTruecolour(truecolour, truecolourLevels);
 
   if (!frames.indexed.empty()) {
     std::string folder = (saveParent / "tindrel-bench-XXXXXX").string();

@@ -1,9 +1,11 @@
 #include "engine/input/OpenAnimation.h"
 
 #include <fstream>
+#include <optional>
 
 #include "engine/apng/ApngFile.h"
 #include "engine/gif/GifFile.h"
+#include "engine/input/StillHeader.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/webp/WebpFile.h"
@@ -87,6 +89,9 @@ bool isPngOrWebpFile(const std::string& path) {
 bool isStillImage(const std::string& path) {
   if (!isPngOrWebp(sniffFile(path)))
     return false;
+  // A folder walk meets mostly still pictures (earlier splits): their first chunks settle it.
+  if (const std::optional<bool> still = stillByHeader(path))
+    return *still;
   std::shared_ptr<const AnimFile> anim;
   return openAnimationFile(path, anim) && anim && !anim->animated();
 }

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/png/PngDeflate.h"
@@ -17,6 +18,9 @@ constexpr std::uint32_t kBandStride = 128;
 // Level 1 ranks the two filters as the writer's level does on every GIF of bench/png_encode,
 // at a fraction of the cost.
 constexpr int kTrialLevel = 1;
+
+// Truecolour: every fourth row (every eighth misjudged lossy WebP frames in bench_png_encode).
+constexpr std::uint32_t kTruecolourRowStep = 4;
 
 std::size_t compressedSize(const std::vector<std::uint8_t>& data) {
   libdeflate_compressor* compressor = threadCompressor(kTrialLevel);
@@ -48,19 +52,76 @@ std::vector<std::uint8_t> filteredSample(PngRowFilter filter,
   return sample;
 }
 
+std::uint64_t magnitudeSum(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += std::uint64_t(std::abs(int(std::int8_t(bytes[i]))));
+  return sum;
+}
+
+// The level for a sample that level 1 compressed to `ratio` of its size, after
+// bench_png_encode on GIFs of each kind (bench/README.md, "PNG encoding"). Repetitive pictures
+// (screens, flat or ordered-dither areas, below a quarter) gain up to a quarter of their bytes
+// from the deepest lazy search, which costs little there as long matches skip most positions.
+// Error-diffused video (a third to a half) gains under 1 % a level for a quarter more time each.
+// Noise-like pictures gain nothing measurable from any level.
+int levelFor(double ratio) {
+  if (ratio < 0.25)
+    return 7;
+  if (ratio < 0.65)
+    return 5;
+  return 4;
+}
+
 }  // namespace
 
-PngRowFilter chooseRowFilter(const std::uint8_t* scanlines,
-                             std::size_t rowBytes,
-                             std::uint32_t height,
-                             unsigned bytesPerPixel) {
-  const std::size_t none = compressedSize(
-      filteredSample(PngRowFilter::None, scanlines, rowBytes, height, bytesPerPixel));
-  const std::size_t paeth = compressedSize(
-      filteredSample(PngRowFilter::Paeth, scanlines, rowBytes, height, bytesPerPixel));
-  // Short bands favour Paeth: they hide the long-distance repeats that unfiltered rows
-  // compress with. Where Paeth really pays (screen captures) it halves the sample.
-  return paeth * 3 < none * 2 ? PngRowFilter::Paeth : PngRowFilter::None;
+PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
+                                      std::size_t rowBytes,
+                                      std::uint32_t height,
+                                      unsigned bytesPerPixel,
+                                      PngRowFilter filter,
+                                      int level) {
+  PaletteEncoding chosen{filter, level};
+  if (filter != PngRowFilter::Sampled && level != kLevelByContent)
+    return chosen;
+  // A choice among filters (Sampled, Adaptive) is judged by the unfiltered sample.
+  const bool fixedFilter = filter != PngRowFilter::Sampled && filter != PngRowFilter::Adaptive;
+  const std::vector<std::uint8_t> plain = filteredSample(
+      fixedFilter ? filter : PngRowFilter::None, scanlines, rowBytes, height, bytesPerPixel);
+  std::size_t size = compressedSize(plain);
+  if (filter == PngRowFilter::Sampled) {
+    chosen.filter = PngRowFilter::None;
+    const std::size_t paeth = compressedSize(
+        filteredSample(PngRowFilter::Paeth, scanlines, rowBytes, height, bytesPerPixel));
+    // Short bands favour Paeth: they hide the long-distance repeats that unfiltered rows
+    // compress with. Where Paeth really pays (screen captures) it halves the sample.
+    if (paeth * 3 < size * 2) {
+      chosen.filter = PngRowFilter::Paeth;
+      size = paeth;
+    }
+  }
+  if (level == kLevelByContent)
+    chosen.level = plain.empty() ? 4 : levelFor(double(size) / double(plain.size()));
+  return chosen;
+}
+
+PngRowFilter chooseTruecolourFilter(const std::uint8_t* scanlines,
+                                    std::size_t rowBytes,
+                                    std::uint32_t height,
+                                    unsigned bytesPerPixel) {
+  // Truecolour samples are quantities, so the usual measure (the sum of the filtered bytes as
+  // signed magnitudes) ranks Sub and Up as compressing them does, without a trial.
+  const std::size_t stride = rowBytes + 1;
+  std::vector<std::uint8_t> filtered(rowBytes);
+  std::uint64_t sub = 0, up = 0;
+  for (std::uint32_t y = 1; y < height; y += kTruecolourRowStep) {
+    const std::uint8_t* row = scanlines + std::size_t(y) * stride + 1;
+    filterRow(PngRowFilter::Sub, row, row - stride, filtered.data(), rowBytes, bytesPerPixel);
+    sub += magnitudeSum(filtered.data(), rowBytes);
+    filterRow(PngRowFilter::Up, row, row - stride, filtered.data(), rowBytes, bytesPerPixel);
+    up += magnitudeSum(filtered.data(), rowBytes);
+  }
+  return up < sub ? PngRowFilter::Up : PngRowFilter::Sub;
 }
 
 }  // namespace tindrel

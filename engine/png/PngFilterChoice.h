@@ -7,12 +7,29 @@
 
 namespace tindrel {
 
-// Picks the row filter for a whole picture by trial: bands of rows spread over it are filtered
-// with None and with Paeth and compressed quickly; Paeth is chosen only when it saves at least
-// a third. `scanlines` are laid out as for filterScanlines and not yet filtered.
-PngRowFilter chooseRowFilter(const std::uint8_t* scanlines,
-                             std::size_t rowBytes,
-                             std::uint32_t height,
-                             unsigned bytesPerPixel);
+// The row filter and libdeflate level for a palette picture, chosen by trial: bands of rows
+// spread over it are filtered and compressed quickly. `filter` Sampled picks None or Paeth
+// (Paeth only when it saves at least a third); `level` kLevelByContent picks the level by how
+// well the sample compressed. Fixed choices are kept. `scanlines` are laid out as for
+// filterScanlines and not yet filtered.
+constexpr int kLevelByContent = -1;
+struct PaletteEncoding {
+  PngRowFilter filter = PngRowFilter::None;
+  int level = 4;
+};
+PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
+                                      std::size_t rowBytes,
+                                      std::uint32_t height,
+                                      unsigned bytesPerPixel,
+                                      PngRowFilter filter,
+                                      int level);
+
+// Sub or Up for truecolour rows, by the smaller sum of filtered bytes over every fourth row: Sub
+// on smooth rendered pictures, Up on filmed or lossy-decoded video (bench/README.md, "PNG
+// encoding").
+PngRowFilter chooseTruecolourFilter(const std::uint8_t* scanlines,
+                                    std::size_t rowBytes,
+                                    std::uint32_t height,
+                                    unsigned bytesPerPixel);
 
 }  // namespace tindrel

@@ -127,7 +127,7 @@ void filterScanlines(std::uint8_t* scanlines,
                      std::uint32_t height,
                      unsigned bytesPerPixel,
                      PngRowFilter filter) {
-  TINDREL_ASSERT(filter != PngRowFilter::Sampled);  // chooseRowFilter resolves it
+  TINDREL_ASSERT(filter != PngRowFilter::Sampled);  // PngFilterChoice resolves it
   const std::size_t stride = rowBytes + 1;
   if (filter == PngRowFilter::None || filter == PngRowFilter::Sampled) {
     for (std::uint32_t y = 0; y < height; ++y)

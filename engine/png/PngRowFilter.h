@@ -7,9 +7,10 @@ namespace tindrel {
 
 // PNG row filters, in the order of their type bytes. Adaptive picks per row the one whose output
 // has the smallest sum of absolute (signed) bytes, the usual heuristic for truecolour. Sampled
-// compresses a sample of rows with None and with Paeth and uses the winner for every row (see
-// chooseRowFilter): palette indices are no quantities, so the usual heuristic misjudges them,
-// and only a trial tells a dithered frame (None) from a screen capture (Paeth).
+// picks one filter for every row from a sample of rows (engine/png/PngFilterChoice.h): for
+// palette rows it compresses the sample with None and with Paeth, since palette indices are no
+// quantities and only a trial tells a dithered frame (None) from a screen capture (Paeth); for
+// truecolour rows it takes Sub or Up by the usual heuristic.
 enum class PngRowFilter { None, Sub, Up, Average, Paeth, Adaptive, Sampled };
 
 // Writes row `cur` filtered with a fixed filter (None..Paeth) into `out`; `prev` is the row
@@ -24,7 +25,7 @@ void filterRow(PngRowFilter filter,
 // Filters scanlines in place. They lie as `height` rows of 1 + rowBytes bytes: the first byte
 // of each row receives the filter type, the rest holds the row's bytes and receives the
 // filtered bytes. `bytesPerPixel` is the distance to the byte on the left (1 below 8 bits).
-// Sampled must have been resolved with chooseRowFilter.
+// Sampled must have been resolved first (PngFilterChoice.h).
 void filterScanlines(std::uint8_t* scanlines,
                      std::size_t rowBytes,
                      std::uint32_t height,

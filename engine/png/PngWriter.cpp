@@ -153,11 +153,9 @@ bool encodePalette(std::uint32_t width,
       packRow(src, width, depth, dst);
     }
   }
-  PngRowFilter filter = options.paletteFilter;
-  if (filter == PngRowFilter::Sampled) {
-    filter = chooseRowFilter(scanlines, rowBytes, height, 1);
-  }
-  filterScanlines(scanlines, rowBytes, height, 1, filter);
+  const PaletteEncoding chosen = choosePaletteEncoding(
+      scanlines, rowBytes, height, 1, options.paletteFilter, options.compressionLevel);
+  filterScanlines(scanlines, rowBytes, height, 1, chosen.filter);
 
   // tRNS runs up to the last entry that is not fully opaque; entries after it default to 255.
   std::vector<std::uint8_t> plte(paletteSize * 3);
@@ -176,7 +174,7 @@ bool encodePalette(std::uint32_t width,
   png.add("PLTE", plte);
   if (!trns.empty())
     png.add("tRNS", trns);
-  if (!png.addImageData(scanlines, stride * height, options.compressionLevel))
+  if (!png.addImageData(scanlines, stride * height, chosen.level))
     return false;
   png.finish();
   return true;
@@ -205,14 +203,14 @@ bool encodeTruecolour(const RgbaImage& image,
   }
   PngRowFilter filter = options.truecolourFilter;
   if (filter == PngRowFilter::Sampled) {
-    filter = chooseRowFilter(scanlines, rowBytes, image.height, channels);
+    filter = chooseTruecolourFilter(scanlines, rowBytes, image.height, channels);
   }
   filterScanlines(scanlines, rowBytes, image.height, channels, filter);
 
   PngChunks png(out);
   png.add("IHDR",
           headerChunk(image.width, image.height, 8, withAlpha ? kTruecolourAlpha : kTruecolour));
-  if (!png.addImageData(scanlines, stride * image.height, options.compressionLevel))
+  if (!png.addImageData(scanlines, stride * image.height, options.truecolourLevel))
     return false;
   png.finish();
   return true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/png/PngFilterChoice.h"
 #include "engine/png/PngRowFilter.h"
 #include "tindrel/IndexedImage.h"
 #include "tindrel/Result.h"
@@ -11,15 +12,18 @@
 
 namespace tindrel {
 
-// How the writer compresses; the defaults were chosen with bench_png_encode on GIF frames (figures
-// in bench/README.md, "PNG encoding"). Level 4 costs much less time than 7 for few more bytes,
-// still fewer than ImageMagick's (zlib) files. Palette rows: unfiltered is best on dithered
-// frames, Paeth on screen captures, and a trial on a sample of rows tells them apart. Truecolour
-// rows: Sub is the cheapest filter that pays.
+// How the writer compresses; the defaults were chosen with bench_png_encode (figures in
+// bench/README.md, "PNG encoding"). Palette pictures: a trial on a sample of rows tells
+// unfiltered rows (dithered frames) from Paeth (screen captures), and how well the sample
+// compressed picks the level (choosePaletteEncoding). Truecolour pictures (animated PNG and WebP
+// video): Sub or Up by the usual measure, at level 1, since such frames are three to four times
+// the bytes of palette ones, and on video level 1 with the better of the two filters is as small
+// as level 4 with Sub at two thirds of the time.
 struct PngOptions {
-  int compressionLevel = 4;  // libdeflate's 0..12
+  int compressionLevel = kLevelByContent;  // palette pictures: libdeflate's 0..12, or by content
   PngRowFilter paletteFilter = PngRowFilter::Sampled;
-  PngRowFilter truecolourFilter = PngRowFilter::Sub;
+  int truecolourLevel = 1;
+  PngRowFilter truecolourFilter = PngRowFilter::Sampled;
 };
 
 // Encodes a picture as PNG: palette (with tRNS when needed) when it has at most 256 distinct

@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimCursor.h"
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
+#include "engine/input/StillHeader.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/ImageFile.h"
 
 namespace tindrel {
 namespace {
@@ -219,6 +222,74 @@ TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
   EXPECT_FALSE(file->loopCount());
   RgbaImage want{2, 2, Bytes(std::begin(rgba), std::end(rgba))};
   EXPECT_EQ(test::compareRgba(want, AnimCursor(file).compose(0)), "");
+}
+
+// A folder walk tells still pictures by their first chunks where those settle it, and always
+// as the readers do: on every file of the corpus's anim/ folder and on built cases.
+TEST(AnimInput, StillByHeaderAgreesWithTheReaders) {
+  Bytes still = header(3, 2);
+  chunk(still, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(still, "IEND", {});
+  Bytes lateActl = header(3, 2);  // acTL after the image data: not an animation
+  chunk(lateActl, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(lateActl, "acTL", {0, 0, 0, 2, 0, 0, 0, 0});
+  chunk(lateActl, "IEND", {});
+  const std::uint8_t rgba[16] = {};
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba, 2, 2, 8, &encoded);
+  const Bytes webp(encoded, encoded + size);
+  WebPFree(encoded);
+
+  const auto badCrcAt = [](int chunkIndex) {
+    Faults faults;
+    faults.badCrcChunk = chunkIndex;
+    return faults;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool still;
+    bool settledByHeader;
+  };
+  std::vector<Case> cases = {
+      {"still.png", still, true, true},
+      {"late-actl.png", lateActl, true, true},
+      {"three.png", buildApng(6, 4, kThreeFrames), false, false},
+      {"one-frame.png", buildApng(6, 4, {kThreeFrames[0]}), true, true},
+      // A damaged acTL is dropped: the image data is the one frame.
+      {"bad-actl.png", buildApng(6, 4, kThreeFrames, badCrcAt(0)), true, true},
+      // Three frames announced, the second one's data damaged: one frame stays.
+      {"bad-second.png", buildApng(6, 4, kThreeFrames, badCrcAt(4)), true, false},
+      {"still.webp", webp, true, true},
+  };
+  test::TempDir dir;
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    paths.push_back(dir / c.name);
+    std::ofstream(paths.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    EXPECT_EQ(isStillImage(paths.back()), c.still) << c.name;
+    EXPECT_EQ(stillByHeader(paths.back()).has_value(), c.settledByHeader) << c.name;
+  }
+  std::size_t settled = 0, animated = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(test::corpusDir()) / "anim"))
+    if (entry.is_regular_file())
+      paths.push_back(entry.path().string());
+  for (const std::string& path : paths) {
+    std::shared_ptr<const AnimFile> file;
+    if (!openAnimationFile(path, file))
+      continue;
+    EXPECT_EQ(isStillImage(path), !file->animated()) << path;
+    const std::optional<bool> byHeader = stillByHeader(path);
+    if (byHeader) {
+      EXPECT_EQ(*byHeader, !file->animated()) << path;
+      ++settled;
+    }
+    animated += file->animated();
+  }
+  EXPECT_GT(settled, 0u);
+  EXPECT_GT(animated, 0u);
 }
 
 // Faults in a three-frame APNG: how many frames stay and whether the file is reported damaged.

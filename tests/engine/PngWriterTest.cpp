@@ -210,6 +210,8 @@ TEST_P(PngOptionsRoundTrip, IsLosslessOnPaletteAndTruecolourRows) {
 PngOptions with(PngRowFilter filter, int level) {
   PngOptions options;
   options.compressionLevel = level;
+  if (level != kLevelByContent)
+    options.truecolourLevel = level;
   options.paletteFilter = filter;
   options.truecolourFilter = filter;
   return options;
@@ -226,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Choices,
                                          OptionsCase{"Stored", with(PngRowFilter::Adaptive, 0)},
                                          OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
                                          OptionsCase{"Level12", with(PngRowFilter::Sub, 12)},
-                                         OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)}),
+                                         OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)},
+                                         OptionsCase{"AdaptiveLevelByContent",
+                                                     with(PngRowFilter::Adaptive, kLevelByContent)},
+                                         OptionsCase{"Defaults", PngOptions()}),
                          [](const testing::TestParamInfo<OptionsCase>& tested) {
                            return tested.param.name;
                          });
@@ -316,6 +321,77 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
     ASSERT_EQ(none.size() < paeth.size(), c.better == PngRowFilter::None) << "fixture misjudged";
     EXPECT_EQ(encodePng(c.image, with(PngRowFilter::Sampled, 7)),
               c.better == PngRowFilter::None ? none : paeth);
+  }
+}
+
+// The level follows how well the sample compressed: the deepest search for repetitive
+// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
+TEST(PngIndexed, LevelByContentFollowsTheSample) {
+  std::mt19937 random(11);
+  // A random tile repeated: long matches everywhere.
+  std::vector<std::uint8_t> tile(24 * 24);
+  for (std::uint8_t& index : tile)
+    index = std::uint8_t(random());
+  IndexedImage tiles = indexedImage(320, 200, grey(256), 256);
+  for (std::uint32_t i = 0; i < 320 * 200; ++i)
+    tiles.indices[i] = tile[i / 320 % 24 * 24 + i % 320 % 24];
+  // Dithered between a few neighbouring entries, a band of the picture after another: about
+  // three bits a pixel.
+  IndexedImage dithered = indexedImage(320, 200, grey(256), 256);
+  for (std::uint32_t i = 0; i < 320 * 200; ++i)
+    dithered.indices[i] = std::uint8_t(i / 320 / 8 * 8 + random() % 8);
+
+  struct Case {
+    const IndexedImage& image;
+    int level;
+  };
+  for (const Case& c : {Case{tiles, 7}, Case{dithered, 5}}) {
+    PngOptions fixed;
+    fixed.paletteFilter = PngRowFilter::None;
+    fixed.compressionLevel = c.level;
+    const std::vector<std::uint8_t> expected = encodePng(c.image, fixed);
+    for (const int other : {4, 5, 7}) {
+      fixed.compressionLevel = other;
+      if (other != c.level) {
+        ASSERT_NE(encodePng(c.image, fixed), expected) << "levels " << other << " and " << c.level;
+      }
+    }
+    EXPECT_EQ(encodePng(c.image), expected) << "level " << c.level;
+  }
+}
+
+// Truecolour rows take Sub or Up, whichever compresses the whole picture better.
+TEST(PngTruecolour, SampledFilterPicksSubOrUpAsCompressingDoes) {
+  std::mt19937 random(5);
+  const auto step = [&random] { return std::uint8_t(random() % 5 - 2); };
+  // Rows that each wander from left to right on their own: Sub leaves small steps.
+  std::vector<std::uint8_t> walk(96 * 64 * 3);
+  for (std::size_t i = 0; i < walk.size(); ++i)
+    walk[i] = std::uint8_t((i % (96 * 3) < 3 ? std::uint8_t(random()) : walk[i - 3]) + step());
+  const RgbaImage across = makeImage(96, 64, [&](std::uint32_t, std::uint32_t, std::uint32_t i) {
+    return RgbaColour{walk[i * 3], walk[i * 3 + 1], walk[i * 3 + 2], 255};
+  });
+  // Random rows that change a little from each row to the next: Up leaves small steps.
+  std::vector<std::uint8_t> drift(96 * 64 * 3);
+  for (std::size_t i = 0; i < drift.size(); ++i)
+    drift[i] = i < 96 * 3 ? std::uint8_t(random()) : std::uint8_t(drift[i - 96 * 3] + step());
+  const RgbaImage down = makeImage(96, 64, [&](std::uint32_t, std::uint32_t, std::uint32_t i) {
+    return RgbaColour{drift[i * 3], drift[i * 3 + 1], drift[i * 3 + 2], 255};
+  });
+
+  struct Case {
+    const RgbaImage& image;
+    PngRowFilter better;
+  };
+  for (const Case& c : {Case{across, PngRowFilter::Sub}, Case{down, PngRowFilter::Up}}) {
+    PngOptions fixed;
+    fixed.truecolourFilter = PngRowFilter::Sub;
+    const std::vector<std::uint8_t> sub = encodePng(c.image, fixed);
+    fixed.truecolourFilter = PngRowFilter::Up;
+    const std::vector<std::uint8_t> up = encodePng(c.image, fixed);
+    ASSERT_EQ(sub.size() < up.size(), c.better == PngRowFilter::Sub) << "fixture misjudged";
+    EXPECT_EQ(layoutOf(sub).colourType, 2);
+    EXPECT_EQ(encodePng(c.image), c.better == PngRowFilter::Sub ? sub : up);
   }
 }
 

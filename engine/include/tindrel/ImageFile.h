@@ -36,9 +36,12 @@ class ImageFile {
   std::shared_ptr<const AnimFile> anim_;
 };
 
-// True for a readable PNG or WebP that a browser shows as a still picture (no animation): a
-// search through folders passes those over. False for GIFs (a one-frame GIF is still split)
-// and for anything unreadable (its split says what is wrong).
+// True for a PNG or WebP that a browser shows as a still picture (no animation): a search
+// through folders passes those over. On every file the readers open it agrees with their
+// `animated()`. The chunks before the first image data settle most files (a PNG with no acTL
+// there, a WebP by its VP8X flags), and then the rest is not read, so a damaged still picture
+// counts as still; a PNG announcing frames is read whole, and is false when unreadable (its split
+// says what is wrong). False for GIFs (a one-frame GIF is still split).
 bool isStillImage(const std::string& path);
 // True when the file's first bytes are a PNG's or a WebP's (animated or still).
 bool isPngOrWebpFile(const std::string& path);
