@@ -32,6 +32,7 @@
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
 #include "tindrel/Engine.h"
+#include "work/BackgroundPriority.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ void TForm1::connectCommands() {
 
 tindrel::EncoderPool& TForm1::encoderPool() {
   if (!encoderPool_)
-    encoderPool_ = std::make_unique<tindrel::EncoderPool>();
+    encoderPool_ = tindrel::makeBackgroundEncoderPool();
   return *encoderPool_;
 }
 

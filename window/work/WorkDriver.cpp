@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "common/NativePath.h"
+#include "work/BackgroundPriority.h"
 
 namespace tindrel {
 
@@ -69,7 +70,10 @@ bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
     return false;
   kind_ = Kind::Split;
   auto run = std::make_shared<SplitRun>(std::move(gifPaths), std::move(destination), pool);
-  worker_ = std::thread([this, run] { runGuarded([&] { runSplit(*run); }); });
+  worker_ = std::thread([this, run] {
+    yieldToWindowThread();
+    runGuarded([&] { runSplit(*run); });
+  });
   emit busyChanged(true);
   return true;
 }
@@ -181,6 +185,7 @@ bool WorkDriver::startExport(const FrameImage& image,
     writer->hashPixels();  // frames.json lists them
   worker_ = std::thread([this, writer, frames = std::move(frames), paced, file = image.file(),
                          record = std::move(record)] {
+    yieldToWindowThread();
     runGuarded([&] { runExport(*writer, frames, paced, file, record); });
   });
   emit busyChanged(true);
