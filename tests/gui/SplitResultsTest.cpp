@@ -20,13 +20,7 @@ class SplitResults : public WindowTest {
     form.work().setLockstep(true);
   }
 
-  void split(const std::vector<int>& rows) {
-    selectFileRows(rows);
-    dialogs.confirmAnswers.push_back(true);
-    dialogs.folderAnswers.push_back(out);
-    form.Button5Click();
-    finishWork();
-  }
+  void split(const std::vector<int>& rows) { splitRowsInto(rows, out); }
 
   std::vector<Outcome> outcomes() const {
     std::vector<Outcome> all;

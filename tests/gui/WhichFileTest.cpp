@@ -20,13 +20,7 @@ class WhichFile : public WindowTest {
 
   QString status() const { return ui.PreviewBar1->timingLabel->text(); }
 
-  void split(const std::vector<int>& rows) {
-    selectFileRows(rows);
-    dialogs.confirmAnswers.push_back(true);
-    dialogs.folderAnswers.push_back(out);
-    form.Button5Click();
-    finishWork();
-  }
+  void split(const std::vector<int>& rows) { splitRowsInto(rows, out); }
 
   QString out = dir.filePath(QStringLiteral("out"));
 };

@@ -168,6 +168,15 @@ class WindowTest : public ::testing::Test {
     return items;
   }
 
+  // "Split Selected" on exactly these rows into `folder`, answered Yes, run to its end.
+  void splitRowsInto(const std::vector<int>& rows, const QString& folder) {
+    selectFileRows(rows);
+    dialogs.confirmAnswers.push_back(true);
+    dialogs.folderAnswers.push_back(folder);
+    form.Button5Click();
+    finishWork();
+  }
+
   // Lets the window's event loop run until the split or save under way has ended and its
   // message was shown.
   void finishWork() {
