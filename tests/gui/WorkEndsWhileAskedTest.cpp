@@ -1,6 +1,6 @@
 // A question about running work never outlives it: when the work ends while "Stop it and quit?"
-// or a cancel question is open, the answer acts on what is true then, the end message is never
-// stacked on the question, and nothing of that run reaches the next one.
+// or a cancel question is open, the answer acts on what is true then, the end message and the
+// results panel are never stacked on the question, and nothing of that run reaches the next one.
 #include <QDir>
 #include <functional>
 #include <string>
@@ -89,7 +89,10 @@ TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull)
         QTimer::singleShot(0, &form, [&] {
           ASSERT_TRUE(form.work().busy());
           dialogs.confirmAnswers.push_back(c.yes);
-          dialogs.whileAsked = [&] { finishWorkHere(); };
+          dialogs.whileAsked = [&] {
+            finishWorkHere();
+            EXPECT_FALSE(ui.SplitResults1->isVisible()) << "the results wait for the answer too";
+          };
           if (c.asked == Asked::Close)
             form.close();
           else if (c.job == Job::Split)
@@ -115,6 +118,7 @@ TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull)
     expected.push_back(endMessage(c.job));  // after the answer, never under the question
   EXPECT_EQ(dialogs.calls, expected);
   EXPECT_EQ(form.isVisible(), !quits) << "Yes to quit closes at once once the work has ended";
+  EXPECT_EQ(ui.SplitResults1->isVisible(), c.job == Job::Split && !quits);
   EXPECT_EQ(pngsUnder(QStringLiteral("first")), kFrames) << "an answer after the end stops nothing";
 
   // A second job of each kind runs to its end; nothing of the first run's answer reaches it.

@@ -44,8 +44,10 @@ void TForm1::showResults(const tindrel::SplitRunSummary& summary) {
   updateCommandStates();
   if (closeWhenWorkEnds_)  // the window closes at the end of this run
     return;
-  SplitResults1->show();
-  SplitResults1->raise();
+  tellAtEnd([this] {
+    SplitResults1->show();
+    SplitResults1->raise();
+  });
 }
 
 void TForm1::ShowResults1Click() {

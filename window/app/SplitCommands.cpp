@@ -150,7 +150,7 @@ bool TForm1::closedAfterWork() {
 void TForm1::tellAtEnd(std::function<void()> message) {
   // A question about this work is open: its end message waits for the answer, never on top.
   if (questionsOpen_ > 0)
-    heldEndMessage_ = std::move(message);
+    heldAtEnd_.push_back(std::move(message));
   else
     message();
 }
@@ -166,8 +166,10 @@ bool TForm1::askAboutRunningWork(const QString& question) {
 }
 
 void TForm1::showHeldEndMessage() {
-  if (questionsOpen_ == 0 && heldEndMessage_)
-    std::exchange(heldEndMessage_, nullptr)();
+  if (questionsOpen_ > 0)
+    return;
+  for (const std::function<void()>& held : std::exchange(heldAtEnd_, {}))
+    held();
 }
 
 void TForm1::Button8Click() {
@@ -200,8 +202,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     work_.cancel();
     return;
   }
-  // The work ended while the user was asked: quit now, without its end message.
-  heldEndMessage_ = nullptr;
+  // The work ended while the user was asked: quit now, without its end message or results.
+  heldAtEnd_.clear();
   QWidget::closeEvent(event);
   event->accept();
 }

@@ -265,7 +265,8 @@ class TForm1 : public QWidget {
   void exportFinished(const tindrel::WriteSummary& summary);
   // True when the window closed at the end of the work; then no message follows.
   bool closedAfterWork();
-  // Shows a work's end message now, or holds it while a question about the work is open.
+  // Shows a work's end message (or its results panel) now, or holds it while a question about
+  // the work is open.
   void tellAtEnd(std::function<void()> message);
   void showHeldEndMessage();
   // Yes to `question`, asked while work runs, and that same work still running after it.
@@ -284,8 +285,8 @@ class TForm1 : public QWidget {
                               // preview draws Composer1's picture
   unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
-  std::function<void()> heldEndMessage_;
-  int splitGifsDone_ = 0;      // rows of the running split finished or missing
+  std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
+  int splitGifsDone_ = 0;                         // rows of the running split finished or missing
   QStringList splitFailures_;  // "path: reason" of each failed row of the running split
   QString splitDestination_;   // the running split's folder
   QStringList splitWritten_;   // a line per GIF: its folder and the files written there

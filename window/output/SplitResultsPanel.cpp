@@ -151,8 +151,9 @@ void SplitResultsPanel::setRows(std::vector<SplitResultRow> rows) {
   }
   table_->resizeColumnsToContents();
   table_->setColumnWidth(kGif, std::min(table_->columnWidth(kGif), 220));
-  summary_->setText(QStringLiteral("%1 GIFs: %2 done, %3 cut short, %4 failed, %5 stopped")
+  summary_->setText(QStringLiteral("%1 %2: %3 done, %4 cut short, %5 failed, %6 stopped")
                         .arg(rows_.size())
+                        .arg(rows_.size() == 1 ? QStringLiteral("GIF") : QStringLiteral("GIFs"))
                         .arg(counts[int(SplitResultRow::Outcome::Done)])
                         .arg(counts[int(SplitResultRow::Outcome::CutShort)])
                         .arg(counts[int(SplitResultRow::Outcome::Failed)])
