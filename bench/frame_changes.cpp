@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
-#include "engine/split/FrameNeighbour.h"
+#include "engine/compose/FrameNeighbour.h"
 #include "tindrel/FrameChanges.h"
 #include "tindrel/FrameImage.h"
 

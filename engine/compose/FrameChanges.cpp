@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/compose/FrameNeighbour.h"
 #include "tindrel/FrameImage.h"
 
 namespace tindrel {
@@ -87,21 +88,19 @@ std::uint64_t changedPixelCount(const IndexedImage& before, const IndexedImage& 
 std::optional<std::vector<std::uint64_t>> changedPixelCounts(
     const ImageFile& file,
     const std::function<bool()>& keepGoing) {
+  // The walk the split's record makes: palette indices compared while the frames are indexed.
   FrameImage image(file);
-  const std::size_t count = image.frameCount();
-  std::vector<std::uint64_t> counts(count, 0);
-  RgbaImage previous;
-  for (std::size_t i = 0; i < count; ++i) {
+  FrameNeighbour neighbour;
+  std::vector<std::optional<std::uint64_t>> known;
+  for (std::size_t i = 0; i < image.frameCount(); ++i) {
     if (keepGoing && !keepGoing())
       return std::nullopt;
     image.selectActiveFrame(i);  // one step on from the last: the cursor paints one frame
-    const RgbaImage& frame = image.activeFrame();
-    if (i > 0)
-      counts[i] = changedPixelCount(previous, frame);
-    previous.width = frame.width;
-    previous.height = frame.height;
-    previous.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    neighbour.next(i, image, &known);
   }
+  std::vector<std::uint64_t> counts(image.frameCount(), 0);
+  for (std::size_t i = 0; i < known.size(); ++i)
+    counts[i] = known[i].value_or(0);
   return counts;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/compose/FrameNeighbour.h"
 #include "engine/gif/GifFile.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FrameHashMemo.h"
 #include "engine/split/CompletionQueue.h"
-#include "engine/split/FrameNeighbour.h"
 #include "engine/split/HeldPngs.h"
 #include "engine/split/JobImageSpares.h"
 #include "tindrel/EncoderPool.h"

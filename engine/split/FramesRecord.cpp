@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/anim/AnimFile.h"
+#include "engine/compose/FrameNeighbour.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/io/AtomicFile.h"
@@ -12,7 +13,6 @@
 #include "engine/io/FrameHashMemo.h"
 #include "engine/io/Json.h"
 #include "engine/io/Sha256.h"
-#include "engine/split/FrameNeighbour.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PixelHash.h"

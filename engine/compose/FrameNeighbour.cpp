@@ -1,4 +1,4 @@
-#include "engine/split/FrameNeighbour.h"
+#include "engine/compose/FrameNeighbour.h"
 
 #include <algorithm>
 
