@@ -1,7 +1,7 @@
 """How fast a stop signal ends tindrel-split while it plans a --skip-done batch.
 
 Usage: python3 bench/stop_latency.py [--split build/tindrel-split] [--gifs 3000] [--rounds 20]
-                                     [--signal INT|TERM] [--work DIR]
+                                     [--signal INT|TERM] [--work DIR] [--stalled-reader]
 
 Makes a tree of GIFs (copies of a corpus GIF in folders of 100), splits it once, then runs
 `tindrel-split -r --skip-done` over it again and again, each time sending the signal after a
@@ -10,6 +10,9 @@ different delay spread over the run, and measures from the kill() call to the pr
 marks the end of planning: signals sent before it count as "planning", after it as "after
 planning" (standard output is a pipe, so the lines come out as the run ends: such a signal may
 find the run over, exit status 0).
+
+With --stalled-reader nobody reads standard output: each run fills the pipe and blocks in
+write(), and the signal goes once it is blocked there (stage "stdout full").
 """
 
 import argparse
@@ -37,6 +40,28 @@ def make_tree(work, count, source):
         folder.mkdir(parents=True, exist_ok=True)
         (folder / f"g{i:05}.gif").write_bytes(data)
     return tree
+
+
+def wait_until_writing(pid):
+    """Until the process is blocked in write() (Linux: /proc/PID/syscall starts with 1)."""
+    while True:
+        with open(f"/proc/{pid}/syscall") as status:
+            if status.read().split(" ")[0] == "1":
+                return
+        time.sleep(0.001)
+
+
+def run_stalled(split, tree, out, sig):
+    """A --skip-done run whose standard output nobody reads; the signal once it is blocked."""
+    args = [split, "-q", "-r", "--skip-done", "-o", str(out), str(tree)]
+    child = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    wait_until_writing(child.pid)
+    sent = time.monotonic()
+    child.send_signal(sig)
+    child.wait()
+    ended = time.monotonic()
+    child.stdout.close()
+    return ended - sent, child.returncode, "stdout full"
 
 
 def run(split, tree, out, delay, sig):
@@ -77,6 +102,7 @@ def main():
     parser.add_argument("--signal", default="INT", choices=["INT", "TERM"])
     parser.add_argument("--source", default="/work/shared/corpus/real/muybridge.gif")
     parser.add_argument("--work", default=None)
+    parser.add_argument("--stalled-reader", action="store_true")
     options = parser.parse_args()
     sig = signal.SIGINT if options.signal == "INT" else signal.SIGTERM
     work = pathlib.Path(options.work or tempfile.mkdtemp(prefix="tindrel-stop-"))
@@ -89,11 +115,15 @@ def main():
     whole, status, planned = run(options.split, tree, out, None, sig)
     print(f"{options.gifs} GIFs already split; a whole --skip-done run: {whole:.2f} s "
           f"(exit {status}), planning ends after {planned:.2f} s; load {os.getloadavg()[0]:.1f}")
-    by_stage = {"planning": [], "after planning": []}
-    statuses = {"planning": set(), "after planning": set()}
+    stages = ["stdout full"] if options.stalled_reader else ["planning", "after planning"]
+    by_stage = {stage: [] for stage in stages}
+    statuses = {stage: set() for stage in stages}
     for i in range(options.rounds):
         delay = whole * (i + 0.5) / options.rounds
-        latency, status, stage = run(options.split, tree, out, delay, sig)
+        if options.stalled_reader:
+            latency, status, stage = run_stalled(options.split, tree, out, sig)
+        else:
+            latency, status, stage = run(options.split, tree, out, delay, sig)
         by_stage[stage].append(latency * 1000)
         statuses[stage].add(status)
     print(f"SIG{options.signal} to exit, ms:")

@@ -135,7 +135,8 @@ std::string helpText() {
          "  3 the output folder, a --files-from list or the --manifest file could not be\n"
          "    used (nothing was split), or a manifest line was lost\n"
          "  130 stopped by Ctrl+C, SIGTERM or SIGHUP (frames in flight are finished, no\n"
-         "    temporary file is left)\n";
+         "    temporary file is left; report lines a pipe's reader does not take within\n"
+         "    50 ms of the stop are given up)\n";
 }
 
 }  // namespace tindrel::cli

@@ -1,8 +1,12 @@
 #include "StopSignal.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -12,10 +16,52 @@ namespace {
 volatile std::sig_atomic_t stopFlag = 0;
 volatile std::sig_atomic_t endAtOnce = 0;
 
+// How long after a stop the reader of stdout or stderr has to take a line that waits for room.
+constexpr long kOutputGraceNanoseconds = 50'000'000;
+timer_t outputGraceTimer;
+bool outputGraceTimerMade = false;
+
+int outputGraceSignal() {
+  return SIGRTMIN;
+}
+
 extern "C" void raiseStopFlag(int) {
   if (endAtOnce)
     ::_exit(kStopStatus);
+  if (!stopFlag && outputGraceTimerMade) {
+    itimerspec once{};
+    once.it_value.tv_nsec = kOutputGraceNanoseconds;
+    ::timer_settime(outputGraceTimer, 0, &once, nullptr);
+  }
   stopFlag = 1;
+}
+
+// A pipe or socket whose reader stopped reading would hold the report's write for ever: from now
+// on its writes fail at once instead. A pipe gets a description of the process's own (through
+// /proc), so that the other writers sharing the pipe keep theirs as it was. Terminals are left
+// alone: the key that stops the run also resumes a terminal's output.
+void stopWaitingForReader(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+    return;
+  char path[] = "/proc/self/fd/N";
+  path[sizeof path - 2] = char('0' + fd);
+  const int own = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (own >= 0) {
+    ::dup2(own, fd);
+    ::close(own);
+    return;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// The grace after a stop has passed. The signal also ends a write waiting in the pipe: it is
+// restarted, now on the non-blocking descriptor, and fails.
+extern "C" void giveUpWaitingForReaders(int) {
+  const int savedErrno = errno;
+  stopWaitingForReader(STDOUT_FILENO);
+  stopWaitingForReader(STDERR_FILENO);
+  errno = savedErrno;
 }
 
 sigset_t stopSignals() {
@@ -24,6 +70,7 @@ sigset_t stopSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
+  sigaddset(&set, outputGraceSignal());
   return set;
 }
 
@@ -37,6 +84,13 @@ void installStopSignalHandlers() {
   // SIGHUP: the terminal closed or the connection dropped; the frames in flight still finish.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP})
     sigaction(signal, &action, nullptr);
+
+  action.sa_handler = giveUpWaitingForReaders;
+  sigaction(outputGraceSignal(), &action, nullptr);
+  sigevent expiry{};
+  expiry.sigev_notify = SIGEV_SIGNAL;
+  expiry.sigev_signo = outputGraceSignal();
+  outputGraceTimerMade = ::timer_create(CLOCK_MONOTONIC, &expiry, &outputGraceTimer) == 0;
 }
 
 bool stopRequested() {

@@ -6,6 +6,9 @@ namespace tindrel::cli {
 
 // Ctrl+C, SIGTERM and SIGHUP only raise a flag, so the split can stop between frames and let the
 // frames in flight finish: a signal that killed the process mid-save would leave a temporary file.
+// A line of the report that a pipe has no room for gets 50 ms after the stop for its reader to
+// take it; then it is given up (the real-time signal SIGRTMIN marks that moment), so that a
+// reader that stopped reading does not hold the stop off.
 void installStopSignalHandlers();
 bool stopRequested();
 

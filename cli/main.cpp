@@ -138,13 +138,14 @@ int split(CommandLine line) {
   const tindrel::SplitRunSummary summary = run.finish();
   // One line for all of them: a tree of earlier splits holds thousands.
   report.showStillSkipped(stillSkipped, false);
-  if (!report.finish())
-    return kSomethingFailed;
+  const bool reportWritten = report.finish();
   // A stop that came after the last frame was written stopped nothing: the report says
-  // "written", and so does the status.
+  // "written", and so does the status. Unless the stop cut the report off.
   const bool allFine = summary.allWritten() && settledFine;
-  if (!allFine && (summary.cancelled || tindrel::cli::stopRequested()))
+  if ((!allFine || !reportWritten) && (summary.cancelled || tindrel::cli::stopRequested()))
     return kStopped;
+  if (!reportWritten)
+    return kSomethingFailed;
   if (manifestLost)
     return kOutputUnusable;
   return allFine && summary.endedEarly == 0 ? kAllWritten : kSomethingFailed;

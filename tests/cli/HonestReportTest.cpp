@@ -83,7 +83,13 @@ TEST(HonestReport, AStopAfterEveryFrameWasWrittenStillEndsInSuccess) {
   test::RunningProgram split(TINDREL_SPLIT_EXE, {"-o", "out", "x.gif"}, dir.path().string(),
                              [writeEnd] {
                                ::fcntl(writeEnd, F_SETFL, 0);
-                               return ::dup2(writeEnd, STDOUT_FILENO) >= 0;
+                               // The reader here comes after the stop, however late: the
+                               // grace that gives a line up (SIGRTMIN) never ends.
+                               sigset_t grace;
+                               sigemptyset(&grace);
+                               sigaddset(&grace, SIGRTMIN);
+                               return ::sigprocmask(SIG_BLOCK, &grace, nullptr) == 0 &&
+                                      ::dup2(writeEnd, STDOUT_FILENO) >= 0;
                              });
   ::close(pipeEnds[1]);
   // The report's line is written after the record, into the full pipe: the stop lands there.

@@ -1,6 +1,7 @@
 // A stop signal ends tindrel-split at any stage, also while it waits before splitting: on a list
 // from standard input, or on a manifest that is a FIFO nobody reads; and while that manifest is
-// full, whether it lists GIFs skipped by --skip-done or GIFs being split.
+// full, whether it lists GIFs skipped by --skip-done or GIFs being split; and while nobody reads
+// its stdout or stderr.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -89,6 +90,51 @@ TEST(StopAnswers, AStopEndsTheProcessWhileTheManifestFifoIsFull) {
     const test::ProgramOutcome outcome = split.wait();
     ::close(reader);
     EXPECT_EQ(outcome.status, 130) << c.name << outcome.err;
+  }
+}
+
+// Nobody reads the pipe the program's stdout or stderr goes to: a report longer than the pipe
+// holds blocks it in write(), where only the stop's grace can end it.
+TEST(StopAnswers, AStopEndsTheProcessWhileNobodyReadsItsReport) {
+  struct Case {
+    const char* name;
+    bool splitBefore;  // the lines are of GIFs skipped as split before
+    int stream;        // the errors of missing GIFs go to stderr
+  };
+  const Case cases[] = {
+      {"skipped lines on stdout", true, STDOUT_FILENO},
+      {"written lines on stdout", false, STDOUT_FILENO},
+      {"errors on stderr", false, STDERR_FILENO},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "tree");
+    std::vector<std::string> args = {"-q", "-j", "1", "--skip-done", "-o", "out"};
+    // Long names make long lines: a few hundred fill the pipe.
+    for (int i = 0; i < 300; ++i) {
+      const fs::path gif =
+          dir.path() / "tree" / (std::string(240, 'g') + std::to_string(i) + ".gif");
+      if (c.stream == STDOUT_FILENO)
+        fs::copy_file(test::corpusDir() + "/real/pjw-thumbnail.gif", gif);
+      args.push_back(gif.string());
+    }
+    if (c.splitBefore) {
+      ASSERT_EQ(test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string()).status, 0);
+    }
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const int writeEnd = report[1];
+    const int stream = c.stream;
+    test::RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().string(), [writeEnd, stream] {
+      ::alarm(60);  // a process that ignores the stop ends anyway, and fails the test
+      return ::dup2(writeEnd, stream) == stream;
+    });
+    ::close(report[1]);
+    ASSERT_TRUE(split.waitUntilBlockedIn(SYS_write, c.stream)) << c.name;
+    split.signal(SIGTERM);
+    const test::ProgramOutcome outcome = split.wait();
+    ::close(report[0]);
+    EXPECT_EQ(outcome.status, 130) << c.name;
   }
 }
 
