@@ -2,12 +2,16 @@
 
 Usage: PYTHONPATH=build/python python3 bench/python_frames.py [ROUNDS] [GIF...]
 (default: every GIF of build-bench/gifs, made by bench/make-gifs.sh; 5 rounds, median).
-CPU time is the process's (every thread), so decode-ahead threads are counted.
+CPU time is the process's (every thread), so decode-ahead threads are counted. Each way of each
+GIF runs in a fresh interpreter of its own: what one library leaves in the C allocator (a raised
+mmap threshold, say) changes how many page faults the next one takes, which moved Pillow's CPU
+by up to 2.7 times when the ways shared a process.
 Pillow is Debian's python3-pil (TINDREL_BENCH_DEPS=1 scripts/install-deps.sh), the yardstick.
 """
 
 import pathlib
 import statistics
+import subprocess
 import sys
 import time
 
@@ -38,16 +42,29 @@ def pillow_walk(path):
     return n
 
 
-def cpu_seconds(work, path, rounds):
+WAYS = {"pillow": pillow_walk, "walk": tindrel_walk, "stack": tindrel_stack}
+
+
+def cpu_seconds(way, path, rounds):
+    """Median CPU seconds of `rounds` runs of `way`, measured in a fresh interpreter."""
+    done = subprocess.run([sys.executable, __file__, "--one", way, str(path), str(rounds)],
+                          check=True, capture_output=True, text=True)
+    return float(done.stdout)
+
+
+def measure_one(way, path, rounds):
     times = []
     for _ in range(rounds):
         start = time.process_time()
-        work(path)
+        WAYS[way](path)
         times.append(time.process_time() - start)
-    return statistics.median(times)
+    print(statistics.median(times))
 
 
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--one":
+        measure_one(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        return
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     gifs = [pathlib.Path(p) for p in sys.argv[2:]] or sorted(
         (pathlib.Path(__file__).parents[1] / "build-bench/gifs").glob("*.gif"))
@@ -56,9 +73,9 @@ def main():
     for path in gifs:
         with tindrel.open(path) as gif:
             count = len(gif)
-        pillow = cpu_seconds(pillow_walk, path, rounds)
-        walk = cpu_seconds(tindrel_walk, path, rounds)
-        stack = cpu_seconds(tindrel_stack, path, rounds)
+        pillow = cpu_seconds("pillow", path, rounds)
+        walk = cpu_seconds("walk", path, rounds)
+        stack = cpu_seconds("stack", path, rounds)
         print(f"{path.name:32} {count:6} {pillow:8.3f} {walk:8.3f} {pillow / walk:5.1f}x "
               f"{stack:8.3f} {pillow / stack:5.1f}x", flush=True)
 
