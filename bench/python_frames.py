@@ -42,7 +42,14 @@ def pillow_walk(path):
     return n
 
 
-WAYS = {"pillow": pillow_walk, "walk": tindrel_walk, "stack": tindrel_stack}
+def pillow_stack(path):
+    with Image.open(path) as image:
+        return np.stack([np.asarray(frame.convert("RGBA"))
+                         for frame in ImageSequence.Iterator(image)])
+
+
+WAYS = {"pillow": pillow_walk, "walk": tindrel_walk, "pillow stack": pillow_stack,
+        "stack": tindrel_stack}
 
 
 def cpu_seconds(way, path, rounds):
@@ -69,15 +76,17 @@ def main():
     gifs = [pathlib.Path(p) for p in sys.argv[2:]] or sorted(
         (pathlib.Path(__file__).parents[1] / "build-bench/gifs").glob("*.gif"))
     print(f"CPU seconds, median of {rounds}; ratio = Pillow / tindrel")
-    print(f"{'GIF':32} {'frames':>6} {'Pillow':>8} {'walk':>8} {'ratio':>6} {'gif[:]':>8} {'ratio':>6}")
+    print(f"{'GIF':28} {'frames':>6} {'Pillow':>7} {'walk':>7} {'ratio':>6} "
+          f"{'stacked':>7} {'gif[:]':>7} {'ratio':>6}")
     for path in gifs:
         with tindrel.open(path) as gif:
             count = len(gif)
         pillow = cpu_seconds("pillow", path, rounds)
         walk = cpu_seconds("walk", path, rounds)
+        stacked = cpu_seconds("pillow stack", path, rounds)
         stack = cpu_seconds("stack", path, rounds)
-        print(f"{path.name:32} {count:6} {pillow:8.3f} {walk:8.3f} {pillow / walk:5.1f}x "
-              f"{stack:8.3f} {pillow / stack:5.1f}x", flush=True)
+        print(f"{path.name:28} {count:6} {pillow:7.3f} {walk:7.3f} {pillow / walk:5.1f}x "
+              f"{stacked:7.3f} {stack:7.3f} {stacked / stack:5.1f}x", flush=True)
 
 
 if __name__ == "__main__":

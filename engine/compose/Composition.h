@@ -10,6 +10,7 @@
 
 #include "engine/compose/CanvasPainter.h"
 #include "engine/compose/MovePlanner.h"
+#include "engine/compose/PaletteExpand.h"
 #include "engine/compose/SnapshotCache.h"
 #include "engine/compose/TablePixels.h"
 #include "engine/gif/FrameDecoder.h"
@@ -110,13 +111,10 @@ class CompositionEngine final : public Composition {
       std::memcpy(o, canvas.data(), canvas.size() * 4);
     } else {
       const std::vector<RgbaColour>& colours = file_->canvasPalette().colours();
-      std::array<std::uint32_t, 256> lut{};
+      std::uint32_t lut[256] = {};
       for (std::size_t i = 0; i < colours.size(); ++i)
         lut[i] = packRgba(colours[i]);
-      for (const Pixel p : canvas) {
-        std::memcpy(o, &lut[p], 4);
-        o += 4;
-      }
+      expandPalette(canvas.data(), canvas.size(), lut, o);
     }
   }
 
