@@ -30,12 +30,14 @@ constexpr unsigned kLiterals = 256;
 constexpr std::size_t kLongestCopy = kTableSize;
 constexpr std::size_t kPiece = 16;
 
-// Where a code's string last appeared in the output, and its length; length 0 for codes
-// without a string (clear, end, literals above 255).
-struct Entry {
-  std::uint32_t at;
-  std::uint32_t length;
-};
+// Where a code's string last appeared in the output (low half) and its length (high half;
+// 0 for codes without a string: clear, end, literals above 255). One word, stored whole, so
+// that the string just defined is read back straight from the store.
+using Entry = std::uint64_t;
+
+inline Entry entry(std::uint64_t at, std::uint64_t length) {
+  return at | length << 32;
+}
 
 // 16 bytes, all loaded before any is stored: the source may run into the destination.
 inline void copyPiece(std::uint8_t* to, const std::uint8_t* from) {
@@ -58,7 +60,7 @@ std::uint64_t decode(const std::uint8_t* data,
   // that adding an entry takes no branch.
   std::array<Entry, kTableSize + 1> table;
   for (unsigned i = 0; i <= end; ++i)
-    table[i] = {i, i < literals ? 1u : 0u};
+    table[i] = entry(i, i < literals ? 1 : 0);
   LzwCodeWidth width(minCodeSize);  // as countLzwPixels() steps it
   unsigned next = end + 1;
   std::uint64_t bitPos = 0;
@@ -96,21 +98,22 @@ std::uint64_t decode(const std::uint8_t* data,
       code = readCode();
       if (code > next)
         break;  // not defined yet
-      table[next] = {std::uint32_t(prevAt), std::uint32_t(at - prevAt + 1)};
+      table[next] = entry(prevAt, at - prevAt + 1);
       next += next < kTableSize ? 1 : 0;
-      const Entry entry = table[code];
-      if (entry.length == 0)
+      const Entry string = table[code];
+      const std::uint32_t length = std::uint32_t(string >> 32);
+      if (length == 0)
         break;
-      const std::uint8_t* from = o + entry.at;
+      const std::uint8_t* from = o + std::uint32_t(string);
       std::uint8_t* to = o + at;
       copyPiece(to, from);
-      for (std::size_t i = kPiece; i < entry.length; i += kPiece)
+      for (std::size_t i = kPiece; i < length; i += kPiece)
         copyPiece(to + i, from + i);  // longer strings lie at least 16 bytes back
       // The string just defined (code == next - 1) ends with its own first byte, which the
       // copy above loaded before storing it.
-      to[entry.length - 1] = from[entry.length - 1];
+      to[length - 1] = from[length - 1];
       prevAt = at;
-      at += entry.length;
+      at += length;
     }
     if (code != clear)
       break;  // the end code, a bad code, or the end of the data or the frame
