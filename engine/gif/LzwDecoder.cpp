@@ -29,6 +29,8 @@ constexpr unsigned kLiterals = 256;
 // No string is longer than the table has codes; copied in 16-byte pieces it still ends here.
 constexpr std::size_t kLongestCopy = kTableSize;
 constexpr std::size_t kPiece = 16;
+// Offsets in the output fit the table's 32 bits.
+constexpr std::uint64_t kMaxIndices = std::uint64_t(1) << 31;
 
 // Where a code's string last appeared in the output (low half) and its length (high half;
 // 0 for codes without a string: clear, end, literals above 255). One word, stored whole, so
@@ -142,6 +144,7 @@ std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
   out.size_ = 0;
   if (limit == 0 || minCodeSize < 1 || minCodeSize > 11)
     return 0;
+  limit = std::min(limit, kMaxIndices);
   const std::size_t needed = LzwIndices::kPrefix + limit + kLongestCopy;
   if (out.buffer_.size() < needed)
     out.buffer_.resize(needed);

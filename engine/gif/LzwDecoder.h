@@ -48,7 +48,8 @@ bool decodeLzw(const std::uint8_t* bytes,
 // The same in one pass for data not counted before: decodes until `limit` indices or to where
 // countLzwPixels() stops (the end code, a bad code, the end of the data), and returns how many
 // it decoded, which is what countLzwPixels() returns for the same data and limit. `out` holds
-// them. `out` grows to `limit` indices and 4 KiB more, whatever the data.
+// them. `out` grows to `limit` indices and 4 KiB more, whatever the data. At most 2^31 indices
+// (the table holds 32-bit offsets): a larger limit decodes no more.
 std::uint64_t decodeSoundLzw(const std::uint8_t* bytes,
                              std::size_t size,
                              std::size_t firstBlock,
