@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs the split's for SECONDS (default 120) on every
-# GIF of the shared corpus, then the frames.json reader's for a quarter of that on fuzz/json-seeds.
+# GIF of the shared corpus, then the frames.json reader's for a quarter of that on fuzz/json-seeds,
+# then the LZW decoder's for a quarter (from nothing: any bytes are a code stream).
 # Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
-# New inputs go to $dir/corpus and $dir/json-corpus, anything found to $dir/findings/ (the run
-# then fails).
+# New inputs go to $dir/corpus, $dir/json-corpus and $dir/lzw-corpus, anything found to
+# $dir/findings/ (the run then fails).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
@@ -14,11 +15,11 @@ seeds_from=${TINDREL_CORPUS_DIR:-"$root/../shared/corpus"}
 CXX=${CXX:-clang++} cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINDREL_FUZZ=ON -DTINDREL_BUILD_GUI=OFF -DTINDREL_BUILD_TESTS=OFF -DTINDREL_BUILD_BENCH=OFF \
   >/dev/null
-cmake --build "$dir" --target tindrel_split_fuzzer tindrel_json_fuzzer
+cmake --build "$dir" --target tindrel_split_fuzzer tindrel_json_fuzzer tindrel_lzw_fuzzer
 
 # The seed folder holds only GIFs (the corpus also has expected PNGs and notes).
 rm -rf "$dir/seeds"
-mkdir -p "$dir/seeds" "$dir/corpus" "$dir/json-corpus" "$dir/findings"
+mkdir -p "$dir/seeds" "$dir/corpus" "$dir/json-corpus" "$dir/lzw-corpus" "$dir/findings"
 find "$seeds_from" -name '*.gif' -print0 | while IFS= read -r -d '' gif; do
   cp "$gif" "$dir/seeds/$(printf '%s' "${gif#"$seeds_from"/}" | tr '/' '_')"
 done
@@ -33,3 +34,6 @@ json_seconds=$((seconds / 4 > 10 ? seconds / 4 : 10))
 "$dir/tindrel_json_fuzzer" -max_total_time="$json_seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=16384 -artifact_prefix="$dir/findings/" -print_final_stats=1 \
   "$@" "$dir/json-corpus" "$root/fuzz/json-seeds"
+
+"$dir/tindrel_lzw_fuzzer" -max_total_time="$json_seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=16384 -artifact_prefix="$dir/findings/" -print_final_stats=1 "$@" "$dir/lzw-corpus"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/gif/LzwDecoder.h"
 #include "engine/io/SourceReader.h"
 
 namespace tindrel {
@@ -34,7 +35,7 @@ struct DecodeScratch {
   std::size_t frameIndex = SIZE_MAX;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> joined;
-  std::vector<std::uint8_t> indices;  // decoded indices of frame indicesFrame
+  LzwIndices indices;  // decoded indices of frame indicesFrame
   std::size_t indicesFrame = SIZE_MAX;
 };
 

@@ -13,6 +13,7 @@ class LzwCodeWriter {
  public:
   explicit LzwCodeWriter(int minCodeSize);
 
+  int minCodeSize() const { return minCodeSize_; }
   unsigned clearCode() const { return 1u << minCodeSize_; }
   // The code the decoder's next table entry gets; 4096 once the table is full.
   unsigned nextCode() const { return next_; }
