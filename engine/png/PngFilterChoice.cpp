@@ -22,8 +22,8 @@ constexpr int kTrialLevel = 1;
 // Truecolour: every fourth row (every eighth misjudged lossy WebP frames in bench_png_encode).
 constexpr std::uint32_t kTruecolourRowStep = 4;
 
-std::size_t compressedSize(const std::vector<std::uint8_t>& data) {
-  libdeflate_compressor* compressor = threadCompressor(kTrialLevel);
+std::size_t compressedSize(const std::vector<std::uint8_t>& data, int level = kTrialLevel) {
+  libdeflate_compressor* compressor = threadCompressor(level);
   if (!compressor)
     return data.size();
   std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor, data.size()));
@@ -65,9 +65,10 @@ std::uint64_t magnitudeSum(const std::uint8_t* bytes, std::size_t n) {
 // from the deepest lazy search, which costs little there as long matches skip most positions.
 // Error-diffused video (a third to a half) gains under 1 % a level for a quarter more time each.
 // Noise-like pictures gain nothing measurable from any level.
+constexpr int kRepetitiveLevel = 7;
 int levelFor(double ratio) {
   if (ratio < 0.25)
-    return 7;
+    return kRepetitiveLevel;
   if (ratio < 0.65)
     return 5;
   return 4;
@@ -89,19 +90,30 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
   const std::vector<std::uint8_t> plain = filteredSample(
       fixedFilter ? filter : PngRowFilter::None, scanlines, rowBytes, height, bytesPerPixel);
   std::size_t size = compressedSize(plain);
+  std::vector<std::uint8_t> paethSample;
+  // Short bands favour Paeth: they hide the long-distance repeats that unfiltered rows
+  // compress with. Where Paeth really pays (screen captures) it halves the sample.
+  const auto paethPays = [](std::size_t paeth, std::size_t none) { return paeth * 3 < none * 2; };
   if (filter == PngRowFilter::Sampled) {
     chosen.filter = PngRowFilter::None;
-    const std::size_t paeth = compressedSize(
-        filteredSample(PngRowFilter::Paeth, scanlines, rowBytes, height, bytesPerPixel));
-    // Short bands favour Paeth: they hide the long-distance repeats that unfiltered rows
-    // compress with. Where Paeth really pays (screen captures) it halves the sample.
-    if (paeth * 3 < size * 2) {
+    paethSample = filteredSample(PngRowFilter::Paeth, scanlines, rowBytes, height, bytesPerPixel);
+    const std::size_t paeth = compressedSize(paethSample);
+    if (paethPays(paeth, size)) {
       chosen.filter = PngRowFilter::Paeth;
       size = paeth;
     }
   }
   if (level == kLevelByContent)
     chosen.level = plain.empty() ? 4 : levelFor(double(size) / double(plain.size()));
+  // Repetitive pictures: level 1 finds few of the long repeats that the deep search finds in
+  // unfiltered rows, and so favours Paeth where the written picture comes out smaller without
+  // it (flat frames with a moving part: 15 % smaller). Judged again at the level written.
+  if (filter == PngRowFilter::Sampled && chosen.level >= kRepetitiveLevel && !plain.empty()) {
+    chosen.filter =
+        paethPays(compressedSize(paethSample, chosen.level), compressedSize(plain, chosen.level))
+            ? PngRowFilter::Paeth
+            : PngRowFilter::None;
+  }
   return chosen;
 }
 

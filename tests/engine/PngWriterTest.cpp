@@ -15,6 +15,7 @@
 #include "engine/png/PngWriter.h"
 #include "support/ExpandToRgba.h"
 #include "support/PngRead.h"
+#include "tindrel/FrameImage.h"
 #include "tindrel/RgbaColour.h"
 
 namespace tindrel {
@@ -311,16 +312,27 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
     surface.indices[i] = std::uint8_t(x * x / 97 + y * y / 61);
   }
 
+  // A test card (flat bars, a circle, a graded band with soft edges, a digit): short bands of it
+  // compress better with Paeth at a quick level, the whole card at the deep level its flat areas
+  // earn better unfiltered (3.7 against 4.3 KB).
+  FrameImage cardFile = FrameImage::open(TINDREL_TEST_DATA_DIR "/test-card.gif");
+  ASSERT_NE(cardFile.activeFrameIndexed(), nullptr);
+  const IndexedImage card = *cardFile.activeFrameIndexed();
+
   struct Case {
     const IndexedImage& image;
     PngRowFilter better;
   };
-  for (const Case& c : {Case{noise, PngRowFilter::None}, Case{surface, PngRowFilter::Paeth}}) {
-    const std::vector<std::uint8_t> none = encodePng(c.image, with(PngRowFilter::None, 7));
-    const std::vector<std::uint8_t> paeth = encodePng(c.image, with(PngRowFilter::Paeth, 7));
-    ASSERT_EQ(none.size() < paeth.size(), c.better == PngRowFilter::None) << "fixture misjudged";
-    EXPECT_EQ(encodePng(c.image, with(PngRowFilter::Sampled, 7)),
-              c.better == PngRowFilter::None ? none : paeth);
+  for (const Case& c : {Case{noise, PngRowFilter::None}, Case{surface, PngRowFilter::Paeth},
+                        Case{card, PngRowFilter::None}}) {
+    for (const int level : {7, kLevelByContent}) {
+      const std::vector<std::uint8_t> none = encodePng(c.image, with(PngRowFilter::None, level));
+      const std::vector<std::uint8_t> paeth = encodePng(c.image, with(PngRowFilter::Paeth, level));
+      ASSERT_EQ(none.size() < paeth.size(), c.better == PngRowFilter::None) << "fixture misjudged";
+      EXPECT_EQ(encodePng(c.image, with(PngRowFilter::Sampled, level)),
+                c.better == PngRowFilter::None ? none : paeth)
+          << "level " << level;
+    }
   }
 }
 
