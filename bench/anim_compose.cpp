@@ -7,35 +7,28 @@
 // the best CPU time of each walk, per frame and in canvas megapixels per second.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "bench/CpuTime.h"
+#include "bench/RunsOption.h"
 #include "engine/anim/AnimCursor.h"
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 
 int main(int argc, char** argv) {
   int runs = 5;
-  int first = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--runs") == 0) {
-    runs = std::max(1, std::atoi(argv[2]));
-    first = 3;
-  }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: %s [--runs N] FILE...\n", argv[0]);
+  const std::vector<std::string> files = filesAndRuns(argc, argv, &runs);
+  if (files.empty())
     return 2;
-  }
   std::printf("%-28s %6s %9s %10s %10s %10s %10s\n", "file", "frames", "canvas", "fwd ms",
               "fwd MP/s", "back ms", "decodes");
-  for (int a = first; a < argc; ++a) {
+  for (const std::string& path : files) {
     std::shared_ptr<const tindrel::AnimFile> file;
-    const tindrel::Result opened = tindrel::openAnimationFile(argv[a], file);
+    const tindrel::Result opened = tindrel::openAnimationFile(path, file);
     if (!opened) {
-      std::fprintf(stderr, "%s: %s\n", argv[a], opened.reason().c_str());
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), opened.reason().c_str());
       return 1;
     }
     const std::size_t n = file->frameCount();
@@ -56,7 +49,7 @@ int main(int argc, char** argv) {
       backDecodes = back.framesDecoded();
     }
     const double megapixels = double(file->width()) * file->height() * double(n) / 1e6;
-    const std::string name = std::strrchr(argv[a], '/') ? std::strrchr(argv[a], '/') + 1 : argv[a];
+    const std::string name = fileNameOf(path);
     std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10zu\n", name.c_str(), n, file->width(),
                 file->height(), forward, megapixels / (forward / 1e3), backward, backDecodes);
   }

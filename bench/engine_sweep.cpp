@@ -17,11 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/CpuTime.h"
+#include "bench/RunsOption.h"
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
 #include "engine/png/PngWriter.h"
@@ -107,18 +107,9 @@ bool measure(const std::string& path, Phase phase, Measurement& result) {
 
 int main(int argc, char** argv) {
   int runs = 3;
-  std::vector<std::string> gifs;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else {
-      gifs.push_back(argv[i]);
-    }
-  }
-  if (gifs.empty()) {
-    std::fprintf(stderr, "usage: %s [--runs N] GIF...\n", argv[0]);
+  const std::vector<std::string> gifs = filesAndRuns(argc, argv, &runs);
+  if (gifs.empty())
     return 2;
-  }
   for (const std::string& path : gifs) {
     std::shared_ptr<const GifFile> file;
     const tindrel::Result parsed = GifFile::open(path, file);

@@ -9,34 +9,28 @@
 // find in the counts.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/CpuTime.h"
+#include "bench/RunsOption.h"
 #include "engine/compose/FrameNeighbour.h"
 #include "tindrel/FrameChanges.h"
 #include "tindrel/FrameImage.h"
 
 int main(int argc, char** argv) {
   int runs = 5;
-  int first = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--runs") == 0) {
-    runs = std::max(1, std::atoi(argv[2]));
-    first = 3;
-  }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: %s [--runs N] FILE...\n", argv[0]);
+  const std::vector<std::string> files = filesAndRuns(argc, argv, &runs);
+  if (files.empty())
     return 2;
-  }
   std::printf("%-28s %6s %9s %10s %10s %10s %10s %8s %8s %10s\n", "file", "frames", "canvas",
               "walk ms", "counts ms", "record ms", "threshold", "median", "first N", "largest M");
-  for (int a = first; a < argc; ++a) {
-    const tindrel::FrameImage opened = tindrel::FrameImage::open(argv[a]);
+  for (const std::string& path : files) {
+    const tindrel::FrameImage opened = tindrel::FrameImage::open(path);
     if (!opened.loadResult()) {
-      std::fprintf(stderr, "%s: %s\n", argv[a], opened.loadResult().reason().c_str());
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), opened.loadResult().reason().c_str());
       return 1;
     }
     const std::size_t n = opened.frameCount();
@@ -73,9 +67,9 @@ int main(int argc, char** argv) {
     const std::uint64_t median = sorted.empty() ? 0 : sorted[(sorted.size() - 1) / 2];
     const std::optional<std::size_t> next = tindrel::nextBigChange(counts, 0, 1, threshold);
     const std::optional<std::size_t> largest = tindrel::largestChange(counts);
-    const char* name = std::strrchr(argv[a], '/') ? std::strrchr(argv[a], '/') + 1 : argv[a];
-    std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10llu %8llu %8lld %10lld\n", name, n,
-                opened.width(), opened.height(), walk, counting, recording,
+    const std::string name = fileNameOf(path);
+    std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10llu %8llu %8lld %10lld\n",
+                name.c_str(), n, opened.width(), opened.height(), walk, counting, recording,
                 static_cast<unsigned long long>(threshold), static_cast<unsigned long long>(median),
                 next ? static_cast<long long>(*next) : -1LL,
                 largest ? static_cast<long long>(*largest) : -1LL);

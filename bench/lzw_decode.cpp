@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/CpuTime.h"
+#include "bench/RunsOption.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GiflibReader.h"
 #include "engine/gif/LzwDecoder.h"
@@ -100,17 +99,9 @@ double bestMs(int runs, Decode decode) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  std::vector<std::string> gifs;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
-      gifs.push_back(argv[i]);
-  }
-  if (gifs.empty()) {
-    std::fprintf(stderr, "usage: %s [--runs N] GIF...\n", argv[0]);
+  const std::vector<std::string> gifs = filesAndRuns(argc, argv, &runs);
+  if (gifs.empty())
     return 2;
-  }
   std::printf("%-28s %7s %11s %11s %7s %7s %s\n", "GIF", "frames", "giflib ms", "fast ms", "ratio",
               "sound", "indices");
   for (const std::string& path : gifs) {

@@ -15,6 +15,7 @@
 #include "engine/gif/LzwExtent.h"
 #include "support/GifBuilder.h"
 #include "support/LzwCodes.h"
+#include "support/PlainLzw.h"
 #include "tindrel/FrameImage.h"
 
 namespace tindrel {
@@ -26,63 +27,6 @@ using test::Rgb;
 
 constexpr std::uint16_t kWidth = 37;
 constexpr std::uint16_t kHeight = 29;
-
-// Text-book GIF LZW with strings as vectors: slow and obvious. Stops at the end code, at a code
-// the table does not hold yet, or when the bits run out.
-std::vector<std::uint8_t> plainDecode(const std::vector<std::uint8_t>& data,
-                                      int minCodeSize,
-                                      std::size_t limit) {
-  const unsigned clear = 1u << minCodeSize;
-  std::vector<std::vector<std::uint8_t>> table;
-  int width = 0;
-  auto reset = [&] {
-    table.assign(clear + 2, {});
-    for (unsigned i = 0; i < clear; ++i)
-      table[i] = {std::uint8_t(i)};
-    width = minCodeSize + 1;
-  };
-  reset();
-  std::vector<std::uint8_t> out;
-  int prev = -1;
-  std::size_t bit = 0;
-  while (out.size() < limit && bit + std::size_t(width) <= data.size() * 8) {
-    unsigned code = 0;
-    for (int b = 0; b < width; ++b, ++bit)
-      code |= ((data[bit / 8] >> (bit % 8)) & 1u) << b;
-    if (code == clear) {
-      reset();
-      prev = -1;
-      continue;
-    }
-    if (code == clear + 1)
-      break;
-    std::vector<std::uint8_t> entry;
-    if (prev < 0) {
-      if (code > clear)
-        break;
-      entry = table[code];
-    } else if (code < table.size()) {
-      entry = table[code];
-      if (table.size() < 4096) {
-        table.push_back(table[std::size_t(prev)]);
-        table.back().push_back(entry[0]);
-      }
-    } else if (code == table.size() && table.size() < 4096) {
-      entry = table[std::size_t(prev)];
-      entry.push_back(entry[0]);
-      table.push_back(entry);
-    } else {
-      break;
-    }
-    if (table.size() == (1u << width) && width < 12)
-      ++width;
-    out.insert(out.end(), entry.begin(), entry.end());
-    prev = int(code);
-  }
-  if (out.size() > limit)
-    out.resize(limit);
-  return out;
-}
 
 std::vector<std::uint8_t> indicesOf(const LzwIndices& indices) {
   return {indices.data(), indices.data() + indices.size()};
@@ -141,7 +85,7 @@ TEST(DamagedLzw, DecodesExactlyThePixelsBeforeTheFault) {
       gif.resize(firstBlock + rng() % (gif.size() - firstBlock));  // file cut
 
     const std::vector<std::uint8_t> decoded =
-        plainDecode(payload(gif, firstBlock), minCodeSize, pixels.size());
+        test::plainLzwDecode(payload(gif, firstBlock), minCodeSize, pixels.size());
     std::vector<std::uint8_t> expected(pixels.size() * 4, 0);
     for (std::size_t i = 0; i < decoded.size(); ++i) {
       const Rgb& c = palette[decoded[i]];
@@ -187,7 +131,7 @@ TEST(DamagedLzw, FastDecoderGivesTheSoundPixelsAndRefusesMore) {
     LzwIndices out;
     ASSERT_TRUE(decodeLzw(blocks.data(), blocks.size(), 0, minCodeSize, sound, scratch, out))
         << "trial " << trial;
-    EXPECT_EQ(indicesOf(out), plainDecode(data, minCodeSize, sound)) << "trial " << trial;
+    EXPECT_EQ(indicesOf(out), test::plainLzwDecode(data, minCodeSize, sound)) << "trial " << trial;
     // In one pass, counting as it decodes: the same count, the same indices.
     LzwIndices counted;
     EXPECT_EQ(decodeSoundLzw(blocks.data(), blocks.size(), 0, minCodeSize, pixels.size(), scratch,
@@ -244,7 +188,7 @@ struct LzwCase {
   int minCodeSize;
   std::vector<std::uint8_t> data;
   std::uint64_t sound;               // pixels before the end or the fault
-  std::vector<std::uint8_t> pixels;  // when known without decoding; else plainDecode()'s
+  std::vector<std::uint8_t> pixels;  // when known without decoding; else plainLzwDecode()'s
 };
 
 void PrintTo(const LzwCase& c, std::ostream* os) {
@@ -373,7 +317,7 @@ TEST_P(LzwCases, DecodeEveryLimitAsTheCountSays) {
   const std::uint64_t unlimited = std::uint64_t(1) << 32;
   ASSERT_EQ(countLzwPixels(blocks.data(), blocks.size(), 0, c.minCodeSize, unlimited), c.sound);
   const std::vector<std::uint8_t> expected =
-      c.pixels.empty() ? plainDecode(c.data, c.minCodeSize, c.sound) : c.pixels;
+      c.pixels.empty() ? test::plainLzwDecode(c.data, c.minCodeSize, c.sound) : c.pixels;
   ASSERT_EQ(expected.size(), c.sound);
 
   std::vector<std::uint8_t> scratch;
