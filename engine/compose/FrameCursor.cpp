@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/base/CanvasClip.h"
 #include "engine/compose/Composition.h"
 
 namespace tindrel {
@@ -17,19 +16,6 @@ std::unique_ptr<Composition> composeWithoutPalette(const std::shared_ptr<const G
   if (rgbaOnly || ColourTables::tooMany(*file))
     return std::make_unique<CompositionEngine<std::uint32_t>>(file, 0u, cacheBytes);
   return std::make_unique<CompositionEngine<TablePixel>>(file, kUnpaintedTablePixel, cacheBytes);
-}
-
-// Whether the frames paint, on average, less than half the canvas (GIFs that optimise frames to
-// what changed). Then every frame expanded from palette indices to RGBA costs more than keeping
-// the canvas as RGBA, which leaves only the painted part to look up and the rest to copy.
-bool paintsLittle(const GifFile& file) {
-  std::uint64_t painted = 0;
-  for (std::size_t i = 0; i < file.frameCount(); ++i) {
-    const CanvasClip clip = clipToCanvas(file.frame(i), file.width(), file.height());
-    if (!clip.empty())
-      painted += std::uint64_t(clip.width()) * clip.rows();
-  }
-  return painted * 2 < std::uint64_t(file.width()) * file.height() * file.frameCount();
 }
 
 }  // namespace
@@ -50,13 +36,10 @@ void FrameCursor::preferRgba() {
   if (rgbaOnly_)
     return;
   rgbaOnly_ = true;
-  const bool indexed = file_->canvasPalette().indexed();
-  if (indexed && !paintsLittle(*file_))
-    return;  // one palette, frames that repaint most of the canvas: indices are the cheaper
+  if (file_->canvasPalette().indexed())
+    return;  // one palette: indices are the cheapest canvas either way
   earlierDecodes_ += composition_->decodeCount();
-  composition_ = indexed
-                     ? std::make_unique<CompositionEngine<std::uint32_t>>(file_, 0u, cacheBytes_)
-                     : composeWithoutPalette(file_, cacheBytes_, true);
+  composition_ = composeWithoutPalette(file_, cacheBytes_, true);
   composed_ = rgbaReady_ = indexedReady_ = false;
 }
 

@@ -44,8 +44,7 @@ class FrameCursor {
   const IndexedImage* indexed();
 
   // For a caller that only asks for RGBA: a file without one palette is composed as RGBA
-  // rather than as (table, index) pairs, which only pay off for indexed() (the PNG writer); so
-  // is a file with one palette whose frames paint less than half the canvas on average.
+  // rather than as (table, index) pairs, which only pay off for indexed() (the PNG writer).
   // indexed() then gives nullptr for such a file.
   void preferRgba();
 

@@ -206,7 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
         Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
         Case{Colours::LocalTables, 0, "rgba_none"},
-        // Mostly small frames on one palette: composed as RGBA.
         Case{Colours::Global, FrameCursor::kDefaultCacheBytes, "global_rgba_only", true},
         Case{Colours::Global, 12 * 23 * 17 * 4, "global_rgba_only_tiny", true},
         Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "local_rgba_only", true},

@@ -84,9 +84,9 @@ class FrameImage {
   // bottom), e.g. a numpy array's buffer: no copy of the frame is kept or made on the way.
   void writeActiveFrame(std::uint8_t* out) const;
 
-  // For a caller that reads frames only as RGBA (activeFrame, writeActiveFrame): composes as RGBA
-  // a GIF with several colour tables, or one whose frames paint small parts of the canvas, the
-  // cheaper way to those pixels. activeFrameIndexed() then gives nullptr for such a GIF.
+  // For a caller that reads frames only as RGBA (activeFrame, writeActiveFrame): composes a GIF
+  // with several colour tables as RGBA, the cheaper way to those pixels. activeFrameIndexed()
+  // then gives nullptr for such a GIF.
   void preferRgba();
 
   // The same frame as palette indices when one palette of at most 256 entries tells it (the
