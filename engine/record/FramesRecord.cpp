@@ -1,4 +1,4 @@
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,11 +8,11 @@
 #include "engine/compose/FrameNeighbour.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
+#include "engine/hash/FrameHashMemo.h"
+#include "engine/hash/Sha256.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
-#include "engine/io/FrameHashMemo.h"
-#include "engine/io/Json.h"
-#include "engine/io/Sha256.h"
+#include "engine/json/Json.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PixelHash.h"

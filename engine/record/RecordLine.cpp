@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/input/OpenAnimation.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
