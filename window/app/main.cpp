@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   tindrel::restoreWindowGeometry(Form1);  // after the first show, which centres the window
   QStringList files;
   for (const std::string& file : line.files)
-    files.append(QString::fromLocal8Bit(file));
+    files.append(QFile::decodeName(QByteArray::fromStdString(file)));
   // From inside the event loop: a message about them, open when a stop signal comes, ends with
   // the loop.
   QTimer::singleShot(0, &Form1, [&Form1, files] { Form1.openGivenFiles(files); });
