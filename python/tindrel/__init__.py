@@ -33,7 +33,9 @@ def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
         {n:04} the same counting from 1.
     jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
-    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
+    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
+    frame list that names no frame of the file is a ValueError (an earlier split stays), one
+    that names some frames past the end writes the others and warns (UserWarning) which.
     """
     import io
     import json
