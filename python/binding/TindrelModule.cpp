@@ -175,6 +175,51 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   return out;
 }
 
+// The frames at `indices` (rising) as frames.json lists them, each a dict without "file": a frame
+// read here has no PNG.
+py::list frameRecords(const Animation& animation, const std::vector<std::size_t>& indices) {
+  const ImageFile file = animation.file();
+  if (!file)
+    raiseClosed();
+  std::string line;
+  {
+    py::gil_scoped_release unlocked;
+    line = frameRecordsLineOf(file, indices);
+  }
+  if (const Result state = file.sourceState(); !state)
+    raise(state);
+  py::list records = py::module_::import("json").attr("loads")(line);
+  for (const py::handle record : records)
+    record.attr("pop")("file");
+  return records;
+}
+
+// Frame `index`'s record: composes it and the frame before it (for changedPixels).
+py::object frameInfo(const Animation& animation, py::ssize_t index) {
+  const std::size_t at = frameIndex(animation, index);
+  const py::list records = frameRecords(
+      animation, at ? std::vector<std::size_t>{at - 1, at} : std::vector<std::size_t>{0});
+  return records[records.size() - 1];
+}
+
+py::list allFrameInfo(const Animation& animation) {
+  std::vector<std::size_t> every(animation.frameCount());
+  for (std::size_t i = 0; i < every.size(); ++i)
+    every[i] = i;
+  return frameRecords(animation, every);
+}
+
+// When each frame comes on screen as a browser plays it, in seconds from the first.
+std::vector<double> timestamps(const Animation& animation) {
+  std::vector<double> times;
+  std::uint64_t atMs = 0;
+  for (std::uint32_t delay : animation.playedDelaysMs()) {
+    times.push_back(double(atMs) / 1000.0);
+    atMs += delay;
+  }
+  return times;
+}
+
 // One GIF into out_dir/Split-<name>; the folder it went to, as bytes (os.fsdecode gives the str).
 py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
@@ -298,6 +343,28 @@ PYBIND11_MODULE(_tindrel, module) {
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
       .def_property_readonly("delays_ms", &Animation::delaysMs,
                              "each frame's delay in milliseconds, as the file gives it")
+      .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
+                             "each frame's delay as browsers play it: the file's 0 and 10 ms "
+                             "(0 and 1 hundredths) as 100 ms, others as given")
+      .def_property_readonly(
+          "timestamps", &timestamps,
+          "when each frame comes on screen, in seconds from the first, as browsers play them "
+          "(the sums of played_delays_ms before it)")
+      .def_property_readonly("format", &Animation::format,
+                             "what the bytes are, as frames.json's source.format: 'gif', "
+                             "'apng', 'png' (a still PNG) or 'webp'")
+      .def_property_readonly(
+          "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
+          "the canvas (width, height), as Pillow's Image.size")
+      .def_property_readonly("frame_count", &Animation::frameCount, "the number of frames, len()")
+      .def("info", &frameInfo, py::arg("index"),
+           "frame `index`'s record as frames.json lists it (without 'file'): index, delayMs,\n"
+           "disposal, left, top, width, height (its rectangle in the file), rgbaXxh128 (the\n"
+           "hash of its pixels) and changedPixels (pixels that differ from the frame before).\n"
+           "Composes the frame and the one before it")
+      .def_property_readonly("frame_info", &allFrameInfo,
+                             "every frame's record, as info(i) gives it: composes every frame, "
+                             "in one walk")
       .def_property_readonly("loop_count", &Animation::loopCount,
                              "0 = loops forever, None = the file does not say (plays once)")
       .def_property_readonly(
