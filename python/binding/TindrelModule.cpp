@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -52,10 +53,19 @@ namespace {
 
 // The same with the file named, as Python's own open() does: FileNotFoundError.filename is set.
 [[noreturn]] void raiseFor(const std::string& path, const Result& result) {
-  if (result.kind() == ErrorKind::Missing) {
-    PyErr_SetObject(PyExc_FileNotFoundError, py::make_tuple(ENOENT, result.reason(), path).ptr());
+  const auto withErrno = [&](PyObject* type, int number) {
+    const py::object name = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeFSDefaultAndSize(path.data(), py::ssize_t(path.size())));
+    if (!name)
+      throw py::error_already_set();
+    PyErr_SetObject(type, py::make_tuple(number, result.reason(), name).ptr());
     throw py::error_already_set();
-  }
+  };
+  if (result.kind() == ErrorKind::Missing)
+    withErrno(PyExc_FileNotFoundError, ENOENT);
+  std::error_code error;
+  if (result.kind() == ErrorKind::Unreadable && std::filesystem::is_directory(path, error))
+    withErrno(PyExc_IsADirectoryError, EISDIR);
   if (result.kind() == ErrorKind::Cancelled)
     raise(result);
   raise(Result::failure(result.kind(), path + ": " + result.reason()));
@@ -89,14 +99,8 @@ bool isBytesLike(const py::object& source) {
          py::isinstance<py::memoryview>(source);
 }
 
-std::shared_ptr<Animation> openAnimation(py::object source) {
-  // A binary file object (BytesIO, an open file, anything with read()): its bytes, read whole,
-  // so nothing of the caller's stays in use.
-  if (!isBytesLike(source) && !py::isinstance<py::str>(source) && py::hasattr(source, "read")) {
-    source = source.attr("read")();
-    if (!isBytesLike(source))
-      throw py::type_error("the file object's read() must give bytes: open it in binary mode");
-  }
+// `source` as tindrel.open() hands it on: bytes (the file's own) or a path (str).
+std::shared_ptr<Animation> openAnimation(const py::object& source) {
   FrameImage image;
   std::optional<std::string> path;
   if (isBytesLike(source)) {
@@ -115,12 +119,6 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
     if (path)
       raiseFor(*path, why);
     raise(why);
-  }
-  // A module for animations: a still picture is most likely the wrong file.
-  if (!image.animated()) {
-    const char* kind = image.format() == FrameImage::Format::WebP ? "WebP" : "PNG";
-    raise(Result::failure(ErrorKind::NotAnImage,
-                          std::string("a still ") + kind + " image, not an animation (one frame)"));
   }
   return std::make_shared<Animation>(std::move(image));
 }
@@ -241,7 +239,9 @@ py::bytes splitOne(const py::object& gifPath,
     throw py::error_already_set();
   const SplitRunSummary summary = run.finish();
   if (summary.missing)
-    raise(Result::failure(ErrorKind::Missing, path + ": file does not exist"));
+    raiseFor(path, Result::failure(ErrorKind::Missing, "file does not exist"));
+  if (summary.firstFailure && summary.firstFailure->failurePath == path)
+    raiseFor(path, summary.firstFailure->result);
   if (summary.firstFailure)
     raise(Result::failure(
         summary.firstFailure->result.kind(),
@@ -332,13 +332,15 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   py::class_<Animation, std::shared_ptr<Animation>>(
-      module, "Animation",
+      module, "Animation", py::dynamic_attr(),
       "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
       "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
-      "close() or a with block lets go of the file; frames read after it raise ValueError.")
+      "close() or a with block lets go of the file; frames read after it raise ValueError.\n"
+      "It pickles as its source: one opened from a path opens the path again, one opened from\n"
+      "bytes or a file object carries the bytes (so it goes to worker processes).")
       .def_property_readonly("width", &Animation::width, "canvas width in pixels")
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
       .def_property_readonly("delays_ms", &Animation::delaysMs,
@@ -399,6 +401,13 @@ PYBIND11_MODULE(_tindrel, module) {
           },
           "closes the GIF at the end of a with block")
       .def("__repr__", &describe)
+      .def("__reduce__",
+           [](const py::object& self) {
+             if (self.cast<const Animation&>().closed())
+               raiseClosed();
+             return py::make_tuple(py::module_::import("tindrel").attr("open"),
+                                   py::make_tuple(self.attr("_source")));
+           })
       .def(
           "frames", &frames, py::arg("indices"),
           "the frames at `indices` (any order, repeats allowed): uint8 array (k, height, width, 4)")
@@ -408,15 +417,23 @@ PYBIND11_MODULE(_tindrel, module) {
         return FrameIterator{self, 0};
       });
 
-  module.def("open", &openAnimation, py::arg("source"),
-             "Opens a GIF, APNG or animated WebP from a path (str or os.PathLike; names need not\n"
-             "be UTF-8), its bytes (bytes, bytearray or memoryview, in any strides) or a binary\n"
-             "file object (anything with read(), e.g. BytesIO or a file opened with 'rb'; it is\n"
-             "read whole). Returns an Animation; use it in a with block or close() it to let go\n"
-             "of the file. The format is told by the bytes, never the name.\n"
-             "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
-             "cannot be read or changed since, ValueError for bytes that are not a readable\n"
-             "animated GIF, PNG (APNG) or WebP (a still PNG or WebP picture is refused).");
+  module.def(
+      "_open",
+      [](const py::object& source, const py::object& kept) {
+        auto animation = py::cast(openAnimation(source));
+        animation.attr("_source") = kept;  // what it pickles as
+        return animation;
+      },
+      py::arg("source"), py::arg("kept"));
+  module.def(
+      "_format_of_first_bytes",
+      [](const py::bytes& bytes) {
+        const std::string_view view = bytes;
+        return std::string(tindrel::formatOfFirstBytes(
+            reinterpret_cast<const std::uint8_t*>(view.data()), view.size()));
+      },
+      py::arg("bytes"));
+  module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

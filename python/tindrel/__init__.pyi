@@ -7,7 +7,8 @@ import numpy.typing as npt
 __version__: str
 __all__ = ["Animation", "open", "split", "__version__"]
 
-_Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, IO[bytes]]
+_Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, npt.NDArray[np.uint8],
+                IO[bytes]]
 _Frames = Union[None, str, Sequence[int]]
 _Pixels = npt.NDArray[np.uint8]
 # A frame as frames.json lists it (docs/frames-json.md), without its file name.
@@ -53,9 +54,10 @@ class Animation:
 
 def open(source: _Source) -> Animation: ...
 def split(
-    path: Union[str, bytes, os.PathLike[str]],
+    source: _Source,
     out_dir: Union[str, bytes, os.PathLike[str]],
     frames: _Frames = None,
     name: str = "{i}.png",
     jobs: Optional[int] = None,
+    source_name: Optional[str] = None,
 ) -> dict: ...
