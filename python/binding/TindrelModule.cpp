@@ -309,6 +309,12 @@ std::string describe(const Animation& animation) {
   return text + (animation.closed() ? ", closed>" : ">");
 }
 
+// repr() cut to a line's part, for errors about a caller's value.
+std::string shortRepr(const py::handle& value) {
+  std::string text = py::repr(value).cast<std::string>();
+  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
 // Walks the frames in order, which is the cheap way through a GIF.
 struct FrameIterator {
   std::shared_ptr<Animation> animation;
@@ -337,7 +343,8 @@ PYBIND11_MODULE(_tindrel, module) {
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
-      "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
+      "the slice and gif[[i, j, ...]] those of the list (as frames()) as one array\n"
+      "(k, height, width, 4); iterating walks every frame in order.\n"
       "close() or a with block lets go of the file; frames read after it raise ValueError.\n"
       "It pickles as its source: one opened from a path opens the path again, one opened from\n"
       "bytes or a file object carries the bytes (so it goes to worker processes).")
@@ -388,6 +395,12 @@ PYBIND11_MODULE(_tindrel, module) {
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
       .def("__getitem__", &frame, py::arg("index"))
       .def("__getitem__", &sliced, py::arg("slice"))
+      .def("__getitem__", &frames, py::arg("indices"))
+      .def("__getitem__",
+           [](const Animation&, const py::object& key) -> py::object {
+             throw py::type_error("frames are picked by an int, a slice or a list of ints, not " +
+                                  shortRepr(key));
+           })
       .def("close", &Animation::close,
            "lets go of the file (its descriptor) and the decoded frames; frames read later "
            "raise ValueError. Closing twice is harmless")
@@ -434,6 +447,11 @@ PYBIND11_MODULE(_tindrel, module) {
       },
       py::arg("bytes"));
   module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
+  // A manifest's reason for a GIF cut short, from its record's sourceEndsAt.
+  module.def("_early_end_text", [](std::uint64_t byte, std::size_t frame, bool frameCut) {
+    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut},
+                                 frameCut ? frame + 1 : frame);
+  });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

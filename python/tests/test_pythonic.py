@@ -1,6 +1,7 @@
 """The module as Pillow and imageio users expect it: sources, closing, slicing, names, stubs."""
 
 import ast
+import re
 import importlib
 import json
 import io
@@ -164,3 +165,16 @@ def test_split_all_tasks_use_one_encoder_thread_and_the_driver_keeps_the_manifes
     assert [e["status"] for e in entries] == ["done"] * 5
     written = [json.loads(line) for line in manifest.read_text().splitlines()]
     assert sorted(written, key=lambda e: e["source"]) == sorted(entries, key=lambda e: e["source"])
+
+
+def test_a_list_of_indices_picks_frames_and_other_keys_are_refused_clearly(gif_path):
+    gif = tindrel.open(gif_path)
+    for key in ([3, 0, 3], (1, -1), np.array([2, 1])):
+        assert np.array_equal(gif[key], gif.frames(list(key)))
+    assert np.array_equal(gif[np.int64(2)], gif[2])
+    for key in (1.5, "0", None, [1.5], {0: 1}):
+        with pytest.raises(TypeError, match="an int, a slice or a list of ints, not " +
+                           re.escape(repr(key)[:20])):
+            gif[key]
+    with pytest.raises(IndexError):
+        gif[[0, 4]]
