@@ -103,7 +103,7 @@ def test_repr_says_what_the_gif_is(gif_path):
 
 def test_namespace_holds_only_the_api():
     public = {name for name in dir(tindrel) if not name.startswith("_")}
-    assert public <= {"Animation", "open", "split", "dask"}
+    assert public <= {"Animation", "FramesDataset", "open", "split", "dask"}
     dask = importlib.import_module("tindrel.dask")
     assert {n for n in dir(dask) if not n.startswith("_")} == {"split_all"}
 

@@ -5,13 +5,14 @@
         every = gif[:]                       # (frames, height, width, 4)
     record = tindrel.split("cat.gif", "frames/")   # PNG files + frames.json, as a dict
 
+tindrel.FramesDataset gives clips of frames to a training loop (a PyTorch DataLoader takes it);
 tindrel.dask.split_all splits many GIFs on a dask.distributed cluster.
 """
 
 from . import _sources
 from ._tindrel import Animation, __version__
 
-__all__ = ["Animation", "open", "split", "__version__"]
+__all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
 
 
 def open(source):
@@ -92,3 +93,6 @@ def _jobs(jobs):
     if int(jobs) < 1:
         raise ValueError("jobs must be at least 1 (or None: one per core)")
     return int(jobs)
+
+
+from ._dataset import FramesDataset  # noqa: E402 (it opens clips with open() above)

@@ -1,11 +1,11 @@
 import os
-from typing import IO, Iterator, Literal, Optional, Sequence, Union, overload
+from typing import IO, Iterable, Iterator, Literal, Optional, Sequence, Union, overload
 
 import numpy as np
 import numpy.typing as npt
 
 __version__: str
-__all__ = ["Animation", "open", "split", "__version__"]
+__all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
 
 _Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, npt.NDArray[np.uint8],
                 IO[bytes]]
@@ -53,6 +53,27 @@ class Animation:
     def close(self) -> None: ...
     def __enter__(self) -> "Animation": ...
     def __exit__(self, *args: object) -> Literal[False]: ...
+
+class FramesDataset:
+    paths: list[_Source]
+    frames: int
+    sample: Literal["uniform", "random", "all"]
+    size: Optional[tuple[int, int]]
+    seed: int
+    epoch: int
+    def __init__(
+        self,
+        paths: Iterable[_Source],
+        frames: int = 8,
+        sample: Literal["uniform", "random", "all"] = "uniform",
+        size: Optional[tuple[int, int]] = None,
+        background: Optional[tuple[int, int, int]] = None,
+        seed: int = 0,
+    ) -> None: ...
+    def __len__(self) -> int: ...
+    def __getitem__(self, index: int) -> tuple[_Pixels, npt.NDArray[np.int64]]: ...
+    def set_epoch(self, epoch: int) -> None: ...
+    def indices(self, index: int, count: int) -> list[int]: ...
 
 def open(source: _Source) -> Animation: ...
 def split(
