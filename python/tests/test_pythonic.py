@@ -119,6 +119,9 @@ def test_stubs_list_what_the_module_has():
             if not name.startswith("_") or name in ("__len__", "__getitem__", "__iter__",
                                                     "__enter__", "__exit__")}
     assert stubbed == real
+    stubbed = {node.name for node in classes["FramesDataset"].body
+               if isinstance(node, ast.FunctionDef) and not node.name.startswith("_")}
+    assert stubbed == {name for name in dir(tindrel.FramesDataset) if not name.startswith("_")}
     dask_stubs = ast.parse((PACKAGE / "dask.pyi").read_text())
     assert {node.name for node in dask_stubs.body if isinstance(node, ast.FunctionDef)} == {
         "split_all"}
