@@ -15,6 +15,9 @@ Animation::Animation(FrameImage image)
       loopCount_(image_.loopCount()),
       endsEarly_(image_.endsEarly()) {
   image_.preferRgba();  // frames only ever leave as RGBA
+  // Python's callers run processes (or threads, the GIL released) for parallel work and count
+  // CPU: the second thread's hand-offs cost more of it than they save of the wait.
+  image_.decodeOnCallingThread();
   for (std::size_t i = 0; i < frameCount_; ++i) {
     delaysMs_.push_back(image_.frameDelayMs(i));
     playedDelaysMs_.push_back(image_.frameDelayCentiseconds(i) <= 1 ? 100 : delaysMs_.back());

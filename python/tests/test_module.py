@@ -180,3 +180,14 @@ def test_file_names_that_are_not_utf8_are_kept(tmp_path):
         assert entry["status"] == "done", entry
         assert os.fsencode(entry["source"]) == raw
         assert os.path.isdir(os.fsencode(entry["folder"]))
+
+
+def test_frames_are_decoded_on_the_calling_thread():
+    # A process of a data loader counts CPU: a decode-ahead thread's hand-offs cost more of it
+    # than the wait they save (bench/README.md), so no thread of the module's own is started.
+    threads = len(os.listdir("/proc/self/task"))
+    with tindrel.open(pattern_gif(4, 40, width=64, height=64)) as animation:
+        for _ in animation:
+            pass
+        animation[10]
+        assert len(os.listdir("/proc/self/task")) == threads
