@@ -128,7 +128,10 @@ def test_stubs_list_what_the_module_has():
 
 
 def test_help_shows_docstrings():
-    for thing in (tindrel, tindrel.open, tindrel.split, tindrel.Animation, tindrel.Animation.close):
+    for thing in (tindrel, tindrel.open, tindrel.split, tindrel.Animation, tindrel.Animation.close,
+                  tindrel.Animation.info, tindrel.Animation.frame_info, tindrel.Animation.timestamps,
+                  tindrel.Animation.format, tindrel.FramesDataset,
+                  tindrel.FramesDataset.set_epoch, tindrel.FramesDataset.indices):
         assert thing.__doc__ and len(thing.__doc__) > 20, thing
 
 
