@@ -192,19 +192,41 @@ py::list frameRecords(const Animation& animation, const std::vector<std::size_t>
   return records;
 }
 
-// Frame `index`'s record: composes it and the frame before it (for changedPixels).
-py::object frameInfo(const Animation& animation, py::ssize_t index) {
+// Copies of the kept records, so a caller that changes one changes nothing here.
+py::list copiesOf(const py::list& records) {
+  py::list copies;
+  for (const py::handle record : records)
+    copies.append(record.attr("copy")());
+  return copies;
+}
+
+// Frame `index`'s record: composes it and the frame before it (for changedPixels), unless
+// frame_info was asked for before.
+py::object frameInfo(const py::object& self, py::ssize_t index) {
+  const auto& animation = self.cast<const Animation&>();
+  if (animation.closed())
+    raiseClosed();
   const std::size_t at = frameIndex(animation, index);
+  if (py::hasattr(self, "_frame_records"))
+    return self.attr("_frame_records")[py::int_(at)].attr("copy")();
   const py::list records = frameRecords(
       animation, at ? std::vector<std::size_t>{at - 1, at} : std::vector<std::size_t>{0});
   return records[records.size() - 1];
 }
 
-py::list allFrameInfo(const Animation& animation) {
-  std::vector<std::size_t> every(animation.frameCount());
-  for (std::size_t i = 0; i < every.size(); ++i)
-    every[i] = i;
-  return frameRecords(animation, every);
+// Every frame's record, made in one walk the first time and kept (the file does not change
+// under an Animation: a changed file raises instead).
+py::list allFrameInfo(const py::object& self) {
+  const auto& animation = self.cast<const Animation&>();
+  if (animation.closed())
+    raiseClosed();
+  if (!py::hasattr(self, "_frame_records")) {
+    std::vector<std::size_t> every(animation.frameCount());
+    for (std::size_t i = 0; i < every.size(); ++i)
+      every[i] = i;
+    self.attr("_frame_records") = frameRecords(animation, every);
+  }
+  return copiesOf(self.attr("_frame_records"));
 }
 
 // When each frame comes on screen as a browser plays it, in seconds from the first.
@@ -372,8 +394,8 @@ PYBIND11_MODULE(_tindrel, module) {
            "hash of its pixels) and changedPixels (pixels that differ from the frame before).\n"
            "Composes the frame and the one before it")
       .def_property_readonly("frame_info", &allFrameInfo,
-                             "every frame's record, as info(i) gives it: composes every frame, "
-                             "in one walk")
+                             "every frame's record, as info(i) gives it: composes every frame in "
+                             "one walk the first time, then kept")
       .def_property_readonly("loop_count", &Animation::loopCount,
                              "0 = loops forever, None = the file does not say (plays once)")
       .def_property_readonly(

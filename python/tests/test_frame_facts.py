@@ -17,23 +17,27 @@ from gifmaker import gif
 def test_frame_records_are_those_of_frames_json(corpus, tmp_path, name, format):
     source = corpus / name
     record = tindrel.split(source, tmp_path)
+    expected = [{k: v for k, v in f.items() if k != "file"} for f in record["frames"]]
     with tindrel.open(source) as animation:
-        expected = [{k: v for k, v in f.items() if k != "file"} for f in record["frames"]]
-        assert animation.frame_info == expected
         # One frame asked alone, last to first, gives the same as the walk.
         for i in reversed(range(len(animation))):
             assert animation.info(i) == expected[i]
-        assert animation.info(-1) == expected[-1]
+        assert animation.frame_info == expected
+        # Kept after the walk; what a caller does to a record changes nothing.
+        animation.frame_info[0]["delayMs"] = -1
+        animation.info(-1)["index"] = -1
+        assert animation.frame_info == expected and animation.info(-1) == expected[-1]
         assert animation.format == record["source"]["format"] == format
         assert animation.size == (record["width"], record["height"])
         assert animation.frame_count == len(animation) == record["frameCount"]
         ends = record.get("sourceEndsAt")
         assert animation.ends_early == (ends and {"byte": ends["byte"], "frame": ends["frame"],
                                                   "frame_cut": ends["frameCut"]})
-    with pytest.raises(IndexError):
-        animation.info(len(expected))
-    with pytest.raises(ValueError, match="closed"):
-        animation.info(0)
+        with pytest.raises(IndexError):
+            animation.info(len(expected))
+    for closed in (lambda: animation.info(0), lambda: animation.frame_info):
+        with pytest.raises(ValueError, match="closed"):
+            closed()
 
 
 def test_timestamps_follow_the_played_delays():
