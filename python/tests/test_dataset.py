@@ -88,3 +88,13 @@ def test_a_dataloader_with_spawned_workers_takes_it(clips):
         expected = dataset[i]
         assert np.array_equal(pixels.numpy(), expected[0])
         assert np.array_equal(delays.numpy(), expected[1])
+
+
+def test_every_kind_of_source_serves_every_epoch(clips):
+    import io
+
+    data = clips[1].read_bytes()
+    dataset = tindrel.FramesDataset([clips[1], str(clips[1]), data, io.BytesIO(data)], frames=3)
+    first = [dataset[i][0] for i in range(4)]
+    for i in range(4):  # a file object read once still serves the next epoch
+        assert np.array_equal(dataset[i][0], first[0]) and np.array_equal(first[i], first[0])

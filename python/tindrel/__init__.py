@@ -9,6 +9,8 @@ tindrel.FramesDataset gives clips of frames to a training loop (a PyTorch DataLo
 tindrel.dask.split_all splits many GIFs on a dask.distributed cluster.
 """
 
+import os as _os
+
 from . import _sources
 from ._tindrel import Animation, __version__
 
@@ -28,7 +30,8 @@ def open(source):
     from ._tindrel import _open
 
     path, data = _sources.read(source)
-    return _open(path, path) if data is None else _open(data, data)
+    # What it pickles as: a path as str, since bytes would be taken for the file's own.
+    return _open(path, _os.fsdecode(path)) if data is None else _open(data, data)
 
 
 def _frame_list(frames):

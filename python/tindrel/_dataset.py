@@ -2,6 +2,7 @@
 
 import numpy as np
 
+from . import _sources
 from . import open as _open
 
 SAMPLES = ("uniform", "random", "all")
@@ -14,7 +15,7 @@ class FramesDataset:
     its start to the next picked frame's; the last one's own played delay).
 
     paths: anything tindrel.open() takes, one per item (paths pickle small for worker
-        processes).
+        processes; a file object is read whole here, since every item reads its source again).
     frames: T, the frames per item for "uniform" and "random".
     sample: "uniform" (T frames evenly spaced from the first to the last), "random" (T frames
         drawn without repeats, in order; with repeats when the clip has fewer) or "all" (every
@@ -37,7 +38,7 @@ class FramesDataset:
             raise ValueError("size is (height, width), both at least 1")
         if background is not None and len(background) != 3:
             raise ValueError("background is (r, g, b)")
-        self.paths = list(paths)
+        self.paths = [_sources.read(p)[1] if hasattr(p, "read") else p for p in paths]
         self.frames = int(frames)
         self.sample = sample
         self.size = None if size is None else (int(size[0]), int(size[1]))
