@@ -4,7 +4,6 @@ frame, bounded reads of file objects and Python's own errors for folders."""
 import errno
 import io
 import struct
-import time
 
 import numpy as np
 import pytest
@@ -92,10 +91,11 @@ def test_a_folder_is_an_is_a_directory_error(tmp_path):
         assert raised.value.errno == errno.EISDIR and raised.value.filename == str(folder)
 
 
-class EndlessGif(io.RawIOBase):
-    """A stream that starts as a GIF and never ends, noting what each read asked for."""
+class Endless(io.RawIOBase):
+    """A stream that starts with `head` and never ends, noting what each read asked for."""
 
-    def __init__(self):
+    def __init__(self, head):
+        self.head = head
         self.asked = []
 
     def readable(self):
@@ -103,20 +103,23 @@ class EndlessGif(io.RawIOBase):
 
     def read(self, size=-1):
         self.asked.append(size)
-        return (b"GIF89a" + bytes(max(size, 1) - 6)) if len(self.asked) == 1 else bytes(size)
+        piece = bytes(max(size, len(self.head)))
+        return self.head + piece[len(self.head):] if len(self.asked) == 1 else piece
 
 
-def test_file_objects_are_read_in_bounded_pieces_under_the_size_limit(monkeypatch):
+def test_file_objects_are_read_in_bounded_pieces_under_the_size_limit(monkeypatch, tmp_path):
     from tindrel import _sources
 
     monkeypatch.setattr(_sources, "MAX_BYTES", 5 << 20)
-    endless = EndlessGif()
+    endless = Endless(b"GIF89a")
     with pytest.raises(ValueError, match="file too large"):
         tindrel.open(endless)
     assert all(0 < size <= _sources.PIECE_BYTES for size in endless.asked)
     assert sum(endless.asked) <= (5 << 20) + 1
     # A stream that is no image at all is refused at its first piece.
-    start = time.process_time()
-    with open("/dev/zero", "rb") as zeros, pytest.raises(ValueError, match="not a GIF"):
+    zeros = Endless(b"")
+    with pytest.raises(ValueError, match="not a GIF"):
         tindrel.open(zeros)
-    assert time.process_time() - start < 1
+    assert len(zeros.asked) == 1
+    with open("/dev/zero", "rb") as device, pytest.raises(ValueError, match="not a GIF"):
+        tindrel.split(device, tmp_path)
