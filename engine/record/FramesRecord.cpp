@@ -31,7 +31,9 @@ std::string member(const char* name, std::int64_t value) {
   return member(name, std::to_string(value));
 }
 
-std::string frameText(const FramesRecordFrame& frame) {
+}  // namespace
+
+std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
@@ -43,6 +45,8 @@ std::string frameText(const FramesRecordFrame& frame) {
                               : "") +
          "}";
 }
+
+namespace {
 
 // frames.json a piece at a time: the head, the frames about 64 KiB at once, the end.
 class RecordPieces {
@@ -56,7 +60,7 @@ class RecordPieces {
       appendHead(text);
     }
     while (next_ < frames_.count && text.size() < kPieceBytes) {
-      text += (next_ ? ",\n    " : "\n    ") + frameText(frames_.frameAt(next_));
+      text += (next_ ? ",\n    " : "\n    ") + framesRecordFrameText(frames_.frameAt(next_));
       ++next_;
     }
     if (next_ < frames_.count)

@@ -32,4 +32,15 @@ Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::s
   return Result::success();
 }
 
+std::string frameRecordsLineOf(const ImageFile& file, const std::vector<std::size_t>& indices) {
+  FramesRecord record;
+  for (std::size_t index : indices)
+    record.frames.push_back(frameOfSplit(file, index));
+  addPixelHashes(file, &record);
+  std::string line = "[";
+  for (const FramesRecordFrame& frame : record.frames)
+    line += (line.size() > 1 ? ", " : "") + framesRecordFrameText(frame);
+  return line + "]";
+}
+
 }  // namespace tindrel

@@ -1,5 +1,5 @@
-"""tindrel.open() on animated PNG and WebP: the browser's frames, timing in milliseconds, and a
-clear refusal of still pictures and unknown formats."""
+"""tindrel.open() on animated PNG and WebP: the browser's frames, timing in milliseconds, still
+pictures as one frame and a clear refusal of unknown formats."""
 import json
 
 import numpy as np
@@ -29,9 +29,10 @@ def test_frames_and_delays_equal_the_browsers(corpus, name):
                 assert np.array_equal(animation[i], want), f"{name} frame {i}"
 
 
-def test_still_picture_and_unknown_format_are_refused_clearly(corpus):
-    still_png = (corpus / "anim/expected/p03.png/0.png").read_bytes()
-    with pytest.raises(ValueError, match="still PNG image, not an animation"):
-        tindrel.open(still_png)
+def test_still_picture_opens_as_one_frame_and_unknown_format_is_refused_clearly(corpus):
+    still_png = corpus / "anim/expected/p03.png/0.png"
+    with tindrel.open(still_png.read_bytes()) as still:
+        assert (len(still), still.format, still.delays_ms) == (1, "png", [0])
+        assert np.array_equal(still[0], read_png(still_png))
     with pytest.raises(ValueError, match="not a GIF file"):
         tindrel.open(b"BM" + bytes(64))
