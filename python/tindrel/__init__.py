@@ -32,7 +32,7 @@ def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
         {n:04} the same counting from 1.
-    jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
+    jobs: encoder threads (None: one per CPU the process may use; give 1 inside a task that runs beside others).
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
     """
     import io
@@ -50,5 +50,5 @@ def _jobs(jobs):
     if jobs is None:
         return 0
     if int(jobs) < 1:
-        raise ValueError("jobs must be at least 1 (or None: one per core)")
+        raise ValueError("jobs must be at least 1 (or None: one per usable CPU)")
     return int(jobs)
