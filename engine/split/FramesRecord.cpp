@@ -236,6 +236,8 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.sourceName = sourceName;
   if (file.format() == AnimFormat::WebP)
     record.sourceFormat = "webp";
+  else if (file.format() == AnimFormat::Avif)
+    record.sourceFormat = "avif";
   else
     record.sourceFormat = file.animated() ? "apng" : "png";
   record.sourceBytes = file.bytes().size();

@@ -118,7 +118,10 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
   }
   // A module for animations: a still picture is most likely the wrong file.
   if (!image.animated()) {
-    const char* kind = image.format() == FrameImage::Format::WebP ? "WebP" : "PNG";
+    const FrameImage::Format format = image.format();
+    const char* kind = format == FrameImage::Format::WebP   ? "WebP"
+                       : format == FrameImage::Format::Avif ? "AVIF"
+                                                            : "PNG";
     raise(Result::failure(ErrorKind::NotAnImage,
                           std::string("a still ") + kind + " image, not an animation (one frame)"));
   }

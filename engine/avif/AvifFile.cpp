@@ -1,0 +1,144 @@
+#include "engine/avif/AvifFile.h"
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/avif/AvifPixels.h"
+#include "engine/io/Limits.h"
+
+namespace tindrel {
+namespace {
+
+// What libavif says went wrong, for a person.
+std::string why(const avifDecoder& decoder, avifResult result) {
+  std::string text = avifResultToString(result);
+  if (decoder.diag.error[0] != '\0')
+    text += std::string(" (") + decoder.diag.error + ")";
+  return text;
+}
+
+// Whole milliseconds, rounded down, as the browser reports a frame's duration.
+std::uint32_t delayMs(std::uint64_t durationInTimescales, std::uint64_t timescale) {
+  if (timescale == 0)
+    return 0;
+  const std::uint64_t ms =
+      durationInTimescales / timescale * 1000 + durationInTimescales % timescale * 1000 / timescale;
+  return ms > 0xffffffffu ? 0xffffffffu : std::uint32_t(ms);
+}
+
+}  // namespace
+
+void AvifFile::DecoderFree::operator()(avifDecoder* decoder) const {
+  avifDecoderDestroy(decoder);
+}
+
+Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
+  out.reset();
+  std::shared_ptr<AvifFile> file(new AvifFile());
+  file->bytes_ = std::move(bytes);
+  file->decoder_.reset(avifDecoderCreate());
+  if (!file->decoder_)
+    return Result::failure(ErrorKind::TooLarge, "out of memory for an AVIF decoder");
+  avifDecoder& decoder = *file->decoder_;
+  decoder.maxThreads = 1;  // splits decode several files at once, one thread each
+  decoder.ignoreExif = AVIF_TRUE;
+  decoder.ignoreXMP = AVIF_TRUE;
+  // Browsers show files that miss boxes a strict reader wants (pixi, clap rules).
+  decoder.strictFlags = AVIF_STRICT_DISABLED;
+  // A frame takes at least one byte of the file: more frames than bytes is a bomb.
+  decoder.imageCountLimit =
+      std::uint32_t(std::min<std::size_t>(file->bytes_.size() + 1, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
+  if (avifDecoderSetIOMemory(&decoder, file->bytes_.data(), file->bytes_.size()) != AVIF_RESULT_OK)
+    return Result::failure(ErrorKind::NotAnImage, "not an AVIF file");
+  const avifResult parsed = avifDecoderParse(&decoder);
+  if (parsed != AVIF_RESULT_OK) {
+    const bool tooLarge = std::strstr(decoder.diag.error, "limit") != nullptr;
+    return Result::failure(
+        tooLarge ? ErrorKind::TooLarge : ErrorKind::NotAnImage,
+        tooLarge ? "image too large" : "AVIF file not readable: " + why(decoder, parsed));
+  }
+  file->width_ = decoder.image->width;
+  file->height_ = decoder.image->height;
+  if (file->width_ == 0 || file->height_ == 0)
+    return Result::failure(ErrorKind::NotAnImage, "AVIF file with an empty canvas");
+  if (std::uint64_t(file->width_) * file->height_ > kMaxCanvasPixels)
+    return Result::failure(ErrorKind::TooLarge, "image too large");
+  const std::size_t count = decoder.imageCount > 0 ? std::size_t(decoder.imageCount) : 0;
+
+  // Frames whose data lies past the end of the file are cut off; every other frame is decoded
+  // once here, so damaged AV1 data ends the animation before it with a reason, as a cut does.
+  std::string damage;
+  std::size_t whole = 0;
+  for (; whole < count; ++whole) {
+    avifExtent extent;
+    if (avifDecoderNthImageMaxExtent(&decoder, std::uint32_t(whole), &extent) != AVIF_RESULT_OK ||
+        extent.offset + extent.size > file->bytes_.size()) {
+      damage = "the file is cut inside frame " + std::to_string(whole + 1);
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < whole; ++i) {
+    const avifResult decoded = avifDecoderNextImage(&decoder);
+    if (decoded != AVIF_RESULT_OK) {
+      damage = "frame " + std::to_string(i + 1) + " does not decode: " + why(decoder, decoded);
+      whole = i;
+      break;
+    }
+    if (decoder.image->width != file->width_ || decoder.image->height != file->height_) {
+      damage = "frame " + std::to_string(i + 1) + " is not the size of the image";
+      whole = i;
+      break;
+    }
+    AnimFrameInfo info;
+    info.width = file->width_;
+    info.height = file->height_;
+    info.delayMs = delayMs(decoder.imageTiming.durationInTimescales, decoder.timescale);
+    file->frames_.push_back(info);
+  }
+  if (file->frames_.empty())
+    return Result::failure(ErrorKind::NotAnImage, "AVIF file with no frame to show" +
+                                                      (damage.empty() ? "" : ": " + damage));
+  // The browser shows a sequence of one frame as a still image. Debian's libavif reads no edit
+  // list, so no repetition count: the browser plays such sequences forever.
+  file->animated_ = count > 1;
+  if (file->animated_)
+    file->loopCount_ = 0;
+  else
+    file->frames_[0].delayMs = 0;
+  file->endsEarly_ = damage;
+  out = std::move(file);
+  return Result::success();
+}
+
+bool AvifFile::seek(std::size_t index) const {
+  if (decoder_->imageIndex >= 0 && std::size_t(decoder_->imageIndex) + 1 == index)
+    return avifDecoderNextImage(decoder_.get()) == AVIF_RESULT_OK;
+  if (decoder_->imageIndex >= 0 && std::size_t(decoder_->imageIndex) == index)
+    return true;
+  return avifDecoderNthImage(decoder_.get(), std::uint32_t(index)) == AVIF_RESULT_OK;
+}
+
+void AvifFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const {
+  rowsDecoded = 0;
+  const std::lock_guard<std::mutex> held(lock_);
+  if (seek(index) && decoder_->image->width == width_ && decoder_->image->height == height_ &&
+      browserRgba(*decoder_->image, out))
+    rowsDecoded = height_;
+  if (rowsDecoded == 0) {
+    out.width = width_;
+    out.height = height_;
+    out.pixels.assign(std::size_t(width_) * height_ * 4, 0);
+  }
+}
+
+void AvifFile::blendRow(std::size_t index,
+                        std::uint32_t,
+                        std::uint8_t* dst,
+                        const std::uint8_t* src) const {
+  std::memcpy(dst, src, std::size_t(frames_[index].width) * 4);
+}
+
+}  // namespace tindrel
