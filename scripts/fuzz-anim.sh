@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 dir=${TINDREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
-seeds_from=${TINDREL_CORPUS_DIR:-"$root/../shared/corpus"}/anim
+seeds_from=${TINDREL_CORPUS_DIR:-"$root/tests/corpus"}/anim
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINDREL_FUZZ=ON -DTINDREL_BUILD_GUI=OFF -DTINDREL_BUILD_TESTS=OFF -DTINDREL_BUILD_BENCH=OFF \
