@@ -16,7 +16,8 @@ ALLOWED = {
     "anim": {"include", "base", "io"},
     "apng": {"include", "base", "io", "anim"},
     "webp": {"include", "base", "io", "anim"},
-    "input": {"include", "base", "io", "anim", "apng", "webp", "gif"},
+    "avif": {"include", "base", "io", "anim"},
+    "input": {"include", "base", "io", "anim", "apng", "webp", "avif", "gif"},
     "compose": {"include", "base", "io", "gif", "anim", "input"},
     "split": {"include", "base", "io", "gif", "png", "anim", "input", "compose"},
 }
