@@ -85,7 +85,7 @@ Result ImageFile::sourceState() const {
   return gif_ ? gif_->source().checkUnchanged() : Result::success();
 }
 
-bool isPngOrWebpFile(const std::string& path) {
+bool isPngWebpOrAvifFile(const std::string& path) {
   return isPngOrWebp(sniffFile(path));
 }
 

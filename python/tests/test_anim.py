@@ -1,4 +1,4 @@
-"""tindrel.open() on animated PNG and WebP: the browser's frames, timing in milliseconds, and a
+"""tindrel.open() on animated PNG, WebP and AVIF: the browser's frames, timing in milliseconds, and a
 clear refusal of still pictures and unknown formats."""
 import json
 
@@ -14,6 +14,8 @@ from pngread import read_png
     "encoded/muybridge-ffmpeg.png",
     "generated/w02.webp",
     "encoded/muybridge-lossy.webp",
+    "avif/f00-422-8b-l-ap.avif",
+    "avif/f21-444-10b-f-a.avif",
 ])
 def test_frames_and_delays_equal_the_browsers(corpus, name):
     source = corpus / "anim" / name
@@ -33,5 +35,7 @@ def test_still_picture_and_unknown_format_are_refused_clearly(corpus):
     still_png = (corpus / "anim/expected/p03.png/0.png").read_bytes()
     with pytest.raises(ValueError, match="still PNG image, not an animation"):
         tindrel.open(still_png)
+    with pytest.raises(ValueError, match="still AVIF image, not an animation"):
+        tindrel.open(corpus / "anim/avif/f08-420-12b-l.avif")
     with pytest.raises(ValueError, match="not a GIF file"):
         tindrel.open(b"BM" + bytes(64))
