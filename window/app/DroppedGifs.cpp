@@ -48,12 +48,14 @@ DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse) {
     if (!url.isLocalFile())
       continue;
     const QFileInfo entry(url.toLocalFile());
-    if (entry.isDir())
+    if (!entry.exists())
+      dropped.missing.append(entry.absoluteFilePath());
+    else if (entry.isDir())
       dropped.gifs += gifsInFolder(entry.absoluteFilePath(), recurse);
     else if (isGifName(entry.fileName()) || isPngWebpOrAvif(entry.absoluteFilePath()))
       dropped.gifs.append(entry.absoluteFilePath());
     else
-      ++dropped.ignoredFiles;
+      dropped.ignored.append(entry.absoluteFilePath());
   }
   return dropped;
 }

@@ -143,7 +143,10 @@ void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
 bool TForm1::closedAfterWork() {
   if (!std::exchange(closeWhenWorkEnds_, false))
     return false;
-  close();
+  if (quitAfterWork_)
+    std::exchange(quitAfterWork_, {})();
+  else
+    close();
   return true;
 }
 
@@ -176,6 +179,16 @@ void TForm1::Button8Click() {
   if (askAboutRunningWork(QStringLiteral("Cancel Split?")))
     work_.cancel();  // the frames in flight still finish
   showHeldEndMessage();
+}
+
+void TForm1::stopWorkThen(std::function<void()> quit) {
+  if (!work_.busy()) {
+    quit();
+    return;
+  }
+  quitAfterWork_ = std::move(quit);
+  closeWhenWorkEnds_ = true;
+  work_.cancel();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
