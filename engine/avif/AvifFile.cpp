@@ -29,6 +29,20 @@ std::uint32_t delayMs(std::uint64_t durationInTimescales, std::uint64_t timescal
   return ms > 0xffffffffu ? 0xffffffffu : std::uint32_t(ms);
 }
 
+// libavif's reads from the held bytes: what the file has of the range asked for.
+avifResult readBytes(avifIO* io,
+                     std::uint32_t readFlags,
+                     std::uint64_t offset,
+                     std::size_t size,
+                     avifROData* out) {
+  const std::vector<std::uint8_t>& bytes = static_cast<const AnimFile*>(io->data)->bytes();
+  if (readFlags != 0 || offset > bytes.size())
+    return AVIF_RESULT_IO_ERROR;
+  out->data = bytes.data() + offset;
+  out->size = std::size_t(std::min<std::uint64_t>(size, bytes.size() - offset));
+  return AVIF_RESULT_OK;
+}
+
 }  // namespace
 
 void AvifFile::DecoderFree::operator()(avifDecoder* decoder) const {
@@ -51,14 +65,26 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   // A frame takes at least one byte of the file: more frames than bytes is a bomb.
   decoder.imageCountLimit =
       std::uint32_t(std::min<std::size_t>(file->bytes_.size() + 1, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
-  if (avifDecoderSetIOMemory(&decoder, file->bytes_.data(), file->bytes_.size()) != AVIF_RESULT_OK)
-    return Result::failure(ErrorKind::NotAnImage, "not an AVIF file");
+  avifIO* io = static_cast<avifIO*>(avifAlloc(sizeof(avifIO)));  // the decoder frees it
+  if (!io)
+    return Result::failure(ErrorKind::TooLarge, "out of memory for an AVIF decoder");
+  *io = avifIO{};
+  io->destroy = [](avifIO* self) { avifFree(self); };
+  io->read = readBytes;
+  io->persistent = AVIF_TRUE;
+  io->data = file.get();
+  // No size hint: libavif would refuse a file whose media box runs past the end, where the
+  // frames before the cut are whole.
+  avifDecoderSetIO(&decoder, io);
   const avifResult parsed = avifDecoderParse(&decoder);
   if (parsed != AVIF_RESULT_OK) {
-    const bool tooLarge = std::strstr(decoder.diag.error, "limit") != nullptr;
-    return Result::failure(
-        tooLarge ? ErrorKind::TooLarge : ErrorKind::NotAnImage,
-        tooLarge ? "image too large" : "AVIF file not readable: " + why(decoder, parsed));
+    const char* error = decoder.diag.error;
+    if (std::strstr(error, "imageCountLimit") != nullptr)
+      return Result::failure(ErrorKind::TooLarge, "too many frames for the file's size");
+    if (std::strstr(error, "too large") != nullptr || std::strstr(error, "limit") != nullptr)
+      return Result::failure(ErrorKind::TooLarge, "image too large");
+    return Result::failure(ErrorKind::NotAnImage,
+                           "AVIF file not readable: " + why(decoder, parsed));
   }
   file->width_ = decoder.image->width;
   file->height_ = decoder.image->height;

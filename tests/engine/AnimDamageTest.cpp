@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/input/StillHeader.h"
+#include "support/ComposeAll.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/ImageFile.h"
@@ -138,15 +140,6 @@ const std::vector<Frame> kThreeFrames = {{0, 0, 6, 4, 0, 0, 10},
                                          {1, 1, 3, 2, 1, 0, 100},
                                          {2, 0, 4, 4, 0, 1, 200}};
 
-// Every frame composed, first to last.
-std::vector<RgbaImage> composeAll(const std::shared_ptr<const AnimFile>& file) {
-  AnimCursor cursor(file);
-  std::vector<RgbaImage> frames;
-  for (std::size_t i = 0; i < file->frameCount(); ++i)
-    frames.push_back(cursor.compose(i));
-  return frames;
-}
-
 Bytes corpusBytes(const std::string& name) {
   std::ifstream in(std::filesystem::path(test::corpusDir()) / "anim" / name, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -190,7 +183,7 @@ TEST(AnimInput, BuiltApngComposesTimesAndLoops) {
   EXPECT_TRUE(file->animated());
   EXPECT_EQ(file->frameDelayMs(1), 100u);
   EXPECT_EQ(file->loopCount(), std::optional<std::uint32_t>(2));  // three plays: two repeats
-  const std::vector<RgbaImage> frames = composeAll(file);
+  const std::vector<RgbaImage> frames = test::composeAll(file);
   // Frame 1 painted (1,1); its disposal cleared it before frame 2, which does not cover it.
   EXPECT_EQ(frames[1].row(1)[4], 100);
   EXPECT_EQ(frames[2].row(1)[4 + 3], 0);
@@ -318,7 +311,7 @@ TEST_P(ApngFault, KeepsTheFramesBeforeTheDamage) {
   ASSERT_TRUE(opened) << opened.reason();
   EXPECT_EQ(damaged->frameCount(), c.frames);
   EXPECT_EQ(damaged->endsEarly().empty(), !c.endsEarly) << damaged->endsEarly();
-  const std::vector<RgbaImage> want = composeAll(whole), got = composeAll(damaged);
+  const std::vector<RgbaImage> want = test::composeAll(whole), got = test::composeAll(damaged);
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
 }
@@ -430,7 +423,7 @@ TEST(AnimInput, ApngAsTheBrowserShowsIt) {
     ASSERT_TRUE(openAnimation(buildApng(6, 4, c.shown), plain));
     ASSERT_EQ(file->frameCount(), plain->frameCount());
     EXPECT_EQ(file->animated(), plain->animated());
-    const std::vector<RgbaImage> got = composeAll(file), want = composeAll(plain);
+    const std::vector<RgbaImage> got = test::composeAll(file), want = test::composeAll(plain);
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
     test::TempDir dir;
@@ -543,7 +536,7 @@ TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
   ASSERT_FALSE(bytes.empty());
   std::shared_ptr<const AnimFile> whole;
   ASSERT_TRUE(openAnimation(bytes, whole));
-  const std::vector<RgbaImage> want = composeAll(whole);
+  const std::vector<RgbaImage> want = test::composeAll(whole);
   std::size_t lastCount = 0;
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     std::shared_ptr<const AnimFile> cut;
@@ -565,7 +558,10 @@ TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
 }
 
 std::string cutName(const testing::TestParamInfo<const char*>& param) {
-  return std::filesystem::path(param.param).stem().string();
+  std::string name = std::filesystem::path(param.param).stem().string();
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '-'; }, '_');
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus,
@@ -573,7 +569,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus,
                          testing::Values("generated/p05.png",
                                          "generated/q11.png",
                                          "generated/v01.webp",
-                                         "generated/w05.webp"),
+                                         "generated/w05.webp",
+                                         "avif/f13-420-8b-f.avif",
+                                         "avif/f08-420-12b-l.avif"),
                          cutName);
 
 TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
@@ -583,7 +581,7 @@ TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
   frames.push_back({1, 1, 2, 2, 0, 1, 60});
   std::shared_ptr<const AnimFile> file;
   ASSERT_TRUE(openAnimation(buildApng(6, 4, frames), file));
-  const std::vector<RgbaImage> want = composeAll(file);
+  const std::vector<RgbaImage> want = test::composeAll(file);
   AnimCursor cursor(file);
   EXPECT_EQ(cursor.keyFrameFor(3), 2u);
   EXPECT_EQ(cursor.compose(3).pixels, want[3].pixels);
