@@ -62,6 +62,8 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   decoder.ignoreXMP = AVIF_TRUE;
   // Browsers show files that miss boxes a strict reader wants (pixi, clap rules).
   decoder.strictFlags = AVIF_STRICT_DISABLED;
+  // dav1d refuses frames over the canvas limit too (an AV1 frame may claim more than ispe).
+  decoder.imageSizeLimit = std::uint32_t(kMaxCanvasPixels);
   // A frame takes at least one byte of the file: more frames than bytes is a bomb.
   decoder.imageCountLimit =
       std::uint32_t(std::min<std::size_t>(file->bytes_.size() + 1, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
