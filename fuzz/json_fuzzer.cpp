@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/Json.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/json/Json.h"
+#include "engine/record/FramesRecord.h"
 
 namespace {
 

@@ -9,10 +9,12 @@ packages=(
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
-  dpkg-dev file help2man lintian
+  python3-torch python3-mypy
+  dpkg-dev file help2man lintian appstream desktop-file-utils
 )
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
-  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil libavif-bin)
+  packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil
+             python3-imageio python3-av libavif-bin)
 fi
 missing=()
 for p in "${packages[@]}"; do

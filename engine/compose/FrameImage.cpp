@@ -148,6 +148,11 @@ const RgbaImage& FrameImage::activeFrame() const {
   return cursor_ ? cursor_->rgba() : emptyPicture();
 }
 
+void FrameImage::decodeOnCallingThread() {
+  if (cursor_)
+    cursor_->allowDecodeAhead(false);
+}
+
 void FrameImage::preferRgba() {
   if (cursor_)
     cursor_->preferRgba();

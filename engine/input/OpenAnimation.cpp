@@ -85,6 +85,26 @@ Result ImageFile::sourceState() const {
   return gif_ ? gif_->source().checkUnchanged() : Result::success();
 }
 
+const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size) {
+  switch (sniffFormat(bytes, size)) {
+    case AnimFormat::Gif:
+      return "gif";
+    case AnimFormat::Png:
+      return "png";
+    case AnimFormat::WebP:
+      return "webp";
+    case AnimFormat::Avif:
+      return "avif";
+    case AnimFormat::Unknown:
+      break;
+  }
+  return "";
+}
+
+std::uint64_t maxSourceBytes() {
+  return kMaxFileBytes;
+}
+
 bool isPngWebpOrAvifFile(const std::string& path) {
   return isPngOrWebp(sniffFile(path));
 }

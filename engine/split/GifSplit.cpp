@@ -7,7 +7,7 @@
 
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {

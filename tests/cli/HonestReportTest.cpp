@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Sha256.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/hash/Sha256.h"
+#include "engine/record/FramesRecord.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "tindrel/FrameImage.h"

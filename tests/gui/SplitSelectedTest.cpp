@@ -9,7 +9,7 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "support/PngRead.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/Engine.h"

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(name);
   QApplication::setApplicationDisplayName(name);
   QApplication::setApplicationVersion(QStringLiteral(TINDREL_VERSION));
-  QApplication::setDesktopFileName(QStringLiteral("tindrel"));
+  QApplication::setDesktopFileName(QStringLiteral(TINDREL_APP_ID));
   tindrel::initResources();
 
   QString reason;

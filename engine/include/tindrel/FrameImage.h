@@ -89,6 +89,11 @@ class FrameImage {
   // then gives nullptr for such a GIF.
   void preferRgba();
 
+  // For a caller that counts CPU more than it waits (a worker process of a data loader): GIF
+  // frames are decoded on the calling thread only, never ahead on a second one, which shortens
+  // a walk's wait a little for about a third more CPU (bench/README.md).
+  void decodeOnCallingThread();
+
   // The same frame as palette indices when one palette of at most 256 entries tells it (the
   // usual case for GIFs), else nullptr (always for PNG and WebP). Lets the PNG writer skip counting
   // colours.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,5 +46,10 @@ class ImageFile {
 bool isStillImage(const std::string& path);
 // True when the file's first bytes are a PNG's, a WebP's or an AVIF's (animated or still).
 bool isPngWebpOrAvifFile(const std::string& path);
+// What the first bytes of a file say it is (64 are enough): "gif", "png", "webp"
+// or "avif"; "" for none of them, which no reader takes.
+const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size);
+// The largest source the readers take, by path or as bytes; larger ones are "file too large".
+std::uint64_t maxSourceBytes();
 
 }  // namespace tindrel

@@ -1,6 +1,6 @@
-#include "engine/split/EncodeJob.h"
+#include "engine/write/EncodeJob.h"
 
-#include "engine/io/FrameHashMemo.h"
+#include "engine/hash/FrameHashMemo.h"
 #include "engine/png/PngWriter.h"
 
 namespace tindrel {

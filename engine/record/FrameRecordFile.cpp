@@ -1,6 +1,6 @@
 #include "tindrel/FrameRecordFile.h"
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/FrameOrder.h"
 
 namespace tindrel {

@@ -95,6 +95,9 @@ Result writeFramesRecord(const std::string& folder,
                          const FramesRecord& head,
                          const FramesRecordList& frames);
 
+// One frame as frames.json lists it: a JSON object on one line.
+std::string framesRecordFrameText(const FramesRecordFrame& frame);
+
 // The record in `text` (a frames.json's content), or nullopt and the reason in *why.
 std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
 // The record as frames.json holds it, on one line (for JSON lines output).

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/input/OpenAnimation.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -28,6 +28,17 @@ Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::s
     return unchanged;
   *line = framesRecordLine(record);
   return Result::success();
+}
+
+std::string frameRecordsLineOf(const ImageFile& file, const std::vector<std::size_t>& indices) {
+  FramesRecord record;
+  for (std::size_t index : indices)
+    record.frames.push_back(frameOfSplit(file, index));
+  addPixelHashes(file, &record);
+  std::string line = "[";
+  for (const FramesRecordFrame& frame : record.frames)
+    line += (line.size() > 1 ? ", " : "") + framesRecordFrameText(frame);
+  return line + "]";
 }
 
 }  // namespace tindrel

@@ -5,11 +5,11 @@
 
 #include "engine/compose/FrameNeighbour.h"
 #include "engine/gif/GifFile.h"
+#include "engine/hash/FrameHashMemo.h"
 #include "engine/io/AtomicFile.h"
-#include "engine/io/FrameHashMemo.h"
-#include "engine/split/CompletionQueue.h"
-#include "engine/split/HeldPngs.h"
-#include "engine/split/JobImageSpares.h"
+#include "engine/write/CompletionQueue.h"
+#include "engine/write/HeldPngs.h"
+#include "engine/write/JobImageSpares.h"
 #include "tindrel/EncoderPool.h"
 
 namespace tindrel {

@@ -1,4 +1,4 @@
-#include "engine/io/FrameHashMemo.h"
+#include "engine/hash/FrameHashMemo.h"
 
 // The implementation inline, for its block loop (XXH3's internals): the sums of a block are
 // what its stripes add to the accumulators, whatever they held.

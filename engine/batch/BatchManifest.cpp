@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "engine/io/Json.h"
+#include "engine/json/Json.h"
 
 namespace tindrel {
 

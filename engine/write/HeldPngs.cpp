@@ -1,4 +1,4 @@
-#include "engine/split/HeldPngs.h"
+#include "engine/write/HeldPngs.h"
 
 #include <iterator>
 #include <utility>

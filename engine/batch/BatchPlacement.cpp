@@ -11,7 +11,7 @@
 #include "engine/gif/GifFile.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {

@@ -1,4 +1,4 @@
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,11 +8,11 @@
 #include "engine/compose/FrameNeighbour.h"
 #include "engine/gif/GifFile.h"
 #include "engine/gif/GifFrameRecord.h"
+#include "engine/hash/FrameHashMemo.h"
+#include "engine/hash/Sha256.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
-#include "engine/io/FrameHashMemo.h"
-#include "engine/io/Json.h"
-#include "engine/io/Sha256.h"
+#include "engine/json/Json.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PixelHash.h"
@@ -31,7 +31,9 @@ std::string member(const char* name, std::int64_t value) {
   return member(name, std::to_string(value));
 }
 
-std::string frameText(const FramesRecordFrame& frame) {
+}  // namespace
+
+std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
@@ -43,6 +45,8 @@ std::string frameText(const FramesRecordFrame& frame) {
                               : "") +
          "}";
 }
+
+namespace {
 
 // frames.json a piece at a time: the head, the frames about 64 KiB at once, the end.
 class RecordPieces {
@@ -56,7 +60,7 @@ class RecordPieces {
       appendHead(text);
     }
     while (next_ < frames_.count && text.size() < kPieceBytes) {
-      text += (next_ ? ",\n    " : "\n    ") + frameText(frames_.frameAt(next_));
+      text += (next_ ? ",\n    " : "\n    ") + framesRecordFrameText(frames_.frameAt(next_));
       ++next_;
     }
     if (next_ < frames_.count)

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/split/CompletionQueue.h"
-#include "engine/split/EncodeJob.h"
+#include "engine/write/CompletionQueue.h"
+#include "engine/write/EncodeJob.h"
 
 namespace tindrel {
 

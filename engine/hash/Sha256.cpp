@@ -1,4 +1,4 @@
-#include "engine/io/Sha256.h"
+#include "engine/hash/Sha256.h"
 
 #include <openssl/evp.h>
 

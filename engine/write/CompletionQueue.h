@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/split/EncodeJob.h"
+#include "engine/write/EncodeJob.h"
 
 namespace tindrel {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/split/JobImageSpares.h"
+#include "engine/write/JobImageSpares.h"
 #include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 

@@ -1,4 +1,4 @@
-#include "engine/io/Json.h"
+#include "engine/json/Json.h"
 
 #include <cstdio>
 #include <limits>

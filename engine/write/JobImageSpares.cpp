@@ -1,4 +1,4 @@
-#include "engine/split/JobImageSpares.h"
+#include "engine/write/JobImageSpares.h"
 
 #include <utility>
 

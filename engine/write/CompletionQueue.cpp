@@ -1,4 +1,4 @@
-#include "engine/split/CompletionQueue.h"
+#include "engine/write/CompletionQueue.h"
 
 #include <utility>
 
