@@ -49,36 +49,47 @@ void AvifFile::DecoderFree::operator()(avifDecoder* decoder) const {
   avifDecoderDestroy(decoder);
 }
 
-Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
-  out.reset();
-  std::shared_ptr<AvifFile> file(new AvifFile());
-  file->bytes_ = std::move(bytes);
-  file->decoder_.reset(avifDecoderCreate());
-  if (!file->decoder_)
-    return Result::failure(ErrorKind::TooLarge, "out of memory for an AVIF decoder");
-  avifDecoder& decoder = *file->decoder_;
-  decoder.maxThreads = 1;  // splits decode several files at once, one thread each
-  decoder.ignoreExif = AVIF_TRUE;
-  decoder.ignoreXMP = AVIF_TRUE;
+AvifFile::Decoder AvifFile::openDecoder(int* parsed) const {
+  *parsed = AVIF_RESULT_OUT_OF_MEMORY;
+  Decoder decoder(avifDecoderCreate());
+  if (!decoder)
+    return decoder;
+  decoder->maxThreads = 1;  // splits decode several files at once, one thread each
+  decoder->ignoreExif = AVIF_TRUE;
+  decoder->ignoreXMP = AVIF_TRUE;
   // Browsers show files that miss boxes a strict reader wants (pixi, clap rules).
-  decoder.strictFlags = AVIF_STRICT_DISABLED;
+  decoder->strictFlags = AVIF_STRICT_DISABLED;
   // dav1d refuses frames over the canvas limit too (an AV1 frame may claim more than ispe).
-  decoder.imageSizeLimit = std::uint32_t(kMaxCanvasPixels);
+  decoder->imageSizeLimit = std::uint32_t(kMaxCanvasPixels);
   // A frame takes at least one byte of the file: more frames than bytes is a bomb.
-  decoder.imageCountLimit =
-      std::uint32_t(std::min<std::size_t>(file->bytes_.size() + 1, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
+  decoder->imageCountLimit =
+      std::uint32_t(std::min<std::size_t>(bytes_.size() + 1, AVIF_DEFAULT_IMAGE_COUNT_LIMIT));
   avifIO* io = static_cast<avifIO*>(avifAlloc(sizeof(avifIO)));  // the decoder frees it
   if (!io)
-    return Result::failure(ErrorKind::TooLarge, "out of memory for an AVIF decoder");
+    return Decoder();
   *io = avifIO{};
   io->destroy = [](avifIO* self) { avifFree(self); };
   io->read = readBytes;
   io->persistent = AVIF_TRUE;
-  io->data = file.get();
+  io->data = const_cast<AvifFile*>(this);
   // No size hint: libavif would refuse a file whose media box runs past the end, where the
   // frames before the cut are whole.
-  avifDecoderSetIO(&decoder, io);
-  const avifResult parsed = avifDecoderParse(&decoder);
+  avifDecoderSetIO(decoder.get(), io);
+  *parsed = avifDecoderParse(decoder.get());
+  return decoder;
+}
+
+Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
+  out.reset();
+  std::shared_ptr<AvifFile> file(new AvifFile());
+  file->bytes_ = std::move(bytes);
+  int result = AVIF_RESULT_OK;
+  Decoder opened = file->openDecoder(&result);
+  if (!opened)
+    return Result::failure(ErrorKind::TooLarge, "out of memory for an AVIF decoder");
+  avifDecoder& decoder = *opened;
+  file->streams_.push_back({std::move(opened), 0});
+  const avifResult parsed = avifResult(result);
   if (parsed != AVIF_RESULT_OK) {
     const char* error = decoder.diag.error;
     if (std::strstr(error, "imageCountLimit") != nullptr)
@@ -141,20 +152,51 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   return Result::success();
 }
 
-bool AvifFile::seek(std::size_t index) const {
-  if (decoder_->imageIndex >= 0 && std::size_t(decoder_->imageIndex) + 1 == index)
-    return avifDecoderNextImage(decoder_.get()) == AVIF_RESULT_OK;
-  if (decoder_->imageIndex >= 0 && std::size_t(decoder_->imageIndex) == index)
-    return true;
-  return avifDecoderNthImage(decoder_.get(), std::uint32_t(index)) == AVIF_RESULT_OK;
+AvifFile::Stream& AvifFile::streamFor(std::size_t index) const {
+  // A decoder's place: the frame it holds, -1 before the first.
+  const auto at = [](const Stream& s) { return std::int64_t(s.decoder->imageIndex); };
+  const std::int64_t wanted = std::int64_t(index);
+  for (Stream& s : streams_) {
+    if (at(s) == wanted || at(s) + 1 == wanted)
+      return s;
+  }
+  if (streams_.size() < kMaxStreams) {
+    int parsed = AVIF_RESULT_OK;
+    Decoder decoder = openDecoder(&parsed);
+    if (decoder && parsed == AVIF_RESULT_OK) {
+      streams_.push_back({std::move(decoder), 0});
+      return streams_.back();
+    }
+  }
+  // The one whose place is the nearest before the frame, else the one used longest ago.
+  Stream* best = nullptr;
+  for (Stream& s : streams_) {
+    const bool before = at(s) < wanted;
+    const bool bestBefore = best && at(*best) < wanted;
+    if (!best || (before && (!bestBefore || at(s) > at(*best))) ||
+        (!before && !bestBefore && s.lastUse < best->lastUse))
+      best = &s;
+  }
+  return *best;
 }
 
 void AvifFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const {
   rowsDecoded = 0;
-  const std::lock_guard<std::mutex> held(lock_);
-  if (seek(index) && decoder_->image->width == width_ && decoder_->image->height == height_ &&
-      browserRgba(*decoder_->image, out))
-    rowsDecoded = height_;
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    Stream& stream = streamFor(index);
+    stream.lastUse = ++uses_;
+    avifDecoder* decoder = stream.decoder.get();
+    const std::int64_t place = decoder->imageIndex, wanted = std::int64_t(index);
+    avifResult decoded = AVIF_RESULT_OK;
+    if (place + 1 == wanted)
+      decoded = avifDecoderNextImage(decoder);
+    else if (place != wanted)
+      decoded = avifDecoderNthImage(decoder, std::uint32_t(index));
+    if (decoded == AVIF_RESULT_OK && decoder->image->width == width_ &&
+        decoder->image->height == height_ && browserRgba(*decoder->image, out))
+      rowsDecoded = height_;
+  }
   if (rowsDecoded == 0) {
     out.width = width_;
     out.height = height_;

@@ -135,6 +135,22 @@ TEST(AvifHostile, DamagedAv1DataEndsTheAnimationWithAReason) {
       << refused.reason();
 }
 
+// Two cursors on one file walking at once, one forward and one back, as a preview beside a
+// filmstrip: every frame is the one a single walk gives.
+TEST(AvifCursors, InterleavedWalksGiveTheSameFrames) {
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimation(corpusAvif("f13-420-8b-f.avif"), file));
+  const std::vector<RgbaImage> want = test::composeAll(file);
+  AnimCursor forward(file, 0), backward(file, 0), jumping(file, 0);
+  const std::size_t n = file->frameCount();
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(forward.compose(i).pixels, want[i].pixels) << "forward " << i;
+    EXPECT_EQ(backward.compose(n - 1 - i).pixels, want[n - 1 - i].pixels) << "backward " << i;
+    const std::size_t far = (i * 5 + 3) % n;
+    EXPECT_EQ(jumping.compose(far).pixels, want[far].pixels) << "jumping " << far;
+  }
+}
+
 struct Bomb {
   const char* name;
   Bytes bytes;
