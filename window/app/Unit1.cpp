@@ -213,6 +213,7 @@ void TForm1::createControls() {
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);
   Composer1->setObjectName(QStringLiteral("Composer1"));
+  shown_ = std::make_unique<ShownFrame>(CurrentImage, *Composer1);
   Changes1 = new ChangeView(this);
   Changes1->setObjectName(QStringLiteral("Changes1"));
 
@@ -436,7 +437,7 @@ QString TForm1::frameItemText(int row) const {
 }
 
 void TForm1::repaintPreview() {
-  Changes1->follow(CurrentImage.file(), CurrentImage.activeFrameIndex());
+  Changes1->follow(CurrentImage.file(), shown_->index());
   Panel2->update();
-  showTimingOf(CurrentImage);
+  showTiming();
 }

@@ -15,6 +15,7 @@
 
 #include "app/FileListView.h"
 #include "common/ExportChoices.h"
+#include "frames/ShownFrame.h"
 #include "output/SplitResultsPanel.h"
 #include "tindrel/Engine.h"
 #include "work/WorkDriver.h"
@@ -57,11 +58,10 @@ class TForm1 : public QWidget {
   // Non-owning; the About window lives as long as the program.
   void setAboutWindow(TfrmAbout* about);
 
-  // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
-  // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
-  // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
-  // in the frame list (or saved by "Save Selected Frames"); after "Save All Frames" the active
-  // frame is the last one while CurrentFrameIndex keeps the user's choice.
+  // Shared state of all commands. CurrentImage is the shown GIF; its active frame is the shown
+  // frame (ShownFrame), which the preview draws, the status line names, the frame list marks and
+  // every command delivers. FrameCount is its frame count, set with it by showImage().
+  // CurrentFrameIndex is the shown frame's index too, as the frame list last chose it.
   tindrel::FrameImage CurrentImage;
   std::size_t FrameCount = 0;
   std::size_t CurrentFrameIndex = 0;
@@ -211,11 +211,14 @@ class TForm1 : public QWidget {
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
   void preparePreview();
-  void showTimingOf(const tindrel::FrameImage& image);
+  // The status line: the shown frame's timing.
+  void showTiming();
   void showPlayedFrame(std::size_t frame);
-  // Makes `frame` active and shows it: composed here when that is quick, else by Composer1
-  // while the last picture stays on screen.
-  void showFrame(std::size_t frame);
+  // Makes `frame` the shown one: composed here when that is quick (or `where` says so), else by
+  // Composer1 while the last picture stays on screen.
+  void showFrame(std::size_t frame, ShownFrame::Where where = ShownFrame::Where::QuickestWay);
+  // The frame list's current item follows the shown frame; its selection stays.
+  void markShownInList();
   void connectWork();
   void connectCopyCommands();
   // The difference view, and D, N, Shift+N, M (ChangeCommands.cpp).
@@ -225,7 +228,7 @@ class TForm1 : public QWidget {
   // Shows `frame` as a click on its row does; nothing for nullopt.
   void jumpToFrame(std::optional<std::size_t> frame);
   // What the preview draws now.
-  const tindrel::RgbaImage& shownFrame();
+  const tindrel::RgbaImage& shownPicture() const;
   // Step by `delta` frames in the frame list, as Up/Down there do.
   void stepFrame(int delta);
   // Enables each command only when it can act (CommandStates.cpp); called on every change of
@@ -278,11 +281,10 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
-  bool previewFromComposer_ = false;
+  std::unique_ptr<ShownFrame> shown_;
   bool endsEarly_ = false;    // the shown GIF's file is cut
   QTemporaryDir dragFolder_;  // frames dragged out are written here
-  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames  // the
-                              // preview draws Composer1's picture
+  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames
   unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
@@ -298,9 +300,10 @@ class TForm1 : public QWidget {
   QString resultsDestination_;                       // and its folder
   tindrel::ExportChoices exportChoices_;             // "Export Frames…" starts from the last
   bool exportChoicesUsed_ = false;
-  bool exportRecord_ = false;        // the running save writes frames.json last
-  QString recordFailure_;            // "<path>: <reason>" when it could not
-  bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
-  bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
-  bool lastFrameWhenSaved_ = false;  // and leaves the last frame active
+  bool exportRecord_ = false;  // the running save writes frames.json last
+  QString recordFailure_;      // "<path>: <reason>" when it could not
+  // What the running save shows: each frame it saves ("Save Selected Frames" with several),
+  // or the busy cursor ("Save All Frames").
+  enum class SaveShows { Nothing, EachFrame, BusyCursor };
+  SaveShows saveShows_ = SaveShows::Nothing;
 };
