@@ -148,11 +148,14 @@ bool TForm1::closedAfterWork() {
 }
 
 void TForm1::tellAtEnd(std::function<void()> message) {
-  // A question about this work is open: its end message waits for the answer, never on top.
-  if (questionsOpen_ > 0)
+  // A question about this work is open: it closes, and the end message follows it, never on
+  // top of it.
+  if (questionsOpen_ > 0) {
     heldAtEnd_.push_back(std::move(message));
-  else
+    dialogs_.closeQuestion();
+  } else {
     message();
+  }
 }
 
 bool TForm1::askAboutRunningWork(const QString& question) {
