@@ -52,7 +52,7 @@ TEST_P(CutGif, TheStatusLineAndTheSplitsMessageSayTheFileEndsEarly) {
   ASSERT_FALSE(dialogs.ends.empty());
   const QString expected =
       !c.cut ? QStringLiteral("Split Successfully")
-             : QStringLiteral("Split Successfully\n") + path +
+             : QStringLiteral("Split finished: 0 of 1 GIF done, 1 cut short.\n") + path +
                    QStringLiteral(": the file ends early: 3 frames could be read");
   EXPECT_EQ(dialogs.ends.back().text, expected);
 }

@@ -11,7 +11,6 @@
 #include "app/Unit1.h"
 #include "common/Dialogs.h"
 #include "common/NativePath.h"
-#include "frames/FrameTiming.h"
 #include "output/OutputMessages.h"
 #include "tindrel/Engine.h"
 
@@ -64,15 +63,16 @@ void TForm1::Button5Click() {
   startSplitRun(std::move(gifPaths), destination);
 }
 
-void TForm1::startSplitRun(std::vector<std::string> gifPaths, const QString& destination) {
+void TForm1::startSplitRun(std::vector<std::string> gifPaths,
+                           const QString& destination,
+                           std::vector<tindrel::SplitResultRow> runBefore) {
   resultRows_.clear();
+  runBefore_ = std::move(runBefore);
   resultPaths_.clear();
   for (const std::string& path : gifPaths)
     resultPaths_.append(tindrel::shownPath(path));
   resultsDestination_ = destination;
-  splitFailures_.clear();
   splitWritten_.clear();
-  splitCuts_.clear();
   splitDestination_ = destination;
   // The last run's texts say nothing about this one.
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
@@ -86,7 +86,6 @@ void TForm1::startSplitRun(std::vector<std::string> gifPaths, const QString& des
 
 void TForm1::gifMissing(const QString& path) {
   lblSplitProgressGIFTips->setText(doesNotExistText(path));
-  splitFailures_.append(doesNotExistText(path));
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
 }
 
@@ -97,9 +96,6 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& 
   shownGifPath_ = tindrel::shownPath(gif.gifPath);
   showImage(tindrel::FrameImage(file));
   lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
-  if (endsEarly_)
-    splitCuts_.append(tindrel::shownPath(gif.gifPath) + QStringLiteral(": ") +
-                      tindrel::endsEarlyText(gif.frameCount));
   showProgress(0, gif.frameCount);
   // Files are written last to first, so none can be written before every frame is composed
   // and encoded: the bar says busy until the first one is.
@@ -114,29 +110,21 @@ void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
                                                    summary.frames.written, summary.frames.total));
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
-  const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());
-  lblSplitProgressGIFTips->setText(failure);
-  splitFailures_.append(failure);
+  lblSplitProgressGIFTips->setText(
+      tindrel::failureText(summary.failurePath, summary.result.reason()));
 }
 
 void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
+  // Told from the rows the results panel holds (showResults came first), so the message and
+  // the panel count alike and name the same files.
+  const std::vector<tindrel::SplitResultRow>& rows = SplitResults1->rows();
   tindrel::EndReport report;
-  report.failures = std::exchange(splitFailures_, {}).join(QLatin1Char('\n'));
+  report.failures = tindrel::problemLines(rows).join(QLatin1Char('\n'));
   report.folder = splitDestination_;
   report.written = std::exchange(splitWritten_, {});
-  const QStringList cuts = std::exchange(splitCuts_, {});
   if (closedAfterWork())
     return;
-  if (summary.cancelled)
-    report.text = QStringLiteral("Split Cancel");
-  else if (report.failures.isEmpty())
-    report.text = QStringLiteral("Split Successfully");
-  else
-    report.text =
-        tindrel::incompleteRunText(report.failures.split(QLatin1Char('\n')), summary.gifCount);
-  // A cut GIF is split as far as it goes; the message says it was not whole.
-  if (!cuts.isEmpty())
-    report.text += QLatin1Char('\n') + cuts.join(QLatin1Char('\n'));
+  report.text = summary.cancelled ? QStringLiteral("Split Cancel") : tindrel::runEndText(rows);
   tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }
 

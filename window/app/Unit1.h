@@ -251,10 +251,13 @@ class TForm1 : public QWidget {
       const QStringList& alsoReplaced = {});
   void startExport(std::vector<tindrel::FrameTarget> targets,
                    std::optional<tindrel::ExportRecord> record = std::nullopt);
-  // Starts the split of `gifPaths` into `destination` (Split Selected, Retry Failed).
   // Tells in the end message of an "Export Frames" whether frames.json was written.
   void addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report);
-  void startSplitRun(std::vector<std::string> gifPaths, const QString& destination);
+  // Starts the split of `gifPaths` into `destination` (Split Selected); with `runBefore`, they
+  // are some of that run's files again (Retry Failed), whose rows are updated in place.
+  void startSplitRun(std::vector<std::string> gifPaths,
+                     const QString& destination,
+                     std::vector<tindrel::SplitResultRow> runBefore = {});
   // The results panel's part of the split's reports (ResultsCommands.cpp).
   void connectResults();
   void addResultRow(tindrel::SplitResultRow row);
@@ -289,13 +292,12 @@ class TForm1 : public QWidget {
   int questionsOpen_ = 0;
   std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
   int splitGifsDone_ = 0;                         // rows of the running split finished or missing
-  QStringList splitFailures_;  // "path: reason" of each failed row of the running split
-  QString splitDestination_;   // the running split's folder
-  QStringList splitWritten_;   // a line per GIF: its folder and the files written there
-  QStringList splitCuts_;      // "path: the file ends early: …" of each cut GIF split
-  QString exportFolder_;       // the running save's folder and its files' names
+  QString splitDestination_;                      // the running split's folder
+  QStringList splitWritten_;  // a line per GIF: its folder and the files written there
+  QString exportFolder_;      // the running save's folder and its files' names
   QStringList exportNames_;
   std::vector<tindrel::SplitResultRow> resultRows_;  // of the running split, in list order
+  std::vector<tindrel::SplitResultRow> runBefore_;   // the run it retries some files of
   QStringList resultPaths_;                          // its GIFs
   QString resultsDestination_;                       // and its folder
   tindrel::ExportChoices exportChoices_;             // "Export Frames…" starts from the last

@@ -1,5 +1,7 @@
 #include "frames/FrameTiming.h"
 
+#include "common/Counted.h"
+
 namespace tindrel {
 
 int playbackDelayMs(std::uint16_t delayCentiseconds) {
@@ -60,12 +62,14 @@ QString timingToolTip(std::size_t frameCount,
   QString tip = QStringLiteral("The frame shows %1. The animation %2.")
                     .arg(delayText(delayCentiseconds), loopText(loopCount));
   if (endsEarly)
-    tip += QStringLiteral(" The GIF file ends early: %1 frames could be read.").arg(frameCount);
+    tip += QStringLiteral(" The GIF file ends early: %1 could be read.")
+               .arg(counted(frameCount, QStringLiteral("frame"), QStringLiteral("frames")));
   return tip;
 }
 
 QString endsEarlyText(std::size_t framesRead) {
-  return QStringLiteral("the file ends early: %1 frames could be read").arg(framesRead);
+  return QStringLiteral("the file ends early: %1 could be read")
+      .arg(counted(framesRead, QStringLiteral("frame"), QStringLiteral("frames")));
 }
 
 }  // namespace tindrel
