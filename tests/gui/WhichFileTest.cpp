@@ -60,11 +60,11 @@ TEST_P(CutGif, TheStatusLineAndTheSplitsMessageSayTheFileEndsEarly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     CutGif,
-    ::testing::Values(CutCase{"Whole", 0, false, "Frame 1 of 3 · 100 ms · split file 0.png"},
+    ::testing::Values(CutCase{"Whole", 0, false, "Frame 1 of 3 · 100 ms* · split file 0.png"},
                       CutCase{"WithoutItsTrailer", 1, false,
-                              "Frame 1 of 3 · 100 ms · split file 0.png"},
+                              "Frame 1 of 3 · 100 ms* · split file 0.png"},
                       CutCase{"InsideTheLastFrame", 4, true,
-                              "Frame 1 of 3 read, file ends early · 100 ms · split file 0.png"}),
+                              "Frame 1 of 3 read, file ends early · 100 ms* · split file 0.png"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WhichFile, TheSplitsEndMessageGivesTheFolderAndEachGifsFiles) {

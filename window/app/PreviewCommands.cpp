@@ -65,7 +65,8 @@ void TForm1::preparePreview() {
   const std::size_t count = CurrentImage.frameCount();
   ListBox1->setUpdatesEnabled(false);
   for (std::size_t i = 0; i < count && i < std::size_t(ListBox1->count()); ++i)
-    ListBox1->item(int(i))->setToolTip(tindrel::delayText(CurrentImage.frameDelayCentiseconds(i)));
+    ListBox1->item(int(i))->setToolTip(
+        tindrel::delayExplained(CurrentImage.frameDelayCentiseconds(i)));
   ListBox1->setUpdatesEnabled(true);
   // The player reads the image the window holds at each step, never a stale one.
   Player1->setFrames(

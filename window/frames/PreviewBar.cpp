@@ -56,7 +56,7 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 1, 2, 1);
-  row->setSpacing(2);
+  row->setSpacing(1);
   for (QWidget* control :
        {static_cast<QWidget*>(playButton), static_cast<QWidget*>(fitButton),
         static_cast<QWidget*>(actualSizeButton), static_cast<QWidget*>(zoomOutButton),
