@@ -18,6 +18,6 @@ void TForm1::dropEvent(QDropEvent* event) {
       event->mimeData()->urls(), event->modifiers().testFlag(Qt::ControlModifier));
   if (!dropped.gifs.isEmpty())
     appendFileRows(dropped.gifs);
-  Label2->setText(tindrel::ignoredFilesNote(dropped.ignoredFiles));
+  showBatchText(Label2, tindrel::ignoredFilesNote(dropped.ignoredFiles));
   event->acceptProposedAction();
 }

@@ -35,19 +35,19 @@ void TForm1::ListView1Click() {
     return;
   const QString path = filePathAt(rows.front());
   if (!fileExists(path)) {
-    lblSplitProgressGIFTips->setText(doesNotExistText(path));
+    showBatchText(lblSplitProgressGIFTips, doesNotExistText(path));
     return;
   }
   // A new GIF: the last run's texts no longer say anything about what is shown.
   if (!work_.busy()) {
     for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
-      stale->clear();
+      showBatchText(stale, {});
   }
   ShowGifFrames(path);
   const tindrel::Result& loaded = CurrentImage.loadResult();
   if (!loaded)
-    lblSplitProgressGIFTips->setText(
-        tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
+    showBatchText(lblSplitProgressGIFTips,
+                  tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
 }
 
 void TForm1::ShowGifFrames(const QString& path) {

@@ -31,12 +31,13 @@ void TForm1::connectWork() {
   connect(&work_, &WorkDriver::exportFinished, this, &TForm1::exportFinished);
   connect(&work_, &WorkDriver::progress, this, [this](std::size_t finished, std::size_t total) {
     if (work_.splitting())
-      lblSplitProgressFrameTips->setText(tindrel::frameProgressText(finished, total));
+      showBatchText(lblSplitProgressFrameTips, tindrel::frameProgressText(finished, total));
     showProgress(finished, total);
   });
   connect(&work_, &WorkDriver::frameFailed, this, [this](const tindrel::FrameFailure& failure) {
     if (work_.splitting())
-      lblSplitProgressGIFTips->setText(tindrel::failureText(failure.path, failure.result.reason()));
+      showBatchText(lblSplitProgressGIFTips,
+                    tindrel::failureText(failure.path, failure.result.reason()));
   });
 }
 
@@ -76,7 +77,7 @@ void TForm1::startSplitRun(std::vector<std::string> gifPaths,
   splitDestination_ = destination;
   // The last run's texts say nothing about this one.
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
-    stale->clear();
+    showBatchText(stale, {});
   const int rowCount = int(gifPaths.size());
   work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
   splitGifsDone_ = 0;
@@ -85,17 +86,17 @@ void TForm1::startSplitRun(std::vector<std::string> gifPaths,
 }
 
 void TForm1::gifMissing(const QString& path) {
-  lblSplitProgressGIFTips->setText(doesNotExistText(path));
+  showBatchText(lblSplitProgressGIFTips, doesNotExistText(path));
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
 }
 
 void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& file) {
-  lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
+  showBatchText(lblSplitProgressGIFTips, tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
   shownGifPath_ = tindrel::shownPath(gif.gifPath);
   showImage(tindrel::FrameImage(file));
-  lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
+  showBatchText(lblSplitProgressFrameTips, totalFramesText(gif.frameCount));
   showProgress(0, gif.frameCount);
   // Files are written last to first, so none can be written before every frame is composed
   // and encoded: the bar says busy until the first one is.
@@ -110,8 +111,8 @@ void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
                                                    summary.frames.written, summary.frames.total));
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
-  lblSplitProgressGIFTips->setText(
-      tindrel::failureText(summary.failurePath, summary.result.reason()));
+  showBatchText(lblSplitProgressGIFTips,
+                tindrel::failureText(summary.failurePath, summary.result.reason()));
 }
 
 void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {

@@ -36,6 +36,7 @@ class FramePlayer;
 class PreviewBar;
 class PreviewCanvas;
 class QScrollArea;
+class QSplitter;
 class TfrmAbout;
 
 namespace tindrel {
@@ -93,9 +94,6 @@ class TForm1 : public QWidget {
   // A regular file (links followed) is at `path`.
   static bool fileExists(const QString& path);
 
-  // The file list's height in a window of this height: 163 at the first size, growing with it.
-  static int fileListHeight(int windowHeight);
-
   // The frame shown as a PNG (and as an image) for the clipboard or a drag; with `asFile` also
   // as a file in a folder of the window's own, for drops that take files. Nothing without a GIF.
   std::unique_ptr<QMimeData> shownFrameMimeData(bool asFile);
@@ -147,7 +145,6 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   // During a split or save: asks, then cancels it and closes at its end.
   void closeEvent(QCloseEvent* event) override;
   // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
@@ -185,6 +182,10 @@ class TForm1 : public QWidget {
   FrameComposer* Composer1;
   // What changed between frames: the difference view and its counts (ChangeCommands.cpp).
   ChangeView* Changes1;
+  // The batch area (file list, batch panel) over the frames, and the preview beside the
+  // filmstrip: both split where the user drags.
+  QSplitter* Splitter1;
+  QSplitter* Splitter2;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -206,6 +207,11 @@ class TForm1 : public QWidget {
   TfrmAbout* frmAbout = nullptr;
 
   void createControls();
+  // Sets a text of the batch panel (whole in its tooltip) and gives the panel its room.
+  void showBatchText(QLabel* label, const QString& text);
+  // The batch panel takes its full room only while a split runs or one of its labels tells
+  // something; else just the row of buttons.
+  void showBatchRoom();
   void connectCommands();
   // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
