@@ -98,6 +98,8 @@ void ConsoleReport::onEvent(const GifFinished& event) {
     flushOut();
     if (summary.endsEarly)
       showError(summary.gifPath, earlyEndText(*summary.endsEarly, summary.frameCount));
+    if (!summary.framesPastEnd.empty())
+      showError(summary.gifPath, pastEndText(summary.framesPastEnd, summary.frameCount));
     return;
   }
   if (summary.result.kind() == ErrorKind::Cancelled) {

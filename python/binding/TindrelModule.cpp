@@ -268,6 +268,11 @@ py::bytes splitOne(const py::object& gifPath,
     raise(Result::failure(
         summary.firstFailure->result.kind(),
         summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
+  // Frames the list names past the end were not written: the caller hears which.
+  if (const std::string& reason = entries.front().reason;
+      reason.find("past the end") != std::string::npos &&
+      PyErr_WarnEx(PyExc_UserWarning, (path + ": " + reason).c_str(), 1) != 0)
+    throw py::error_already_set();
   return py::bytes(entries.front().folder);
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "common/Remembered.h"
 #include "output/ExportFramesDialog.h"
@@ -103,9 +104,18 @@ std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& pr
 }
 
 bool QtDialogs::confirm(const QString& text) {
-  return QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  const QPointer<QMessageBox> outer = std::exchange(question_, &box);
+  const int answer = box.exec();
+  question_ = outer;
+  return answer == QMessageBox::Yes;
+}
+
+void QtDialogs::closeQuestion() {
+  if (question_)
+    question_->done(QMessageBox::No);
 }
 
 }  // namespace tindrel
