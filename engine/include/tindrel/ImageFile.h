@@ -26,7 +26,7 @@ class ImageFile {
   explicit operator bool() const { return gif_ || anim_; }
   std::size_t frameCount() const;  // 0 for an empty handle
   // Fails when a GIF was found cut, emptied or rewritten since it was opened: frames read since
-  // may not be the file's. PNG and WebP files are read whole when opened, so they never fail.
+  // may not be the file's. PNG, WebP and AVIF files are read whole when opened, so they never fail.
   Result sourceState() const;
   // The one that is set, if any (never both).
   const std::shared_ptr<const GifFile>& gif() const { return gif_; }
