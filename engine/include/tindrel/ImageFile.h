@@ -42,7 +42,8 @@ class ImageFile {
 // `animated()`. The chunks before the first image data settle most files (a PNG with no acTL
 // there, a WebP by its VP8X flags), and then the rest is not read, so a damaged still picture
 // counts as still; a PNG announcing frames is read whole, and is false when unreadable (its split
-// says what is wrong). False for GIFs (a one-frame GIF is still split).
+// says what is wrong); an AVIF whose boxes hold more than one frame is false without a frame
+// decoded, any other AVIF is read whole. False for GIFs (a one-frame GIF is still split).
 bool isStillImage(const std::string& path);
 // True when the file's first bytes are a PNG's, a WebP's or an AVIF's (animated or still).
 bool isPngWebpOrAvifFile(const std::string& path);
