@@ -12,6 +12,7 @@
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -106,9 +107,9 @@ unsigned shardOf(const std::string& key, unsigned shardCount) {
 
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options,
-                    const FramePlan& framePlan) {
+                    BatchOptions options) {
   BatchPlan plan;
+  const FramePlan& framePlan = options.framePlan;
   // Every folder the mirror makes for the list, relative to the output: the whole list, not the
   // shard, so that every process decides alike.
   std::set<std::string> mirroredFolders;
@@ -152,6 +153,8 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
       plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
     }
   }
+  plan.outputDir = outputDir;
+  plan.options = std::move(options);
   return plan;
 }
 
