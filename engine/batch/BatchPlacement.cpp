@@ -12,6 +12,7 @@
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
