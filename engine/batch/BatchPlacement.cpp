@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/hash/Fnv1a.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
@@ -94,12 +95,7 @@ Result mirrorGif(const std::string& gifPath,
 }
 
 std::uint64_t shardHash(const std::string& key) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char byte : key) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
-  return hash;
+  return fnv1a64(key);
 }
 
 unsigned shardOf(const std::string& key, unsigned shardCount) {
