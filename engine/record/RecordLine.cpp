@@ -6,6 +6,7 @@
 #include "engine/input/OpenAnimation.h"
 #include "engine/record/FramesRecord.h"
 #include "engine/record/RecordOneLine.h"
+#include "engine/record/RecordPieces.h"
 #include "engine/record/RecordPixelHashes.h"
 #include "engine/record/SplitDescription.h"
 #include "tindrel/OutputNamer.h"
@@ -19,6 +20,8 @@ Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::s
   if (frameCount == 0)
     return opened ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
                   : opened;
+  if (const Result named = plan.frames.namesAFrameOf(frameCount); !named)
+    return named;
   FramesRecord record = describeSource(file, OutputNamer::fileNameOf(path));
   const FrameOrder frames = plan.frames.pick(frameCount);
   for (std::size_t position = 0; position < frames.size(); ++position) {
@@ -31,6 +34,17 @@ Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::s
     return unchanged;
   *line = framesRecordLine(record);
   return Result::success();
+}
+
+std::string frameRecordsLineOf(const ImageFile& file, const std::vector<std::size_t>& indices) {
+  FramesRecord record;
+  for (std::size_t index : indices)
+    record.frames.push_back(frameOfSplit(file, index));
+  addPixelHashes(file, &record);
+  std::string line = "[";
+  for (const FramesRecordFrame& frame : record.frames)
+    line += (line.size() > 1 ? ", " : "") + framesRecordFrameText(frame);
+  return line + "]";
 }
 
 }  // namespace tindrel

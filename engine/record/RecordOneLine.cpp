@@ -8,8 +8,13 @@ std::string framesRecordLine(const FramesRecord& record) {
   const FramesRecordList frames{record.frames.size(),
                                 [&](std::size_t i) { return record.frames[i]; }};
   RecordPieces pieces(record, frames);
+  // Each piece is taken fresh: next() adds nothing to one that is already full.
   std::string text;
-  while (pieces.next(text)) {
+  std::string piece;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = pieces.next(piece);
+    text += piece;
   }
   // Line breaks fall only between members (strings have theirs escaped): drop each with the
   // indentation after it.

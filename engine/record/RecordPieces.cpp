@@ -15,7 +15,9 @@ std::string member(const char* name, std::int64_t value) {
   return member(name, std::to_string(value));
 }
 
-std::string frameText(const FramesRecordFrame& frame) {
+}  // namespace
+
+std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
@@ -28,15 +30,13 @@ std::string frameText(const FramesRecordFrame& frame) {
          "}";
 }
 
-}  // namespace
-
 bool RecordPieces::next(std::string& text) {
   if (!started_) {
     started_ = true;
     appendHead(text);
   }
   while (next_ < frames_.count && text.size() < kPieceBytes) {
-    text += (next_ ? ",\n    " : "\n    ") + frameText(frames_.frameAt(next_));
+    text += (next_ ? ",\n    " : "\n    ") + framesRecordFrameText(frames_.frameAt(next_));
     ++next_;
   }
   if (next_ < frames_.count)

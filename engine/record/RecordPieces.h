@@ -7,6 +7,9 @@
 
 namespace tindrel {
 
+// One frame as frames.json lists it: a JSON object on one line.
+std::string framesRecordFrameText(const FramesRecordFrame& frame);
+
 // frames.json's text a piece at a time: the head, the frames about 64 KiB at once, the end.
 // next() appends the next piece to `text`; false once that was the last.
 class RecordPieces {

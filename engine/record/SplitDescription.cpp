@@ -28,6 +28,8 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.sourceName = sourceName;
   if (file.format() == AnimFormat::WebP)
     record.sourceFormat = "webp";
+  else if (file.format() == AnimFormat::Avif)
+    record.sourceFormat = "avif";
   else
     record.sourceFormat = file.animated() ? "apng" : "png";
   record.sourceBytes = file.bytes().size();
@@ -35,6 +37,10 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
+  // Only whole frames are kept: the file ends after the last one.
+  if (!file.endsEarly().empty())
+    record.sourceEndsEarly =
+        EarlyEnd{file.bytes().size(), file.frameCount(), false, file.endsEarly()};
   return record;
 }
 

@@ -45,7 +45,7 @@ class FrameImage {
   // The opened file, for another cursor on it; empty for an empty image.
   const ImageFile& file() const { return file_; }
 
-  enum class Format { None, Gif, Png, WebP };
+  enum class Format { None, Gif, Png, WebP, Avif };
   // What the first bytes said; None for an empty image.
   Format format() const;
   // False for a PNG or WebP that a browser shows as a still picture (one frame, no animation);
@@ -88,6 +88,11 @@ class FrameImage {
   // with several colour tables as RGBA, the cheaper way to those pixels. activeFrameIndexed()
   // then gives nullptr for such a GIF.
   void preferRgba();
+
+  // For a caller that counts CPU more than it waits (a worker process of a data loader): GIF
+  // frames are decoded on the calling thread only, never ahead on a second one, which shortens
+  // a walk's wait a little for about a third more CPU (bench/README.md).
+  void decodeOnCallingThread();
 
   // The same frame as palette indices when one palette of at most 256 entries tells it (the
   // usual case for GIFs), else nullptr (always for PNG and WebP). Lets the PNG writer skip counting
