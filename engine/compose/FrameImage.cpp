@@ -56,7 +56,8 @@ std::optional<EarlyEnd> FrameImage::endsEarly() const {
     return file_.gif()->endsEarly();
   // The PNG and WebP readers keep only whole frames: such a file ends after its last one.
   if (file_.anim() && !file_.anim()->endsEarly().empty())
-    return EarlyEnd{file_.anim()->bytes().size(), file_.anim()->frameCount(), false};
+    return EarlyEnd{file_.anim()->bytes().size(), file_.anim()->frameCount(), false,
+                    file_.anim()->endsEarly()};
   return std::nullopt;
 }
 

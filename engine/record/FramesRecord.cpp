@@ -247,6 +247,10 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
+  // Only whole frames are kept: the file ends after the last one.
+  if (!file.endsEarly().empty())
+    record.sourceEndsEarly =
+        EarlyEnd{file.bytes().size(), file.frameCount(), false, file.endsEarly()};
   return record;
 }
 

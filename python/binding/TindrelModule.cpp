@@ -471,7 +471,7 @@ PYBIND11_MODULE(_tindrel, module) {
   module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
   // A manifest's reason for a GIF cut short, from its record's sourceEndsAt.
   module.def("_early_end_text", [](std::uint64_t byte, std::size_t frame, bool frameCut) {
-    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut},
+    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),

@@ -74,9 +74,9 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
     std::optional<EarlyEnd> end;  // none: the file is whole as far as its frames go
   };
   const Case cases[] = {
-      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true}},
+      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true, {}}},
       {"inside the block before frame 2", descriptors[2] - 4,
-       EarlyEnd{descriptors[2] - 4, 2, false}},
+       EarlyEnd{descriptors[2] - 4, 2, false, {}}},
       {"only the trailer missing", whole.size() - 1, std::nullopt},
   };
   for (const Case& c : cases) {
