@@ -290,6 +290,7 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
+  file->dropFramesFromFirstUndecodable(damage);
   if (file->frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            "PNG with no frame to show" + (damage.empty() ? "" : ": " + damage));
