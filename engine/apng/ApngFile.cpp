@@ -290,6 +290,8 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
   file->dropFramesFromFirstUndecodable(damage);
   if (file->frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,

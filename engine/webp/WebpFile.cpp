@@ -80,6 +80,8 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
     damage = "the file ends inside a frame";
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
   file->dropFramesFromFirstUndecodable(damage);
   if (file->frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,

@@ -53,6 +53,27 @@ bool findWebpChunk(const AnimBytes& webp,
 
 }  // namespace
 
+void appendPngChunk(AnimBytes& png, const char* type, const AnimBytes& data) {
+  const std::size_t at = png.size();
+  png.resize(at + 8);
+  putBe32(&png[at], std::uint32_t(data.size()));
+  std::memcpy(&png[at + 4], type, 4);
+  png.insert(png.end(), data.begin(), data.end());
+  png.resize(png.size() + 4);
+  putBe32(&png[png.size() - 4], libdeflate_crc32(0, &png[at + 4], data.size() + 4));
+}
+
+AnimBytes pngRgbaHeader(std::uint32_t width, std::uint32_t height) {
+  AnimBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  AnimBytes ihdr(13, 0);
+  putBe32(&ihdr[0], width);
+  putBe32(&ihdr[4], height);
+  ihdr[8] = 8;  // bits per sample
+  ihdr[9] = 6;  // RGBA
+  appendPngChunk(png, "IHDR", ihdr);
+  return png;
+}
+
 AnimBytes animCorpusBytes(const std::string& name) {
   std::ifstream in(std::filesystem::path(corpusDir()) / "anim" / name, std::ios::binary);
   return AnimBytes(std::istreambuf_iterator<char>(in), {});

@@ -11,6 +11,11 @@ namespace tindrel::test {
 
 using AnimBytes = std::vector<std::uint8_t>;
 
+// Appends one PNG chunk with its length and CRC.
+void appendPngChunk(AnimBytes& png, const char* type, const AnimBytes& data);
+// The PNG signature and an IHDR for 8-bit RGBA of width x height.
+AnimBytes pngRgbaHeader(std::uint32_t width, std::uint32_t height);
+
 // A corpus file's bytes (`name` under anim/).
 AnimBytes animCorpusBytes(const std::string& name);
 
