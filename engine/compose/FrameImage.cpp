@@ -68,8 +68,16 @@ Result FrameImage::sourceState() const {
 FrameImage::Format FrameImage::format() const {
   if (file_.gif())
     return Format::Gif;
-  if (file_.anim())
-    return file_.anim()->format() == AnimFormat::WebP ? Format::WebP : Format::Png;
+  if (file_.anim()) {
+    switch (file_.anim()->format()) {
+      case AnimFormat::WebP:
+        return Format::WebP;
+      case AnimFormat::Avif:
+        return Format::Avif;
+      default:
+        return Format::Png;
+    }
+  }
   return Format::None;
 }
 

@@ -240,6 +240,8 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.sourceName = sourceName;
   if (file.format() == AnimFormat::WebP)
     record.sourceFormat = "webp";
+  else if (file.format() == AnimFormat::Avif)
+    record.sourceFormat = "avif";
   else
     record.sourceFormat = file.animated() ? "apng" : "png";
   record.sourceBytes = file.bytes().size();
@@ -341,8 +343,13 @@ std::string framesRecordLine(const FramesRecord& record) {
   const FramesRecordList frames{record.frames.size(),
                                 [&](std::size_t i) { return record.frames[i]; }};
   RecordPieces pieces(record, frames);
+  // Each piece is taken fresh: next() adds nothing to one that is already full.
   std::string text;
-  while (pieces.next(text)) {
+  std::string piece;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = pieces.next(piece);
+    text += piece;
   }
   // Line breaks fall only between members (strings have theirs escaped): drop each with the
   // indentation after it.
