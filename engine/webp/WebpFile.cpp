@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/io/Limits.h"
 
@@ -79,11 +80,17 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     } while (WebPDemuxNextFrame(&iter));
     WebPDemuxReleaseIterator(&iter);
   }
-  if (file->frames_.empty())
-    return Result::failure(ErrorKind::NotAnImage, "WebP file with no whole frame");
+  std::string damage;
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
-    file->endsEarly_ = "the file ends inside a frame";
+    damage = "the file ends inside a frame";
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
+  file->dropFramesFromFirstUndecodable(damage);
+  if (file->frames_.empty())
+    return Result::failure(ErrorKind::NotAnImage,
+                           "WebP file with no whole frame" + (damage.empty() ? "" : ": " + damage));
+  file->endsEarly_ = damage;
   if (animated) {
     const std::uint32_t loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
     if (loops != 1)
