@@ -229,7 +229,7 @@ void WorkDriver::runExport(FrameWriter& writer,
   if (record && summary.written == summary.total && summary.failed == 0 && !summary.cancelled &&
       !summary.readFailure) {
     const Result written = writeFramesRecordFor(file, record->sourceName, record->plan,
-                                                summary.pixelHashes, record->folder);
+                                                summary.facts.get(), record->folder);
     if (!written)
       post([this, path = shownPath(OutputNamer::join(record->folder, framesRecordFileName())),
             reason = shownPath(written.reason())] { emit recordFailed(path, reason); });
