@@ -1,9 +1,11 @@
 // Each frame's delay and the loop count are shown; Play animates at the GIF's own timing and
 // stops at the end of its passes, on a step or on a click.
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "WindowFixture.h"
 #include "window/frames/Filmstrip.h"
@@ -66,6 +68,14 @@ class PreviewTiming : public WindowTest {
   }
 
   QString timing() const { return ui.PreviewBar1->timingLabel->text(); }
+  // The tooltip the pointer resting on the frame list's row brings up.
+  QString itemToolTip(int row) {
+    QToolTip::hideText();
+    const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+    QHelpEvent help(QEvent::ToolTip, at, ui.ListBox1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(ui.ListBox1->viewport(), &help);
+    return QToolTip::text();
+  }
   QString timingTip() const { return ui.PreviewBar1->timingLabel->toolTip(); }
 };
 
@@ -74,10 +84,10 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(frameItems(),
             (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "), QStringLiteral(" 3 ")}))
       << "item texts name the saved files: they stay as they were";
-  EXPECT_EQ(ui.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
-  EXPECT_EQ(ui.ListBox1->item(1)->toolTip(),
+  EXPECT_EQ(itemToolTip(0), QStringLiteral("40 ms"));
+  EXPECT_EQ(itemToolTip(1),
             QStringLiteral("100 ms* (the file says 0 ms, which browsers play as 100 ms)"));
-  EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
+  EXPECT_EQ(itemToolTip(2), QStringLiteral("2500 ms"));
   // The list numbers from 1, the split's files from 0: the status line says both.
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · split file 0.png"));
   EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 40 ms. The animation loops forever."));
@@ -98,9 +108,7 @@ TEST_F(PreviewTiming, AZeroDelayReadsAsPlayedInTheStatusTheFilmstripAndTheList) 
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 2 · 100 ms* · split file 0.png"));
   EXPECT_EQ(strip.caption(1), QString::fromUtf8("2 · 100 ms*"));
   for (int row : {0, 1})
-    EXPECT_TRUE(
-        ui.ListBox1->item(row)->toolTip().startsWith(QStringLiteral("100 ms* (the file "
-                                                                    "says 0 ms")));
+    EXPECT_TRUE(itemToolTip(row).startsWith(QStringLiteral("100 ms* (the file says 0 ms")));
   EXPECT_TRUE(timingTip().startsWith(QStringLiteral("The frame shows 100 ms* (the file says 0")));
 }
 

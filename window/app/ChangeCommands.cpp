@@ -50,7 +50,7 @@ void TForm1::jumpToFrame(std::optional<std::size_t> frame) {
 QString TForm1::changeStatus() const {
   if (!Changes1->on() || FrameCount == 0)
     return {};
-  const std::size_t frame = shown_->index();
+  const std::size_t frame = shown_->pictureIndex();
   if (frame == 0)
     return QStringLiteral("no frame before");
   const std::optional<std::uint64_t> changed = Changes1->countOf(frame);

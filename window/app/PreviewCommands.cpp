@@ -17,7 +17,9 @@ void TForm1::connectPreview() {
   connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
     if (!shown_->takeComposed(frame))
       return;  // a later pick is on its way
-    Panel2->update();
+    // The status and the difference view change with the picture, not before it.
+    Panel2->setBusyText({});
+    repaintPreview();
     emit frameShown(frame);
   });
   connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
@@ -45,8 +47,13 @@ void TForm1::PlayPauseClick() {
 
 void TForm1::showFrame(std::size_t frame, ShownFrame::Where where) {
   CurrentFrameIndex = frame;
-  if (shown_->moveTo(frame, where))
-    emit frameShown(frame);
+  if (!shown_->moveTo(frame, where)) {
+    // The last picture and its status stay until this one is composed; the preview says so.
+    Panel2->setBusyText(QStringLiteral("Frame %1\u2026").arg(frame + 1));
+    return;
+  }
+  Panel2->setBusyText({});
+  emit frameShown(frame);
   repaintPreview();
 }
 
@@ -89,7 +96,7 @@ void TForm1::markShownInList() {
 
 void TForm1::showTiming() {
   const tindrel::FrameImage& image = CurrentImage;
-  const std::size_t frame = shown_->index();
+  const std::size_t frame = shown_->pictureIndex();
   PreviewBar1->setTimingText(
       tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
                           endsEarly_, changeStatus()),

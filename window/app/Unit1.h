@@ -41,6 +41,7 @@ class TfrmAbout;
 
 namespace tindrel {
 class Dialogs;
+class FileOpener;
 struct EndReport;
 class EncoderPool;
 }  // namespace tindrel
@@ -103,6 +104,8 @@ class TForm1 : public QWidget {
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
   void ShowGifFrames(const QString& path);
+  // A click on a row opens its file off the window's thread: true until it is shown.
+  bool opening() const;
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
@@ -180,6 +183,8 @@ class TForm1 : public QWidget {
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
+  // Opens the clicked row's file off the window's thread.
+  tindrel::FileOpener* Opener1;
   // What changed between frames: the difference view and its counts (ChangeCommands.cpp).
   ChangeView* Changes1;
   // The batch area (file list, batch panel) over the frames, and the preview beside the
@@ -213,6 +218,13 @@ class TForm1 : public QWidget {
   // something; else just the row of buttons.
   void showBatchRoom();
   void connectCommands();
+  // The file a click asked for is open: it is shown (FrameListCommands.cpp).
+  void gifOpened(const QString& path);
+  // Lists frames from where the frame list ends, a pass of the event loop's worth at a time,
+  // for as long as `fill` is the list's latest filling.
+  void addFrameItems(unsigned fill);
+  // The row of `path` (and the preview) say it is being opened, or no longer.
+  void showOpening(const QString& path, bool opening);
   // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
@@ -291,10 +303,11 @@ class TForm1 : public QWidget {
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
   std::unique_ptr<ShownFrame> shown_;
-  bool endsEarly_ = false;    // the shown GIF's file is cut
-  QTemporaryDir dragFolder_;  // frames dragged out are written here
-  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames
-  unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
+  bool endsEarly_ = false;      // the shown GIF's file is cut
+  QTemporaryDir dragFolder_;    // frames dragged out are written here
+  QString shownGifPath_;        // the shown GIF's path, for the names proposed for its frames
+  unsigned frameListFill_ = 0;  // counts the frame list's fillings
+  unsigned workRun_ = 0;        // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
   int splitGifsDone_ = 0;                         // rows of the running split finished or missing

@@ -134,13 +134,38 @@ QColor PreviewCanvas::outlineColour() const {
                 (back.blue() + text.blue()) / 2);
 }
 
+void PreviewCanvas::setBusyText(const QString& text) {
+  if (text == busyText_)
+    return;
+  busyText_ = text;
+  update();
+}
+
+void PreviewCanvas::paintBusyText(QPainter& painter) const {
+  if (busyText_.isEmpty())
+    return;
+  // Over the top of the visible part, where it is read whatever the zoom and scroll.
+  const QRect seen = visibleRegion().boundingRect();
+  const QFontMetrics metrics = painter.fontMetrics();
+  QRect box(0, 0, metrics.horizontalAdvance(busyText_) + 16, metrics.height() + 8);
+  box.moveCenter(QPoint(seen.center().x(), seen.top() + 6 + box.height() / 2));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 160));
+  painter.drawRoundedRect(box, 4, 4);
+  painter.setPen(Qt::white);
+  painter.drawText(box, Qt::AlignCenter, busyText_);
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!source_)
     return;
   const tindrel::RgbaImage& frame = source_();
   const QRect target = frameRect();
-  if (frame.empty() || target.isEmpty())
+  if (frame.empty() || target.isEmpty()) {
+    QPainter painter(this);
+    paintBusyText(painter);
     return;
+  }
   // Wraps the frame's pixels without copying them; straight alpha, as the engine keeps it.
   const QImage picture(frame.pixels.data(), int(frame.width), int(frame.height),
                        qsizetype(frame.stride()), QImage::Format_RGBA8888);
@@ -153,6 +178,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (target.width() < picture.width())
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, picture);
+  paintBusyText(painter);
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {

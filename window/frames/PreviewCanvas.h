@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace tindrel {
 struct RgbaImage;
@@ -41,6 +44,9 @@ class PreviewCanvas : public QWidget {
   double scale() const;
   // Where the frame is drawn, in this widget's coordinates.
   QRect frameRect() const;
+  // Shown over the picture while the one asked for is being made ("Opening…"); empty: none.
+  void setBusyText(const QString& text);
+  QString busyText() const { return busyText_; }
   // The canvas outline: halfway between the background and the text, so it shows on light and
   // dark themes alike.
   QColor outlineColour() const;
@@ -69,7 +75,10 @@ class PreviewCanvas : public QWidget {
   int zoomedIn() const;
   int zoomedOut() const;
 
+  void paintBusyText(QPainter& painter) const;
+
   std::function<const tindrel::RgbaImage&()> source_;
+  QString busyText_;
   QSize imageSize_;
   int zoom_ = 0;
   std::optional<QPoint> pressedAt_;  // while the left button is down, until a drag starts
