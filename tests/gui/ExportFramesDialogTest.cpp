@@ -15,7 +15,7 @@
 
 #include "WindowFixture.h"
 #include "support/ChildProcess.h"
-#include "window/output/ExportFramesDialog.h"
+#include "window/common/ExportFramesDialog.h"
 
 namespace tindrel::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "common/Remembered.h"
-#include "output/ExportFramesDialog.h"
+#include "common/ExportFramesDialog.h"
 
 namespace tindrel {
 

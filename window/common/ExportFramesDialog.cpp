@@ -1,4 +1,4 @@
-#include "output/ExportFramesDialog.h"
+#include "common/ExportFramesDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
