@@ -52,17 +52,20 @@ DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse) {
     else if (isGifName(entry.fileName()) || isPngOrWebp(entry.absoluteFilePath()))
       dropped.gifs.append(entry.absoluteFilePath());
     else
-      ++dropped.ignoredFiles;
+      dropped.ignoredFiles.append(entry.fileName());
   }
   return dropped;
 }
 
-QString ignoredFilesNote(int ignoredFiles) {
-  if (ignoredFiles == 0)
+QString ignoredFilesNote(const QStringList& ignoredFiles) {
+  if (ignoredFiles.isEmpty())
     return {};
-  if (ignoredFiles == 1)
-    return QStringLiteral("1 dropped file is no GIF and was not added");
-  return QStringLiteral("%1 dropped files are no GIFs and were not added").arg(ignoredFiles);
+  const QString names = ignoredFiles.join(QStringLiteral(", "));
+  if (ignoredFiles.size() == 1)
+    return QStringLiteral("1 dropped file is no GIF and was not added: ") + names;
+  return QStringLiteral("%1 dropped files are no GIFs and were not added: ")
+             .arg(ignoredFiles.size()) +
+         names;
 }
 
 }  // namespace tindrel

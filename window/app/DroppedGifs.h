@@ -11,13 +11,14 @@ namespace tindrel {
 // dropped folder the GIFs inside it sorted by path (in its subfolders too when `recurse`).
 struct DroppedGifs {
   QStringList gifs;
-  int ignoredFiles = 0;  // dropped files that are no GIFs (by their extension, as Open filters)
+  // Names of the dropped files that are no animations (by their extension, as Open filters).
+  QStringList ignoredFiles;
 };
 
 DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse);
 
-// The note for files left out, e.g. "2 dropped files are no GIFs and were not added"; empty
-// when none was.
-QString ignoredFilesNote(int ignoredFiles);
+// The note for files left out, naming them: "2 dropped files are no GIFs and were not added:
+// notes.txt, frame.png"; empty when none was.
+QString ignoredFilesNote(const QStringList& ignoredFiles);
 
 }  // namespace tindrel

@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "common/NativePath.h"
+#include "frames/FileFacts.h"
 #include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
@@ -97,6 +98,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   Filmstrip1->showFile(CurrentImage.file(),
                        QSize(int(CurrentImage.width()), int(CurrentImage.height())));
   endsEarly_ = CurrentImage.endsEarly().has_value();
+  shownFacts_ = tindrel::fileFacts(CurrentImage, shownGifPath_);
   shown_->reset();  // a newly opened image has frame 0 active
   Panel2->setBusyText({});
   CurrentFrameIndex = shown_->index();

@@ -387,6 +387,7 @@ void TForm1::connectCommands() {
 
   connectPreview();
   connectCopyCommands();
+  connectContextMenus();
   connectChangeCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);

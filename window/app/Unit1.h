@@ -145,6 +145,10 @@ class TForm1 : public QWidget {
   void ShowResults1Click();
   // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
   void copyShownFrame();
+  // The shown frame to a file the user names (ExportCommands.cpp).
+  void saveShownFrameAs();
+  // The first selected row's file facts in a message (ContextMenus.cpp).
+  void showProperties();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -153,6 +157,8 @@ class TForm1 : public QWidget {
   // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Space in the frame list plays and pauses (PreviewCommands.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
@@ -206,6 +212,17 @@ class TForm1 : public QWidget {
   QAction* About1;
   QAction* ExportFrames1;
   QAction* ShowResults1;
+  // The right-click menus of the preview and the file list (ContextMenus.cpp).
+  QMenu* PreviewMenu1;
+  QAction* CopyFrame1;
+  QAction* SaveFrameAs1;
+  QAction* OpenContainingFolder1;
+  QAction* ShowInSplitFolder1;
+  QMenu* FileMenu1;
+  QAction* SplitRows1;
+  QAction* RemoveRows1;
+  QAction* OpenRowFolder1;
+  QAction* Properties1;
   // Every GIF of the last split, opened at its end (ResultsCommands.cpp).
   tindrel::SplitResultsPanel* SplitResults1;
 
@@ -239,6 +256,10 @@ class TForm1 : public QWidget {
   void markShownInList();
   void connectWork();
   void connectCopyCommands();
+  void connectContextMenus();
+  void updateContextMenus();
+  // The folder the last split wrote the shown GIF into; empty when none.
+  QString splitFolderOfShownGif() const;
   // The difference view, and D, N, Shift+N, M (ChangeCommands.cpp).
   void connectChangeCommands();
   // "1,234 px changed" for the active frame while the difference view is on, else empty.
@@ -306,6 +327,7 @@ class TForm1 : public QWidget {
   bool endsEarly_ = false;      // the shown GIF's file is cut
   QTemporaryDir dragFolder_;    // frames dragged out are written here
   QString shownGifPath_;        // the shown GIF's path, for the names proposed for its frames
+  QStringList shownFacts_;      // and its facts (size, format, frames, duration, loops)
   unsigned frameListFill_ = 0;  // counts the frame list's fillings
   unsigned workRun_ = 0;        // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;

@@ -13,29 +13,9 @@
 #include <cmath>
 #include <utility>
 
+#include "frames/Checkerboard.h"
 #include "frames/PreviewRect.h"
 #include "tindrel/Engine.h"
-
-namespace {
-
-constexpr int kCheckerSquare = 8;
-
-// Light and dark squares, as image editors show transparency. Drawn in screen pixels, so the
-// pattern stays the same at every zoom.
-const QBrush& checkerboard() {
-  static const QBrush brush = [] {
-    QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
-    tile.fill(QColor(0xFF, 0xFF, 0xFF));
-    QPainter painter(&tile);
-    const QColor dark(0xCC, 0xCC, 0xCC);
-    painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, dark);
-    painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, dark);
-    return QBrush(tile);
-  }();
-  return brush;
-}
-
-}  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -173,7 +153,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   painter.setPen(outlineColour());
   painter.drawRect(target.adjusted(-1, -1, 0, 0));  // the outline, just outside the canvas
   painter.setBrushOrigin(target.topLeft());
-  painter.fillRect(target, checkerboard());
+  painter.fillRect(target, checkerboard(8));
   // Smooth when shrinking; above 1:1 every image pixel stays a sharp square.
   if (target.width() < picture.width())
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
