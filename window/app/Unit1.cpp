@@ -229,6 +229,7 @@ void TForm1::createControls() {
   PreviewArea->setObjectName(QStringLiteral("PreviewArea"));
   PreviewArea->setFrameShape(QFrame::NoFrame);
   PreviewArea->setWidgetResizable(true);
+  PreviewArea->setFocusPolicy(Qt::NoFocus);  // Tab goes to the preview inside, which takes keys
   Panel2 = new PreviewCanvas;
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAttribute(Qt::WA_StyledBackground);

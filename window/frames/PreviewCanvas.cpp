@@ -114,6 +114,16 @@ QColor PreviewCanvas::outlineColour() const {
                 (back.blue() + text.blue()) / 2);
 }
 
+void PreviewCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PreviewCanvas::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void PreviewCanvas::setBusyText(const QString& text) {
   if (text == busyText_)
     return;
@@ -144,6 +154,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (frame.empty() || target.isEmpty()) {
     QPainter painter(this);
     paintBusyText(painter);
+    paintFocus(painter);
     return;
   }
   // Wraps the frame's pixels without copying them; straight alpha, as the engine keeps it.
@@ -159,6 +170,16 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, picture);
   paintBusyText(painter);
+  paintFocus(painter);
+}
+
+void PreviewCanvas::paintFocus(QPainter& painter) const {
+  if (!hasFocus())
+    return;
+  // Keys step and zoom here: the visible part's edge says the preview has them.
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(visibleRegion().boundingRect().adjusted(1, 1, -1, -1));
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {

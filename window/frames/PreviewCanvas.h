@@ -68,6 +68,8 @@ class PreviewCanvas : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The visible area the frame is fitted into: the scroll area's viewport.
@@ -76,6 +78,7 @@ class PreviewCanvas : public QWidget {
   int zoomedOut() const;
 
   void paintBusyText(QPainter& painter) const;
+  void paintFocus(QPainter& painter) const;
 
   std::function<const tindrel::RgbaImage&()> source_;
   QString busyText_;
