@@ -3,7 +3,7 @@
 and tindrel.dask.split_all on a LocalCluster. Usage (from the checkout, after a build):
 
     PYTHONPATH=build/python bench/batch_dask.py [--copies N] [--workers W] [--batch B] [--runs R]
-        [--corpus ../shared/corpus]
+        [--corpus tests/corpus]
 
 The batch is N copies of the corpus' real/ GIFs in nested folders (same names in each folder).
 The two ways take turns, R times each, into a fresh folder; the best run of each is printed."""
@@ -46,7 +46,7 @@ def main():
     parser.add_argument("--batch", type=int, default=64)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--exe", default=str(ROOT / "build/tindrel-split"))
-    parser.add_argument("--corpus", type=pathlib.Path, default=ROOT.parent / "shared/corpus")
+    parser.add_argument("--corpus", type=pathlib.Path, default=ROOT / "tests/corpus")
     args = parser.parse_args()
 
     from distributed import Client, LocalCluster

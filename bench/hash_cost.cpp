@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/CpuTime.h"
-#include "engine/io/FrameHashMemo.h"
+#include "engine/hash/FrameHashMemo.h"
 #include "tindrel/Engine.h"
 
 namespace {

@@ -100,7 +100,7 @@ def main():
     parser.add_argument("--gifs", type=int, default=3000)
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--signal", default="INT", choices=["INT", "TERM"])
-    parser.add_argument("--source", default="/work/shared/corpus/real/muybridge.gif")
+    parser.add_argument("--source", default=str(pathlib.Path(__file__).resolve().parents[1] / "tests/corpus/real/muybridge.gif"))
     parser.add_argument("--work", default=None)
     parser.add_argument("--stalled-reader", action="store_true")
     options = parser.parse_args()

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/Json.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/json/Json.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds Tindrel. Usage: scripts/build.sh [BUILD_DIR] [extra cmake args...]
+# Configures and builds what a user runs: the window, tindrel-split and the Python module.
+# Usage: scripts/build.sh [BUILD_DIR] [extra cmake args...]; -DTINDREL_BUILD_TESTS=ON and
+# -DTINDREL_BUILD_BENCH=ON add the tests and the benchmarks (scripts/test.sh passes both).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
@@ -8,7 +10,8 @@ shift || true
 # part that cannot be built fails here with CMake's whole output.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1; then
+if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTINDREL_BUILD_TESTS=OFF -DTINDREL_BUILD_BENCH=OFF "$@" >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs the split's for SECONDS (default 120) on every
-# GIF of the shared corpus, then the frames.json reader's for a quarter of that on fuzz/json-seeds,
+# GIF of the test corpus, then the frames.json reader's for a quarter of that on fuzz/json-seeds,
 # then the LZW decoder's for a quarter (from nothing: any bytes are a code stream).
 # Usage: scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 # New inputs go to $dir/corpus, $dir/json-corpus and $dir/lzw-corpus, anything found to
@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 shift || true
 dir=${TINDREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
-seeds_from=${TINDREL_CORPUS_DIR:-"$root/../shared/corpus"}
+seeds_from=${TINDREL_CORPUS_DIR:-"$root/tests/corpus"}
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINDREL_FUZZ=ON -DTINDREL_BUILD_GUI=OFF -DTINDREL_BUILD_TESTS=OFF -DTINDREL_BUILD_BENCH=OFF \

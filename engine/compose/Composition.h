@@ -35,6 +35,7 @@ class Composition {
   virtual void writeRgba(std::uint8_t* out) const = 0;
   virtual bool exportIndexed(IndexedImage& out) const = 0;
   virtual std::size_t decodeCount() const = 0;
+  virtual void allowDecodeAhead(bool allowed) = 0;
 };
 
 // Moves the canvas to any frame: from a kept canvas, the canvas as it is, or the clear canvas,
@@ -95,6 +96,7 @@ class CompositionEngine final : public Composition {
 
   bool needsRgba() const override { return failed_; }
   std::size_t decodeCount() const override { return decoder_.decodeCount(); }
+  void allowDecodeAhead(bool allowed) override { decoder_.allowDecodeAhead(allowed); }
 
   void exportRgba(RgbaImage& out) const override {
     out.width = file_->width();

@@ -40,6 +40,7 @@ void FrameCursor::preferRgba() {
     return;  // one palette: indices are the cheapest canvas either way
   earlierDecodes_ += composition_->decodeCount();
   composition_ = composeWithoutPalette(file_, cacheBytes_, true);
+  composition_->allowDecodeAhead(aheadAllowed_);
   composed_ = rgbaReady_ = indexedReady_ = false;
 }
 
@@ -65,6 +66,7 @@ void FrameCursor::compose() {
   if (composition_->needsRgba()) {
     earlierDecodes_ += composition_->decodeCount();
     composition_ = composeWithoutPalette(file_, cacheBytes_, rgbaOnly_);
+    composition_->allowDecodeAhead(aheadAllowed_);
     composition_->moveTo(selected_);
   }
   composed_ = true;
@@ -93,6 +95,11 @@ const IndexedImage* FrameCursor::indexed() {
     hasIndexed_ = composition_->exportIndexed(indexed_);
   indexedReady_ = true;
   return hasIndexed_ ? &indexed_ : nullptr;
+}
+
+void FrameCursor::allowDecodeAhead(bool allowed) {
+  aheadAllowed_ = allowed;
+  composition_->allowDecodeAhead(allowed);
 }
 
 std::size_t FrameCursor::framesDecoded() const {

@@ -48,6 +48,9 @@ class FrameCursor {
   // indexed() then gives nullptr for such a file.
   void preferRgba();
 
+  // False: no second thread decodes frames ahead (FrameDecoder::allowDecodeAhead).
+  void allowDecodeAhead(bool allowed);
+
   // Frames decoded so far, for tests and benchmarks: shows how much work a walk took.
   std::size_t framesDecoded() const;
 
@@ -60,6 +63,7 @@ class FrameCursor {
   std::size_t earlierDecodes_ = 0;  // by a composition given up for RGBA
   std::size_t selected_ = 0;
   bool rgbaOnly_ = false;
+  bool aheadAllowed_ = true;
   bool composed_ = false;
   bool rgbaReady_ = false;
   bool indexedReady_ = false;

@@ -37,7 +37,7 @@ bool FrameDecoder::yieldsAllPixels(std::size_t index, std::uint32_t visibleRows)
 // In a walk in order this thread decodes every other frame and the second thread the ones
 // between, so the next one it should start is the one after the frame this thread does next.
 void FrameDecoder::decodeNextAhead(std::size_t index, bool forward, bool decodedAhead) {
-  if (!decodeAheadWanted())
+  if (!aheadAllowed_ || !decodeAheadWanted())
     return;
   const std::size_t distance = decodedAhead ? 2 : 1;
   if (forward ? index + distance >= file_.frameCount() : index < distance)

@@ -32,6 +32,10 @@ class FrameDecoder {
   // end, bad code or cut before them.
   bool yieldsAllPixels(std::size_t index, std::uint32_t visibleRows);
 
+  // False: every frame is decoded on the caller's thread. The second thread gains a caller
+  // that waits for frames a little time for more CPU in all (bench/README.md).
+  void allowDecodeAhead(bool allowed) { aheadAllowed_ = allowed; }
+
   // Frames decoded so far (for tests and benchmarks).
   std::size_t decodeCount() const { return decodeCount_; }
 
@@ -42,6 +46,7 @@ class FrameDecoder {
   DecodeScratch scratch_;
   std::size_t decodeCount_ = 0;
   std::size_t lastDecoded_ = SIZE_MAX;
+  bool aheadAllowed_ = true;
   std::unique_ptr<DecodeAhead> ahead_;  // made when frames are first asked for in order
 };
 

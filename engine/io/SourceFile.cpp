@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/hash/Sha256.h"
 #include "engine/io/FileBytes.h"
-#include "engine/io/Sha256.h"
 #include "engine/io/SystemCalls.h"
 
 namespace tindrel {

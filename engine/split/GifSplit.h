@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/gif/GifFile.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/io/FileDescriptor.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "tindrel/FrameNameTemplate.h"
 #include "tindrel/Result.h"
 

@@ -15,8 +15,34 @@ Animation::Animation(FrameImage image)
       loopCount_(image_.loopCount()),
       endsEarly_(image_.endsEarly()) {
   image_.preferRgba();  // frames only ever leave as RGBA
-  for (std::size_t i = 0; i < frameCount_; ++i)
+  // Python's callers run processes (or threads, the GIL released) for parallel work and count
+  // CPU: the second thread's hand-offs cost more of it than they save of the wait.
+  image_.decodeOnCallingThread();
+  for (std::size_t i = 0; i < frameCount_; ++i) {
     delaysMs_.push_back(image_.frameDelayMs(i));
+    playedDelaysMs_.push_back(image_.frameDelayCentiseconds(i) <= 1 ? 100 : delaysMs_.back());
+  }
+  switch (image_.format()) {
+    case FrameImage::Format::Gif:
+      format_ = "gif";
+      break;
+    case FrameImage::Format::Png:
+      format_ = image_.animated() ? "apng" : "png";
+      break;
+    case FrameImage::Format::WebP:
+      format_ = "webp";
+      break;
+    case FrameImage::Format::Avif:
+      format_ = "avif";
+      break;
+    case FrameImage::Format::None:
+      break;
+  }
+}
+
+ImageFile Animation::file() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return closed_ ? ImageFile() : image_.file();
 }
 
 Result Animation::sourceState() const {

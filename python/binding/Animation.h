@@ -20,8 +20,13 @@ class Animation {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   std::size_t frameCount() const { return frameCount_; }
-  // As browsers time them: the file's hundredths of a second × 10.
+  // As the file gives them: a GIF's hundredths of a second × 10.
   const std::vector<std::uint32_t>& delaysMs() const { return delaysMs_; }
+  // As browsers play them: delays of 0 and 1 hundredths as 100 ms, since many files carry them
+  // by mistake and would otherwise flash past.
+  const std::vector<std::uint32_t>& playedDelaysMs() const { return playedDelaysMs_; }
+  // frames.json's source format: "gif", "apng", "png" (a still PNG), "webp" or "avif".
+  const std::string& format() const { return format_; }
   // 0 = forever; none when the file has no looping extension (browsers play it once).
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }
   std::size_t frameBytes() const { return std::size_t(width_) * height_ * 4; }
@@ -40,6 +45,9 @@ class Animation {
   // False when closed.
   bool copyFrames(const std::vector<std::size_t>& indices, std::uint8_t* out);
 
+  // The opened file, for work on a cursor of its own (frame records); empty when closed.
+  ImageFile file() const;
+
   // Lets go of the file, its descriptor and the decoded frames; the sizes stay known.
   void close();
   bool closed() const;
@@ -54,6 +62,8 @@ class Animation {
   std::uint32_t height_;
   std::size_t frameCount_;
   std::vector<std::uint32_t> delaysMs_;
+  std::vector<std::uint32_t> playedDelaysMs_;
+  std::string format_;
   std::optional<std::uint16_t> loopCount_;
   std::optional<EarlyEnd> endsEarly_;
 };

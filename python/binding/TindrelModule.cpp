@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -52,10 +53,19 @@ namespace {
 
 // The same with the file named, as Python's own open() does: FileNotFoundError.filename is set.
 [[noreturn]] void raiseFor(const std::string& path, const Result& result) {
-  if (result.kind() == ErrorKind::Missing) {
-    PyErr_SetObject(PyExc_FileNotFoundError, py::make_tuple(ENOENT, result.reason(), path).ptr());
+  const auto withErrno = [&](PyObject* type, int number) {
+    const py::object name = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeFSDefaultAndSize(path.data(), py::ssize_t(path.size())));
+    if (!name)
+      throw py::error_already_set();
+    PyErr_SetObject(type, py::make_tuple(number, result.reason(), name).ptr());
     throw py::error_already_set();
-  }
+  };
+  if (result.kind() == ErrorKind::Missing)
+    withErrno(PyExc_FileNotFoundError, ENOENT);
+  std::error_code error;
+  if (result.kind() == ErrorKind::Unreadable && std::filesystem::is_directory(path, error))
+    withErrno(PyExc_IsADirectoryError, EISDIR);
   if (result.kind() == ErrorKind::Cancelled)
     raise(result);
   raise(Result::failure(result.kind(), path + ": " + result.reason()));
@@ -89,14 +99,8 @@ bool isBytesLike(const py::object& source) {
          py::isinstance<py::memoryview>(source);
 }
 
-std::shared_ptr<Animation> openAnimation(py::object source) {
-  // A binary file object (BytesIO, an open file, anything with read()): its bytes, read whole,
-  // so nothing of the caller's stays in use.
-  if (!isBytesLike(source) && !py::isinstance<py::str>(source) && py::hasattr(source, "read")) {
-    source = source.attr("read")();
-    if (!isBytesLike(source))
-      throw py::type_error("the file object's read() must give bytes: open it in binary mode");
-  }
+// `source` as tindrel.open() hands it on: bytes (the file's own) or a path (str).
+std::shared_ptr<Animation> openAnimation(const py::object& source) {
   FrameImage image;
   std::optional<std::string> path;
   if (isBytesLike(source)) {
@@ -115,12 +119,6 @@ std::shared_ptr<Animation> openAnimation(py::object source) {
     if (path)
       raiseFor(*path, why);
     raise(why);
-  }
-  // A module for animations: a still picture is most likely the wrong file.
-  if (!image.animated()) {
-    const char* kind = image.format() == FrameImage::Format::WebP ? "WebP" : "PNG";
-    raise(Result::failure(ErrorKind::NotAnImage,
-                          std::string("a still ") + kind + " image, not an animation (one frame)"));
   }
   return std::make_shared<Animation>(std::move(image));
 }
@@ -175,6 +173,73 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   return out;
 }
 
+// The frames at `indices` (rising) as frames.json lists them, each a dict without "file": a frame
+// read here has no PNG.
+py::list frameRecords(const Animation& animation, const std::vector<std::size_t>& indices) {
+  const ImageFile file = animation.file();
+  if (!file)
+    raiseClosed();
+  std::string line;
+  {
+    py::gil_scoped_release unlocked;
+    line = frameRecordsLineOf(file, indices);
+  }
+  if (const Result state = file.sourceState(); !state)
+    raise(state);
+  py::list records = py::module_::import("json").attr("loads")(line);
+  for (const py::handle record : records)
+    record.attr("pop")("file");
+  return records;
+}
+
+// Copies of the kept records, so a caller that changes one changes nothing here.
+py::list copiesOf(const py::list& records) {
+  py::list copies;
+  for (const py::handle record : records)
+    copies.append(record.attr("copy")());
+  return copies;
+}
+
+// Frame `index`'s record: composes it and the frame before it (for changedPixels), unless
+// frame_info was asked for before.
+py::object frameInfo(const py::object& self, py::ssize_t index) {
+  const auto& animation = self.cast<const Animation&>();
+  if (animation.closed())
+    raiseClosed();
+  const std::size_t at = frameIndex(animation, index);
+  if (py::hasattr(self, "_frame_records"))
+    return self.attr("_frame_records")[py::int_(at)].attr("copy")();
+  const py::list records = frameRecords(
+      animation, at ? std::vector<std::size_t>{at - 1, at} : std::vector<std::size_t>{0});
+  return records[records.size() - 1];
+}
+
+// Every frame's record, made in one walk the first time and kept (the file does not change
+// under an Animation: a changed file raises instead).
+py::list allFrameInfo(const py::object& self) {
+  const auto& animation = self.cast<const Animation&>();
+  if (animation.closed())
+    raiseClosed();
+  if (!py::hasattr(self, "_frame_records")) {
+    std::vector<std::size_t> every(animation.frameCount());
+    for (std::size_t i = 0; i < every.size(); ++i)
+      every[i] = i;
+    self.attr("_frame_records") = frameRecords(animation, every);
+  }
+  return copiesOf(self.attr("_frame_records"));
+}
+
+// When each frame comes on screen as a browser plays it, in seconds from the first.
+std::vector<double> timestamps(const Animation& animation) {
+  std::vector<double> times;
+  std::uint64_t atMs = 0;
+  for (std::uint32_t delay : animation.playedDelaysMs()) {
+    times.push_back(double(atMs) / 1000.0);
+    atMs += delay;
+  }
+  return times;
+}
+
 // One GIF into out_dir/Split-<name>; the folder it went to, as bytes (os.fsdecode gives the str).
 py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
@@ -183,12 +248,13 @@ py::bytes splitOne(const py::object& gifPath,
                    unsigned jobs) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
-  const FramePlan plan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
+  BatchPlan plan = planBatch({path}, outDir, std::move(options));
   EncoderPool pool(jobs);
-  SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
-  run.setFramePlan(plan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   std::vector<ManifestEntry> entries;
   runWithoutGil(run, &entries, &interrupted);
@@ -196,11 +262,18 @@ py::bytes splitOne(const py::object& gifPath,
     throw py::error_already_set();
   const SplitRunSummary summary = run.finish();
   if (summary.missing)
-    raise(Result::failure(ErrorKind::Missing, path + ": file does not exist"));
+    raiseFor(path, Result::failure(ErrorKind::Missing, "file does not exist"));
+  if (summary.firstFailure && summary.firstFailure->failurePath == path)
+    raiseFor(path, summary.firstFailure->result);
   if (summary.firstFailure)
     raise(Result::failure(
         summary.firstFailure->result.kind(),
         summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
+  // Frames the list names past the end were not written: the caller hears which.
+  if (const std::string& reason = entries.front().reason;
+      reason.find("past the end") != std::string::npos &&
+      PyErr_WarnEx(PyExc_UserWarning, (path + ": " + reason).c_str(), 1) != 0)
+    throw py::error_already_set();
   return py::bytes(entries.front().folder);
 }
 
@@ -216,20 +289,17 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   for (const py::handle path : gifPaths)
     paths.push_back(pathBytes(path));
   const std::string outDir = pathBytes(outPath);
-  const FramePlan framePlan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
-  BatchOptions options;
   if (!mirrorPath.is_none())
     options.mirrorBase = pathBytes(mirrorPath);
   options.skipDone = skipDone;
-  BatchPlan plan = planBatch(paths, outDir, options, framePlan);
+  BatchPlan plan = planBatch(paths, outDir, std::move(options));
   std::vector<ManifestEntry> entries = std::move(plan.settled);
   EncoderPool pool(jobs);
-  SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
-  run.setDestinations(std::move(plan.destinations));
-  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
-  run.setFramePlan(framePlan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   runWithoutGil(run, &entries, &interrupted);
   if (interrupted)
@@ -264,6 +334,12 @@ std::string describe(const Animation& animation) {
   return text + (animation.closed() ? ", closed>" : ">");
 }
 
+// repr() cut to a line's part, for errors about a caller's value.
+std::string shortRepr(const py::handle& value) {
+  std::string text = py::repr(value).cast<std::string>();
+  return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
 // Walks the frames in order, which is the cheap way through a GIF.
 struct FrameIterator {
   std::shared_ptr<Animation> animation;
@@ -287,17 +363,43 @@ PYBIND11_MODULE(_tindrel, module) {
       });
 
   py::class_<Animation, std::shared_ptr<Animation>>(
-      module, "Animation",
-      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      module, "Animation", py::dynamic_attr(),
+      "An opened animated GIF, PNG, WebP or AVIF (from tindrel.open): its size, delays and loop "
+      "count, "
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
-      "the slice as one array (k, height, width, 4); iterating walks every frame in order.\n"
-      "close() or a with block lets go of the file; frames read after it raise ValueError.")
+      "the slice and gif[[i, j, ...]] those of the list (as frames()) as one array\n"
+      "(k, height, width, 4); iterating walks every frame in order.\n"
+      "close() or a with block lets go of the file; frames read after it raise ValueError.\n"
+      "It pickles as its source: one opened from a path opens the path again, one opened from\n"
+      "bytes or a file object carries the bytes (so it goes to worker processes).")
       .def_property_readonly("width", &Animation::width, "canvas width in pixels")
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
       .def_property_readonly("delays_ms", &Animation::delaysMs,
                              "each frame's delay in milliseconds, as the file gives it")
+      .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
+                             "each frame's delay as browsers play it: the file's 0 and 10 ms "
+                             "(0 and 1 hundredths) as 100 ms, others as given")
+      .def_property_readonly(
+          "timestamps", &timestamps,
+          "when each frame comes on screen, in seconds from the first, as browsers play them "
+          "(the sums of played_delays_ms before it)")
+      .def_property_readonly("format", &Animation::format,
+                             "what the bytes are, as frames.json's source.format: 'gif', "
+                             "'apng', 'png' (a still PNG), 'webp' or 'avif'")
+      .def_property_readonly(
+          "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
+          "the canvas (width, height), as Pillow's Image.size")
+      .def_property_readonly("frame_count", &Animation::frameCount, "the number of frames, len()")
+      .def("info", &frameInfo, py::arg("index"),
+           "frame `index`'s record as frames.json lists it (without 'file'): index, delayMs,\n"
+           "disposal, left, top, width, height (its rectangle in the file), rgbaXxh128 (the\n"
+           "hash of its pixels) and changedPixels (pixels that differ from the frame before).\n"
+           "Composes the frame and the one before it")
+      .def_property_readonly("frame_info", &allFrameInfo,
+                             "every frame's record, as info(i) gives it: composes every frame in "
+                             "one walk the first time, then kept")
       .def_property_readonly("loop_count", &Animation::loopCount,
                              "0 = loops forever, None = the file does not say (plays once)")
       .def_property_readonly(
@@ -319,6 +421,12 @@ PYBIND11_MODULE(_tindrel, module) {
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
       .def("__getitem__", &frame, py::arg("index"))
       .def("__getitem__", &sliced, py::arg("slice"))
+      .def("__getitem__", &frames, py::arg("indices"))
+      .def("__getitem__",
+           [](const Animation&, const py::object& key) -> py::object {
+             throw py::type_error("frames are picked by an int, a slice or a list of ints, not " +
+                                  shortRepr(key));
+           })
       .def("close", &Animation::close,
            "lets go of the file (its descriptor) and the decoded frames; frames read later "
            "raise ValueError. Closing twice is harmless")
@@ -332,6 +440,13 @@ PYBIND11_MODULE(_tindrel, module) {
           },
           "closes the GIF at the end of a with block")
       .def("__repr__", &describe)
+      .def("__reduce__",
+           [](const py::object& self) {
+             if (self.cast<const Animation&>().closed())
+               raiseClosed();
+             return py::make_tuple(py::module_::import("tindrel").attr("open"),
+                                   py::make_tuple(self.attr("_source")));
+           })
       .def(
           "frames", &frames, py::arg("indices"),
           "the frames at `indices` (any order, repeats allowed): uint8 array (k, height, width, 4)")
@@ -341,15 +456,28 @@ PYBIND11_MODULE(_tindrel, module) {
         return FrameIterator{self, 0};
       });
 
-  module.def("open", &openAnimation, py::arg("source"),
-             "Opens a GIF, APNG or animated WebP from a path (str or os.PathLike; names need not\n"
-             "be UTF-8), its bytes (bytes, bytearray or memoryview, in any strides) or a binary\n"
-             "file object (anything with read(), e.g. BytesIO or a file opened with 'rb'; it is\n"
-             "read whole). Returns an Animation; use it in a with block or close() it to let go\n"
-             "of the file. The format is told by the bytes, never the name.\n"
-             "Raises FileNotFoundError (with .filename) for a missing file, OSError for one that\n"
-             "cannot be read or changed since, ValueError for bytes that are not a readable\n"
-             "animated GIF, PNG (APNG) or WebP (a still PNG or WebP picture is refused).");
+  module.def(
+      "_open",
+      [](const py::object& source, const py::object& kept) {
+        auto animation = py::cast(openAnimation(source));
+        animation.attr("_source") = kept;  // what it pickles as
+        return animation;
+      },
+      py::arg("source"), py::arg("kept"));
+  module.def(
+      "_format_of_first_bytes",
+      [](const py::bytes& bytes) {
+        const std::string_view view = bytes;
+        return std::string(tindrel::formatOfFirstBytes(
+            reinterpret_cast<const std::uint8_t*>(view.data()), view.size()));
+      },
+      py::arg("bytes"));
+  module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
+  // A manifest's reason for a GIF cut short, from its record's sourceEndsAt.
+  module.def("_early_end_text", [](std::uint64_t byte, std::size_t frame, bool frameCut) {
+    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
+                                 frameCut ? frame + 1 : frame);
+  });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),

@@ -3,7 +3,7 @@ import pathlib
 
 import pytest
 
-CORPUS = pathlib.Path(os.environ.get("TINDREL_CORPUS_DIR", pathlib.Path(__file__).parents[3] / "shared/corpus"))
+CORPUS = pathlib.Path(os.environ.get("TINDREL_CORPUS_DIR", pathlib.Path(__file__).parents[2] / "tests/corpus"))
 
 
 @pytest.fixture(scope="session")

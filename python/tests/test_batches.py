@@ -204,3 +204,33 @@ def test_list_from_stdin_and_skip_done_without_mirror(tree, tmp_path):
         assert {e["status"] for e in statuses} == want
     names = {pathlib.Path(g).name for g in listed[:2]}
     assert {p.name for p in tmp_path.iterdir() if p.is_dir()} == {f"Split-{n}" for n in names}
+
+
+def test_gifs_a_lost_worker_split_are_done_not_skipped(tmp_path, monkeypatch):
+    from distributed import Client, LocalCluster
+    from tindrel import dask
+
+    tests = os.path.dirname(os.path.abspath(__file__))
+    monkeypatch.setenv("PYTHONPATH", os.pathsep.join([tests, os.environ.get("PYTHONPATH", "")]))
+    import workers
+
+    monkeypatch.setattr(dask, "_split_some", workers.split_then_die)
+    paths = []
+    for seed in range(4):
+        paths.append(tmp_path / f"in/{seed}.gif")
+        paths[-1].parent.mkdir(exist_ok=True)
+        paths[-1].write_bytes(pattern_gif(seed, frame_count=2))
+    cut = pattern_gif(9, frame_count=3)
+    paths.append(tmp_path / "in/cut.gif")
+    paths[-1].write_bytes(cut[:len(cut) - 6])
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        entries = dask.split_all(paths, tmp_path / "out", client=client, batch=5)
+    assert (tmp_path / "died").exists()
+    assert [e["status"] for e in entries] == ["done"] * 4 + ["cut"]
+    assert entries[-1]["reason"].startswith("the file ends early, at byte")
+    # A later run finds them split before it began: skipped.
+    monkeypatch.undo()
+    with Client(processes=False, dashboard_address=None) as client:
+        again = dask.split_all(paths, tmp_path / "out", client=client)
+    assert [e["status"] for e in again] == ["skipped"] * 5

@@ -170,7 +170,7 @@ def test_file_names_that_are_not_utf8_are_kept(tmp_path):
     # open() takes bytes as the GIF's own bytes, so its paths are str or os.PathLike.
     for path in (as_str, pathlib.Path(as_str)):
         assert len(tindrel.open(path)) == 3
-    record = tindrel.split(raw, tmp_path / "out")
+    record = tindrel.split(as_str, tmp_path / "out")
     assert os.fsencode(record["source"]["name"]) == b"caf\xe9 \xff.gif"
     assert os.path.exists(os.path.join(tmp_path, "out", "Split-" + os.fsdecode(b"caf\xe9 \xff.gif"), "0.png"))
     lines = tindrel._tindrel._split_batch([as_str, raw], os.fsencode(tmp_path / "batch"),
@@ -180,3 +180,14 @@ def test_file_names_that_are_not_utf8_are_kept(tmp_path):
         assert entry["status"] == "done", entry
         assert os.fsencode(entry["source"]) == raw
         assert os.path.isdir(os.fsencode(entry["folder"]))
+
+
+def test_frames_are_decoded_on_the_calling_thread():
+    # A process of a data loader counts CPU: a decode-ahead thread's hand-offs cost more of it
+    # than the wait they save (bench/README.md), so no thread of the module's own is started.
+    threads = len(os.listdir("/proc/self/task"))
+    with tindrel.open(pattern_gif(4, 40, width=64, height=64)) as animation:
+        for _ in animation:
+            pass
+        animation[10]
+        assert len(os.listdir("/proc/self/task")) == threads

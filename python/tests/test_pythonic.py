@@ -1,6 +1,7 @@
 """The module as Pillow and imageio users expect it: sources, closing, slicing, names, stubs."""
 
 import ast
+import re
 import importlib
 import json
 import io
@@ -102,7 +103,7 @@ def test_repr_says_what_the_gif_is(gif_path):
 
 def test_namespace_holds_only_the_api():
     public = {name for name in dir(tindrel) if not name.startswith("_")}
-    assert public <= {"Animation", "open", "split", "dask"}
+    assert public <= {"Animation", "FramesDataset", "open", "split", "dask"}
     dask = importlib.import_module("tindrel.dask")
     assert {n for n in dir(dask) if not n.startswith("_")} == {"split_all"}
 
@@ -118,13 +119,19 @@ def test_stubs_list_what_the_module_has():
             if not name.startswith("_") or name in ("__len__", "__getitem__", "__iter__",
                                                     "__enter__", "__exit__")}
     assert stubbed == real
+    stubbed = {node.name for node in classes["FramesDataset"].body
+               if isinstance(node, ast.FunctionDef) and not node.name.startswith("_")}
+    assert stubbed == {name for name in dir(tindrel.FramesDataset) if not name.startswith("_")}
     dask_stubs = ast.parse((PACKAGE / "dask.pyi").read_text())
     assert {node.name for node in dask_stubs.body if isinstance(node, ast.FunctionDef)} == {
         "split_all"}
 
 
 def test_help_shows_docstrings():
-    for thing in (tindrel, tindrel.open, tindrel.split, tindrel.Animation, tindrel.Animation.close):
+    for thing in (tindrel, tindrel.open, tindrel.split, tindrel.Animation, tindrel.Animation.close,
+                  tindrel.Animation.info, tindrel.Animation.frame_info, tindrel.Animation.timestamps,
+                  tindrel.Animation.format, tindrel.FramesDataset,
+                  tindrel.FramesDataset.set_epoch, tindrel.FramesDataset.indices):
         assert thing.__doc__ and len(thing.__doc__) > 20, thing
 
 
@@ -164,3 +171,16 @@ def test_split_all_tasks_use_one_encoder_thread_and_the_driver_keeps_the_manifes
     assert [e["status"] for e in entries] == ["done"] * 5
     written = [json.loads(line) for line in manifest.read_text().splitlines()]
     assert sorted(written, key=lambda e: e["source"]) == sorted(entries, key=lambda e: e["source"])
+
+
+def test_a_list_of_indices_picks_frames_and_other_keys_are_refused_clearly(gif_path):
+    gif = tindrel.open(gif_path)
+    for key in ([3, 0, 3], (1, -1), np.array([2, 1])):
+        assert np.array_equal(gif[key], gif.frames(list(key)))
+    assert np.array_equal(gif[np.int64(2)], gif[2])
+    for key in (1.5, "0", None, [1.5], {0: 1}):
+        with pytest.raises(TypeError, match="an int, a slice or a list of ints, not " +
+                           re.escape(repr(key)[:20])):
+            gif[key]
+    with pytest.raises(IndexError):
+        gif[[0, 4]]

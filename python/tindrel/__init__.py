@@ -5,12 +5,33 @@
         every = gif[:]                       # (frames, height, width, 4)
     record = tindrel.split("cat.gif", "frames/")   # PNG files + frames.json, as a dict
 
+tindrel.FramesDataset gives clips of frames to a training loop (a PyTorch DataLoader takes it);
 tindrel.dask.split_all splits many GIFs on a dask.distributed cluster.
 """
 
-from ._tindrel import Animation, __version__, open
+import os as _os
 
-__all__ = ["Animation", "open", "split", "__version__"]
+from . import _sources
+from ._tindrel import Animation, __version__
+
+__all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
+
+
+def open(source):
+    """Opens a GIF, APNG, WebP or AVIF, animated or still (one frame), from a path (str or
+    os.PathLike; names need not be UTF-8), its bytes (bytes, bytearray, memoryview or any buffer
+    of bytes such as a numpy uint8 array, in any strides) or a binary file object (anything with
+    read(), e.g. BytesIO or a file opened with 'rb'; read in pieces, at most 2 GiB, as for a
+    path). Returns an Animation; use it in a with block or close() it to let go of the file.
+    The format is told by the bytes, never the name.
+    Raises FileNotFoundError or IsADirectoryError (with .errno and .filename), OSError for a
+    file that cannot be read or changed since, ValueError for bytes that are not a readable
+    GIF, PNG, WebP or AVIF, TypeError for anything else."""
+    from ._tindrel import _open
+
+    path, data = _sources.read(source)
+    # What it pickles as: a path as str, since bytes would be taken for the file's own.
+    return _open(path, _os.fsdecode(path)) if data is None else _open(data, data)
 
 
 def _frame_list(frames):
@@ -25,24 +46,50 @@ def _frame_list(frames):
     return ",".join(str(i) for i in indices)
 
 
-def split(path, out_dir, frames=None, name="{i}.png", jobs=None):
-    """Writes the frames of the GIF at `path` to out_dir/Split-<file name>/ as PNG files and
-    returns its frames.json record as a dict. Paths may be str, bytes or os.PathLike.
+def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=None):
+    """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
+    tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
+    record as a dict. out_dir may be str, bytes or os.PathLike.
 
+    source_name: the file name for bytes or a file object (the folder's name and the record's
+        source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).
+        A path names itself.
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
         {n:04} the same counting from 1.
-    jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
-    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
+    jobs: encoder threads (None: one per CPU the process may use; give 1 inside a task that
+        runs beside others).
+    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
+    frame list that names no frame of the file is a ValueError (an earlier split stays), one
+    that names some frames past the end writes the others and warns (UserWarning) which.
     """
     import io
     import json
     import os
+    import tempfile
 
     from ._tindrel import _split
 
-    folder = os.fsdecode(_split(path, out_dir, _frame_list(frames), name, _jobs(jobs)))
-    with io.open(os.path.join(folder, "frames.json"), encoding="utf-8") as record:
+    path, data = _sources.read(source)
+    frames, jobs = _frame_list(frames), _jobs(jobs)
+    if data is None:
+        folder = _split(path, out_dir, frames, name, jobs)
+    else:
+        # The split reads files: the bytes go to one of a private folder, under their name.
+        shown = source_name or _sources.name_of(source, data)
+        if os.path.basename(shown) != shown or shown in ("", ".", ".."):
+            raise ValueError(f"source_name must be a plain file name, not {shown!r}")
+        with tempfile.TemporaryDirectory(prefix="tindrel-") as scratch:
+            staged = os.path.join(scratch, shown)
+            with io.open(staged, "wb") as out:
+                out.write(data)
+            try:
+                folder = _split(staged, out_dir, frames, name, jobs)
+            except (OSError, ValueError) as error:
+                if staged not in str(error):
+                    raise
+                raise type(error)(str(error).replace(staged, shown)) from None
+    with io.open(os.path.join(os.fsdecode(folder), "frames.json"), encoding="utf-8") as record:
         return json.load(record)
 
 
@@ -50,5 +97,8 @@ def _jobs(jobs):
     if jobs is None:
         return 0
     if int(jobs) < 1:
-        raise ValueError("jobs must be at least 1 (or None: one per core)")
+        raise ValueError("jobs must be at least 1 (or None: one per usable CPU)")
     return int(jobs)
+
+
+from ._dataset import FramesDataset  # noqa: E402 (it opens clips with open() above)

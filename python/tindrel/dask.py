@@ -5,11 +5,39 @@ from . import _frame_list, _jobs
 __all__ = ["split_all"]
 
 
-def _split_some(paths, out_dir, mirror, skip_done, frames, name, jobs):
+def _split_some(paths, out_dir, mirror, skip_done, frames, name, since, jobs):
     from ._tindrel import _split_batch
 
-    return _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
-                        name=name, jobs=jobs)
+    lines = _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
+                         name=name, jobs=jobs)
+    return [_made_since(line, since) for line in lines]
+
+
+def _made_since(line, since):
+    """A GIF skipped as already split whose record was written after the run began (time.time()
+    `since`) was split by this run: by a worker lost before it could report it. It is done."""
+    import json
+    import os
+
+    entry = json.loads(line)
+    if entry["status"] != "skipped":
+        return line
+    record_path = os.path.join(os.fsencode(entry["folder"]), b"frames.json")
+    try:
+        if os.stat(record_path).st_mtime < since:
+            return line
+        with open(record_path, encoding="utf-8") as record:
+            ends = json.load(record).get("sourceEndsAt")
+    except (OSError, ValueError):
+        return line
+    if ends:
+        from ._tindrel import _early_end_text
+
+        entry["status"] = "cut"
+        entry["reason"] = _early_end_text(ends["byte"], ends["frame"], ends["frameCut"])
+    else:
+        entry["status"], entry["reason"] = "done", ""
+    return json.dumps(entry) + "\n"
 
 
 def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True, frames=None,
@@ -24,15 +52,18 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     manifest: a file the driver appends each entry to, as a JSON line, as soon as its task
     finishes, so the entries of finished tasks are kept even if the driver stops later.
     skip_done: skip GIFs whose folder holds frames.json for the same bytes, so a rerun after a
-    failure or a killed worker splits only what is missing.
+    failure or a killed worker splits only what is missing. A GIF that a worker of this run
+    split before it was lost (so its task ran again elsewhere) is reported done, not skipped.
 
     Returns the manifest entries (dicts: source, folder, frames, status, reason, seconds), in the
     order of `paths`' batches."""
     import json
     import os
+    import time
 
     from distributed import as_completed, default_client
 
+    since = time.time()
     if batch < 1:
         raise ValueError("batch must be at least 1")
     client = client or default_client()
@@ -42,7 +73,7 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     frames = _frame_list(frames)
     jobs = _jobs(jobs)
     futures = [client.submit(_split_some, paths[at:at + batch], out_dir, mirror, skip_done, frames,
-                             name, jobs, pure=False)
+                             name, since, jobs, pure=False)
                for at in range(0, len(paths), batch)]
     place = {future.key: i for i, future in enumerate(futures)}
     parts = [None] * len(futures)

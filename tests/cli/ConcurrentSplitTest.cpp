@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

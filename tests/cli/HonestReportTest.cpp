@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

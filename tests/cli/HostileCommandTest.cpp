@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "engine/png/PngWriter.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/SplitFolder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

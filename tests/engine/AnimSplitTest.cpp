@@ -8,7 +8,10 @@
 
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordOneLine.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordPixelHashes.h"
+#include "engine/record/SplitDescription.h"
 #include "support/GifBuilder.h"
 #include "support/GlitchGif.h"
 #include "tindrel/FrameChanges.h"

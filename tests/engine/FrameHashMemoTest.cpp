@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/io/FrameHashMemo.h"
+#include "engine/hash/FrameHashMemo.h"
 #include "tindrel/IndexedImage.h"
 #include "tindrel/PixelHash.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "engine/split/JobImageSpares.h"
+#include "engine/write/JobImageSpares.h"
 
 namespace tindrel {
 namespace {

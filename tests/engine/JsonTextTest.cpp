@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/io/Json.h"
+#include "engine/json/Json.h"
 
 namespace tindrel {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/split/CompletionQueue.h"
+#include "engine/write/CompletionQueue.h"
 #include "tindrel/EncoderPool.h"
 
 namespace tindrel {

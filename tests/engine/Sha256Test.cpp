@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Sha256.h"
+#include "engine/hash/Sha256.h"
 
 namespace tindrel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"

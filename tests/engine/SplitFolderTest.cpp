@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitFolder.h"
 #include "support/GifBuilder.h"

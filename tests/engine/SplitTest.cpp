@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "engine/png/PngWriter.h"
-#include "engine/split/EncodeJob.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
+#include "engine/write/EncodeJob.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "engine/split/FramesRecord.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "support/PngRead.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/Engine.h"
@@ -87,6 +89,18 @@ class SplitSelected : public WindowTest {
   }
 
   QString folder(const QString& name) const { return out + QStringLiteral("/") + name; }
+
+  // "Save All Frames" of the first row's GIF into `out`, or "Split Selected", run to its end.
+  void saveAllOrSplit(bool saveAll) {
+    if (!saveAll) {
+      split();
+      return;
+    }
+    form.ListView1Click();
+    dialogs.folderAnswers.push_back(out);
+    form.Button3Click();
+    finishWork();
+  }
 
   // File names in a folder but the record, sorted by frame number; "missing" when there is no
   // such folder.
@@ -493,14 +507,7 @@ TEST_P(ClosingWhileWorking, AsksThenStopsAndClosesAfterTheFramesInFlightOrGoesOn
         dialogs.confirmAnswers.push_back(c.stop);
         closedAtOnce = form.close();
       });
-  if (c.saveAll) {
-    form.ListView1Click();
-    dialogs.folderAnswers.push_back(out);
-    form.Button3Click();
-    finishWork();
-  } else {
-    split();
-  }
+  saveAllOrSplit(c.saveAll);
   ASSERT_TRUE(closing.ran);
 
   EXPECT_FALSE(closedAtOnce) << "the window waits for the work";
@@ -537,6 +544,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"SaveGoesOn", true, false, "A save is running. Stop it and quit?",
                                 "information: Save Successful"}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// A stop signal stops a split or save as closing the window does, without asking, and the
+// program quits once the frames in flight are written.
+class StopSignalWhileWorking : public SplitSelected, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopSignalWhileWorking, StopsTheWorkWithoutAskingThenQuits) {
+  const bool saveAll = GetParam();
+  openFiles({longGif(QStringLiteral("long.gif"))});
+  selectFileRows({0});
+  form.show();
+  const QString written = saveAll ? out : folder(QStringLiteral("Split-long.gif"));
+  const auto filesWritten = [&] {
+    return int(QDir(written).entryList({QStringLiteral("*.png")}, QDir::Files).size());
+  };
+  int quits = 0;
+  bool busyAtQuit = true;
+  AtReport stopping(
+      form.work(), [&] { return filesWritten() >= 1; },
+      [&] {
+        form.stopWorkThen([&] {
+          ++quits;
+          busyAtQuit = form.work().busy();
+        });
+        EXPECT_EQ(quits, 0) << "not before the frames in flight are written";
+      });
+  const std::size_t callsBefore = dialogs.calls.size();
+  saveAllOrSplit(saveAll);
+  ASSERT_TRUE(stopping.ran);
+
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(busyAtQuit);
+  EXPECT_EQ(filesWritten(), 1) << "stopped at the first file's report";
+  EXPECT_FALSE(QDir(written).exists(QLatin1String(tindrel::FramesRecord::kFileName)));
+  for (std::size_t i = callsBefore; i < dialogs.calls.size(); ++i)
+    EXPECT_EQ(dialogs.calls[i].rfind("information:", 0), std::string::npos)
+        << "no end message: " << dialogs.calls[i];
+  EXPECT_EQ(std::count_if(dialogs.calls.begin(), dialogs.calls.end(),
+                          [](const std::string& call) {
+                            return call.find("Stop it and quit?") != std::string::npos;
+                          }),
+            0);
+  EXPECT_TRUE(form.isVisible()) << "the quit is the caller's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         StopSignalWhileWorking,
+                         ::testing::Values(false, true),
+                         [](const auto& tested) { return tested.param ? "Save" : "Split"; });
 
 }  // namespace
 }  // namespace tindrel::test

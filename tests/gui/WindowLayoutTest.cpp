@@ -134,8 +134,9 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
       EXPECT_GE(files.height(), 100) << "five rows";
     } else {
       EXPECT_EQ(files.height(), firstFilesHeight);
-      if (client.height() > first.height())
+      if (client.height() > first.height()) {
         EXPECT_EQ(area.height() - firstPreviewHeight, client.height() - first.height());
+      }
     }
 
     // The frame list down the left, the preview and the filmstrip (past the splitter's handle)

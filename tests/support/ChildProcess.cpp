@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,13 @@ std::string procLine(int pid, const char* file, const std::string& key) {
   return "";
 }
 
+// Ended and not yet waited for; it stays so for wait().
+bool hasEnded(int pid) {
+  siginfo_t ended{};
+  return ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == pid;
+}
+
 bool isZeroMask(const std::string& line) {
   return line.find_first_not_of("0\t ", line.find(':') + 1) == std::string::npos;
 }
@@ -126,11 +134,19 @@ bool RunningProgram::waitUntilBlockedIn(long number, std::optional<long> firstAr
     if (first != "running" && first != "-1" && std::strtol(first.c_str(), nullptr, 10) == number &&
         (!firstArgument || std::strtol(argument.c_str(), nullptr, 16) == *firstArgument))
       return true;
-    siginfo_t ended{};
-    if (::waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid == pid_)
+    if (hasEnded(pid_))
       return false;
     std::this_thread::yield();
+  }
+}
+
+bool RunningProgram::waitUntil(const std::function<bool()>& ready) const {
+  for (;;) {
+    if (ready())
+      return true;
+    if (hasEnded(pid_))
+      return ready();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

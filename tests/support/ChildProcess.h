@@ -40,6 +40,9 @@ class RunningProgram {
   // what the program is doing, not by a guess of how long it takes.
   bool waitUntilBlockedIn(long number, std::optional<long> firstArgument = std::nullopt) const;
   void waitUntilSignalsTaken();
+  // Returns once `ready` holds (asked every millisecond), false when the program ended first:
+  // for a sign the program gives outside itself, such as a file it makes.
+  bool waitUntil(const std::function<bool()>& ready) const;
   ProgramOutcome wait();
 
  private:

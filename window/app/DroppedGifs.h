@@ -11,10 +11,11 @@ namespace tindrel {
 // dropped folder the GIFs inside it sorted by path (in its subfolders too when `recurse`).
 struct DroppedGifs {
   QStringList gifs;
-  // Names of the dropped files that are no animations (by their extension, as Open filters).
-  QStringList ignoredFiles;
+  QStringList ignored;  // dropped files that are no GIFs (by their extension, as Open filters)
+  QStringList missing;  // dropped paths where nothing is (any more)
 };
 
+// Also what the files and folders given on the command line add.
 DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse);
 
 // The note for files left out, naming them: "2 dropped files are no GIFs and were not added:

@@ -81,7 +81,11 @@ void TForm1::startSplitRun(std::vector<std::string> gifPaths,
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
     showBatchText(stale, {});
   const int rowCount = int(gifPaths.size());
-  work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
+  tindrel::BatchOptions options;
+  options.order = tindrel::SplitOrder::LastToFirst;  // the window's order
+  work_.startSplit(
+      tindrel::planBatch(gifPaths, tindrel::nativePath(destination), std::move(options)),
+      encoderPool());
   splitGifsDone_ = 0;
   pbSplitProgressGIFs->setRange(0, rowCount);
   pbSplitProgressGIFs->setValue(0);
@@ -139,7 +143,10 @@ void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
 bool TForm1::closedAfterWork() {
   if (!std::exchange(closeWhenWorkEnds_, false))
     return false;
-  close();
+  if (quitAfterWork_)
+    std::exchange(quitAfterWork_, {})();
+  else
+    close();
   return true;
 }
 
@@ -175,6 +182,16 @@ void TForm1::Button8Click() {
   if (askAboutRunningWork(QStringLiteral("Cancel Split?")))
     work_.cancel();  // the frames in flight still finish
   showHeldEndMessage();
+}
+
+void TForm1::stopWorkThen(std::function<void()> quit) {
+  if (!work_.busy()) {
+    quit();
+    return;
+  }
+  quitAfterWork_ = std::move(quit);
+  closeWhenWorkEnds_ = true;
+  work_.cancel();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

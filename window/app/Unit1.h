@@ -83,6 +83,12 @@ class TForm1 : public QWidget {
   // user is told so) or the answer was No.
   std::vector<int> confirmedFileRows(const QString& question);
   void appendFileRows(const QStringList& paths);
+  // The files and folders the program was started with, added as a drop adds them; the first
+  // is shown. Those that cannot be added are named in a message (DropCommands.cpp).
+  void openGivenFiles(const QStringList& paths);
+  // A stop signal: the work under way is stopped as closing the window stops it, without
+  // asking, and `quit` runs once it has ended (at once when idle) (SplitCommands.cpp).
+  void stopWorkThen(std::function<void()> quit);
 
   // Frame list helpers.
   std::vector<int> selectedFrameRows() const;  // ascending
@@ -323,6 +329,7 @@ class TForm1 : public QWidget {
   // Destroyed before the pool it feeds.
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
+  std::function<void()> quitAfterWork_;  // runs instead of closing, for a stop signal
   std::unique_ptr<ShownFrame> shown_;
   bool endsEarly_ = false;      // the shown GIF's file is cut
   QTemporaryDir dragFolder_;    // frames dragged out are written here

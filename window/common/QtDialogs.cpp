@@ -21,9 +21,9 @@ QStringList QtDialogs::openGifFiles() {
   const QString purpose = QStringLiteral("open");
   const QStringList paths =
       QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open"), rememberedFolder(purpose),
-                                    QStringLiteral("Animations (*.gif *.png *.apng *.webp);;"
+                                    QStringLiteral("Animations (*.gif *.png *.apng *.webp *.avif);;"
                                                    "GIF File (*.gif);;PNG/APNG (*.png *.apng);;"
-                                                   "WebP (*.webp)"));
+                                                   "WebP (*.webp);;AVIF (*.avif)"));
   if (!paths.isEmpty())
     rememberFolder(purpose, QFileInfo(paths.front()).absolutePath());
   return paths;

@@ -1,0 +1,158 @@
+#include "tindrel/BatchPlacement.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/gif/GifFile.h"
+#include "engine/hash/Fnv1a.h"
+#include "engine/io/FileBytes.h"
+#include "engine/io/SourceFile.h"
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "tindrel/BatchPlan.h"
+#include "tindrel/OutputNamer.h"
+
+namespace tindrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path normalAbsolute(const std::string& path, std::error_code& error) {
+  return fs::absolute(path, error).lexically_normal();
+}
+
+// The number of frames in `folder` when its record names the GIF's bytes (size, then SHA-256)
+// and lists the frames `plan` asks for now, under the names it gives them: a split of other
+// frames, or under other names, is not this one done.
+std::optional<std::size_t> framesSplitFrom(const std::string& folder,
+                                           const std::string& gifPath,
+                                           const FramePlan& plan) {
+  const std::optional<FramesRecord> record = readFramesRecord(folder);
+  std::error_code error;
+  if (!record || fs::file_size(gifPath, error) != record->sourceBytes || error)
+    return std::nullopt;
+  std::shared_ptr<const GifFile> gif;
+  std::string sha256;
+  if (!GifFile::open(gifPath, gif) || !gif->source().sha256(sha256) ||
+      sha256 != record->sourceSha256)
+    return std::nullopt;
+  const FrameOrder wanted = plan.frames.pick(gif->frameCount());
+  if (wanted.size() != record->frames.size())
+    return std::nullopt;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const FramesRecordFrame& listed = record->frames[i];
+    if (listed.index != wanted[i] || listed.file != plan.names.nameOf(wanted[i]))
+      return std::nullopt;
+  }
+  return record->frames.size();
+}
+
+// A GIF's folder is Split-<name> in its destination, or a numbered one beside it (see
+// SplitFolder).
+std::optional<ManifestEntry> doneEntry(const std::string& gifPath,
+                                       const std::string& destination,
+                                       const FramePlan& plan) {
+  const std::string base =
+      OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath));
+  std::error_code error;
+  for (int copy = 1;; ++copy) {
+    const std::string candidate = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
+    if (const auto frames = framesSplitFrom(candidate, gifPath, plan)) {
+      ManifestEntry entry = skippedEntry(gifPath, candidate);
+      entry.frames = *frames;
+      return entry;
+    }
+    if (!fs::exists(candidate, error))
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Result mirrorGif(const std::string& gifPath,
+                 const std::string& mirrorBase,
+                 const std::string& outputDir,
+                 MirroredGif* out) {
+  std::error_code error;
+  const fs::path gif = normalAbsolute(gifPath, error);
+  const fs::path base = normalAbsolute(mirrorBase, error);
+  const fs::path relative = gif.lexically_relative(base);
+  if (error || relative.empty() || *relative.begin() == ".." || relative == "." ||
+      !relative.has_filename())
+    return Result::failure(ErrorKind::Missing, "not under the mirror folder " + mirrorBase);
+  out->relativePath = relative.generic_string();
+  out->destination = outputDir;
+  const fs::path dirs = relative.parent_path();
+  if (!dirs.empty())
+    out->destination = OutputNamer::join(outputDir, dirs.generic_string());
+  out->folder = OutputNamer::join(out->destination, "Split-" + relative.filename().string());
+  return Result::success();
+}
+
+std::uint64_t shardHash(const std::string& key) {
+  return fnv1a64(key);
+}
+
+unsigned shardOf(const std::string& key, unsigned shardCount) {
+  return unsigned(shardHash(key) % shardCount);
+}
+
+BatchPlan planBatch(const std::vector<std::string>& gifPaths,
+                    const std::string& outputDir,
+                    BatchOptions options) {
+  BatchPlan plan;
+  const FramePlan& framePlan = options.framePlan;
+  // Every folder the mirror makes for the list, relative to the output: the whole list, not the
+  // shard, so that every process decides alike.
+  std::set<std::string> mirroredFolders;
+  if (options.mirrorBase) {
+    for (const std::string& path : gifPaths) {
+      MirroredGif mirrored;
+      if (!mirrorGif(path, *options.mirrorBase, outputDir, &mirrored))
+        continue;
+      for (fs::path dirs = fs::path(mirrored.relativePath).parent_path(); !dirs.empty();
+           dirs = dirs.parent_path())
+        mirroredFolders.insert(dirs.generic_string());
+    }
+  }
+  for (const std::string& path : gifPaths) {
+    MirroredGif mirrored;
+    std::string key = path;
+    if (options.mirrorBase) {
+      const Result placed = mirrorGif(path, *options.mirrorBase, outputDir, &mirrored);
+      if (!placed) {
+        // Every shard sees it; one reports it.
+        if (shardOf(path, options.shardCount) == options.shard)
+          plan.settled.push_back(failedEntry(path, placed.reason()));
+        continue;
+      }
+      key = mirrored.relativePath;
+    }
+    if (shardOf(key, options.shardCount) != options.shard)
+      continue;
+    if (options.skipDone) {
+      if (auto done =
+              doneEntry(path, options.mirrorBase ? mirrored.destination : outputDir, framePlan)) {
+        plan.settled.push_back(std::move(*done));
+        continue;
+      }
+    }
+    plan.gifPaths.push_back(path);
+    if (options.mirrorBase) {
+      plan.destinations.push_back(mirrored.destination);
+      const fs::path relative(mirrored.relativePath);
+      const fs::path ownFolder = relative.parent_path() / ("Split-" + relative.filename().string());
+      plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
+    }
+  }
+  plan.outputDir = outputDir;
+  plan.options = std::move(options);
+  return plan;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,34 @@
+#include "tindrel/FrameRecordFile.h"
+
+#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
+#include "tindrel/FrameOrder.h"
+
+namespace tindrel {
+
+Result writeFramesRecordFor(const ImageFile& file,
+                            const std::string& sourceName,
+                            const FramePlan& plan,
+                            const std::vector<PixelHash>& pixelHashes,
+                            const std::string& folder) {
+  const FramesRecord head = describeSource(file, sourceName);
+  // The record vouches for the frames: not when the bytes they came from changed.
+  if (const Result unchanged = file.sourceState(); !unchanged)
+    return unchanged;
+  const FrameOrder written = plan.frames.pick(file.frameCount());
+  return writeFramesRecord(folder, head, {written.size(), [&](std::size_t i) {
+                                            FramesRecordFrame frame =
+                                                frameOfSplit(file, written[i]);
+                                            frame.file = plan.names.nameOf(written[i]);
+                                            if (written[i] < pixelHashes.size())
+                                              frame.rgbaXxh128 = pixelHashes[written[i]].hex();
+                                            return frame;
+                                          }});
+}
+
+const char* framesRecordFileName() {
+  return FramesRecord::kFileName;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,23 @@
+#include "engine/record/FramesRecord.h"
+
+namespace tindrel {
+
+bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
+  return index == other.index && file == other.file && delayMs == other.delayMs &&
+         disposal == other.disposal && left == other.left && top == other.top &&
+         width == other.width && height == other.height && rgbaXxh128 == other.rgbaXxh128 &&
+         changedPixels == other.changedPixels;
+}
+
+bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
+  return sourceBytes == other.sourceBytes && sourceSha256 == other.sourceSha256;
+}
+
+bool FramesRecord::operator==(const FramesRecord& other) const {
+  return sourceName == other.sourceName && sourceFormat == other.sourceFormat &&
+         sameSourceAs(other) && width == other.width && height == other.height &&
+         loopCount == other.loopCount && sourceEndsEarly == other.sourceEndsEarly &&
+         frames == other.frames;
+}
+
+}  // namespace tindrel
