@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     form.appendFileRows({args->gif});
     files->selectRow(0);
     // Until every frame is listed: a million are listed over passes of the event loop.
-    opens.push_back(timed([&] { form.ListView1Click(); }, [&] {
-      return form.FrameCount > 0 && std::size_t(list->count()) == form.FrameCount;
-    }));
+    opens.push_back(timed(
+        [&] { form.ListView1Click(); },
+        [&] { return form.FrameCount > 0 && std::size_t(list->count()) == form.FrameCount; }));
     frames = form.FrameCount;
     // Far along, and never a frame the cursor has kept: the first far pick of a new GIF.
     const int far = int(frames * 19 / 20);
