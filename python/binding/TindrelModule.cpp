@@ -364,7 +364,8 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation", py::dynamic_attr(),
-      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      "An opened animated GIF, PNG, WebP or AVIF (from tindrel.open): its size, delays and loop "
+      "count, "
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
