@@ -70,7 +70,10 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
           dependent = prev.dispose == AnimDispose::None || !(prevFull || !file->dependent_.back());
       }
       file->dependent_.push_back(dependent);
-      file->opaque_.push_back(!iter.has_alpha);
+      // Lossy frames without ALPH decode opaque already; only a lossless one can need it.
+      const bool lossless =
+          iter.fragment.size >= 4 && std::memcmp(iter.fragment.bytes, "VP8L", 4) == 0;
+      file->opaque_.push_back(lossless && !iter.has_alpha);
       file->frames_.push_back(info);
       file->frameData_.push_back(
           {std::size_t(iter.fragment.bytes - file->bytes_.data()), iter.fragment.size});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/AnimDamage.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
