@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tindrel/Result.h"
+
 namespace tindrel {
 
 // Canvases above this many pixels are refused with "image too large".
@@ -24,5 +26,11 @@ constexpr bool tooManyFramePixels(std::uint64_t frames,
                                     : kFreeFramePixels;
   return canvasPixels != 0 && frames > allowed / canvasPixels;
 }
+
+// Refuses (TooLarge, with the counts) what tooManyFramePixels says is too much.
+Result checkFramePixels(std::uint64_t frames,
+                        std::uint32_t width,
+                        std::uint32_t height,
+                        std::uint64_t fileBytes);
 
 }  // namespace tindrel

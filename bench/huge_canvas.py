@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Small APNG/WebP files that put many tiny frames on a 10000 x 10000 canvas, split by
+"""Small GIF, APNG and WebP files that put many tiny frames on a 10000 x 10000 canvas, split by
 tindrel-split under /usr/bin/time -v: each prints seconds (user+sys), peak RSS and the command's
-first line. Usage: bench/huge_canvas_anim.py TINDREL_SPLIT [FRAMES]
+first line. Usage: bench/huge_canvas.py TINDREL_SPLIT [FRAMES]
+
+  gif-1x1     FRAMES 1 x 1 frames, 23 bytes each
 
   webp-8x8    FRAMES 8 x 8 lossless WebP frames (ANMF), about 48 bytes each
   apng-2byte  FRAMES fcTL + fdAT whose data is 2 bytes (no zlib stream), after a full first frame
@@ -43,6 +45,16 @@ def apng(frames, tiny):
         out += chunk(b"fdAT", struct.pack(">I", sequence) + body)
         sequence += 1
     return out + chunk(b"IEND", b"")
+
+
+def gif(frames):
+    out = b"GIF89a" + struct.pack("<HHBBB", SIZE, SIZE, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+    out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for i in range(frames):
+        out += b"\x21\xf9\x04\x00\x0a\x00\x00\x00"  # 1/10 s
+        descriptor = struct.pack("<HHHHB", (i * 37) % SIZE, (i * 91) % SIZE, 1, 1, 0)
+        out += b"\x2c" + descriptor + b"\x02\x02\x44\x01\x00"  # clear, 0, end
+    return out + b"\x3b"
 
 
 def webp(frames):
@@ -87,6 +99,7 @@ def measure(program, name, data):
 def main():
     program = sys.argv[1]
     frames = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    measure(program, "gif-1x1.gif", gif(frames))
     measure(program, "webp-8x8.webp", webp(frames))
     measure(program, "apng-2byte.png", apng(frames, tiny=True))
     measure(program, "apng-1x1.png", apng(frames, tiny=False))
