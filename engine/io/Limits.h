@@ -10,7 +10,7 @@ namespace tindrel {
 constexpr std::uint64_t kMaxCanvasPixels = 100'000'000;
 
 // Every frame costs a whole canvas to compose, hash and write, however little it paints: a file
-// may ask for frames x canvas pixels up to kFreeFramePixels (43 frames of the largest canvas),
+// may ask for frames x canvas pixels up to kFreeFramePixels (42 frames of the largest canvas),
 // and beyond that kFramePixelsPerByte for each byte it has. A few kilobytes of tiny frames on a
 // huge canvas are refused rather than taking minutes and gigabytes.
 constexpr std::uint64_t kFreeFramePixels = std::uint64_t(1) << 32;
