@@ -8,7 +8,10 @@ first line. Usage: bench/huge_canvas.py TINDREL_SPLIT [FRAMES]
   webp-8x8    FRAMES 8 x 8 lossless WebP frames (ANMF), about 48 bytes each
   apng-2byte  FRAMES fcTL + fdAT whose data is 2 bytes (no zlib stream), after a full first frame
   apng-1x1    FRAMES 1 x 1 frames with a whole zlib stream each, after a full first frame
+  avif-4096   300 frames of 4096 x 4096 (the largest Debian's dav1d decodes here) where an 8 x 8
+              square moves, encoded by avifenc when it is installed (about 26 KB)
 """
+import shutil
 import ctypes
 import os
 import struct
@@ -80,6 +83,28 @@ def webp(frames):
     return b"RIFF" + struct.pack("<I", len(riff)) + riff
 
 
+def avif(frames, side=4096):
+    """avifenc's AV1 sequence of a grey canvas with a moving 8 x 8 square, or None."""
+    if not shutil.which("avifenc"):
+        return None
+    luma = bytearray([128]) * (side * side)
+    chroma = bytes([128]) * (side * side // 2)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "out.avif")
+        encoder = subprocess.Popen(["avifenc", "-s", "10", "-j", "4", "--stdin", path],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        encoder.stdin.write(b"YUV4MPEG2 W%d H%d F10:1 Ip A1:1 C420jpeg\n" % (side, side))
+        for i in range(frames):
+            for row in range(8):
+                at = ((i * 91) % (side - 8) + row) * side + (i * 37) % (side - 8)
+                luma[at:at + 8] = bytes([200]) * 8
+            encoder.stdin.write(b"FRAME\n" + luma + chroma)
+        encoder.stdin.close()
+        encoder.wait()
+        with open(path, "rb") as f:
+            return f.read()
+
+
 def measure(program, name, data):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, name)
@@ -103,6 +128,9 @@ def main():
     measure(program, "webp-8x8.webp", webp(frames))
     measure(program, "apng-2byte.png", apng(frames, tiny=True))
     measure(program, "apng-1x1.png", apng(frames, tiny=False))
+    sequence = avif(300)
+    if sequence:
+        measure(program, "avif-4096.avif", sequence)
 
 
 if __name__ == "__main__":
