@@ -16,6 +16,7 @@
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PixelHash.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -36,6 +37,7 @@ std::string member(const char* name, std::int64_t value) {
 std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
+         member("playedDelayMs", playedDelayMs(frame.delayMs)) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
          member("top", frame.top) + ", " + member("width", frame.width) + ", " +
          member("height", frame.height) +

@@ -375,8 +375,9 @@ PYBIND11_MODULE(_tindrel, module) {
       .def_property_readonly("delays_ms", &Animation::delaysMs,
                              "each frame's delay in milliseconds, as the file gives it")
       .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
-                             "each frame's delay as browsers play it: the file's 0 and 10 ms "
-                             "(0 and 1 hundredths) as 100 ms, others as given")
+                             "each frame's delay as browsers play it: 10 ms or less (a GIF's 0 "
+                             "and 1 hundredths) as 100 ms, others as given; frames.json's "
+                             "playedDelayMs")
       .def_property_readonly(
           "timestamps", &timestamps,
           "when each frame comes on screen, in seconds from the first, as browsers play them "
