@@ -51,7 +51,7 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
   const std::size_t equals = arg.find('=');
   const std::string name = arg.substr(0, equals);
   if (name != "--files-from" && name != "--mirror" && name != "--shard" && name != "--frames" &&
-      name != "--name" && name != "--manifest")
+      name != "--name" && name != "--manifest" && name != "--duplicates")
     return BatchArgument::NotOne;
   std::string value;
   if (equals != std::string::npos) {
@@ -77,6 +77,10 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
     const Result parsed = FrameSelection::parse(value, &line->plan.frames);
     if (!parsed)
       return wrong(line, "--frames: " + parsed.reason());
+  } else if (name == "--duplicates") {
+    const Result parsed = parseDuplicates(value, &line->plan.duplicates);
+    if (!parsed)
+      return wrong(line, "--duplicates: " + parsed.reason());
   } else {
     const Result parsed = FrameNameTemplate::parse(value, &line->plan.names);
     if (!parsed)

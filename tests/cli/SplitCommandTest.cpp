@@ -17,6 +17,7 @@
 
 #include "engine/record/FramesRecord.h"
 #include "engine/split/SplitFolder.h"
+#include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/Engine.h"
@@ -149,6 +150,29 @@ TEST(SplitCommand, WritesEachGifIntoItsFolderAndOneLinePerGif) {
   expectCorpusFrames("animated-red-blue", dir / "Split-red-blue.gif");
 }
 
+// The line says how many frames share another frame's file; frames.json lists all of them.
+TEST(SplitCommand, SaysHowManyDuplicateFramesWereMerged) {
+  test::TempDir dir;
+  test::GifBuilder builder(1, 1);
+  builder.globalPalette({{0, 0, 0}, {255, 255, 255}});
+  for (const char* pixel : {"0", "0", "0", "1"})
+    builder.frame(test::frameFromRows(0, 0, {pixel}));
+  const std::vector<std::uint8_t> bytes = builder.build();
+  std::ofstream(dir / "d.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Outcome merged = runSplit(dir, {"--duplicates=merge", "d.gif"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, "d.gif: 2 frames written to ./Split-d.gif, 2 duplicate frames merged\n");
+  const std::optional<FramesRecord> record = readFramesRecord(dir / "Split-d.gif");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->frames.size(), 4u);
+  // Done for the same choice; not for keep, which writes every frame's file.
+  const Outcome again = runSplit(dir, {"--duplicates=merge", "--skip-done", "d.gif"});
+  EXPECT_EQ(again.out, "d.gif: skipped, already split to ./Split-d.gif\n");
+  const Outcome kept = runSplit(dir, {"--skip-done", "d.gif"});
+  EXPECT_EQ(kept.out, "d.gif: 4 frames written to ./Split-d.gif\n");
+}
+
 TEST(SplitCommand, KeepsSameNamedGifsApartAndReusesFoldersOfTheSameGif) {
   test::TempDir dir;
   const std::string first = copyGif(kRedBlue, dir / "a/cat.gif");
@@ -265,6 +289,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ShardWithoutCount", {"--shard=1", "ok.gif"}, 2, false, "--shard needs K/N"},
         UsageCase{"BadFrameList", {"--frames", "3-1", "ok.gif"}, 2, false, "bad frame list"},
         UsageCase{"NameWithoutIndex", {"--name=a.png", "ok.gif"}, 2, false, "--name: bad name"},
+        UsageCase{"BadDuplicates",
+                  {"--duplicates", "all", "ok.gif"},
+                  2,
+                  false,
+                  "--duplicates: keep, merge or once"},
+        UsageCase{"HelpNamesDuplicates", {"--help"}, 0, true, "--duplicates keep|merge|once"},
         UsageCase{"ManifestWithoutFile", {"ok.gif", "--manifest"}, 2, false, "needs a value"},
         UsageCase{"HelpNamesCtrlC", {"--help"}, 0, true, "130 stopped by Ctrl+C"},
         UsageCase{"Version", {"--version"}, 0, true, "1.8.8.8"},
