@@ -12,7 +12,7 @@ struct CommandLine {
 
   Action action = Action::Split;
   std::string outputDir = ".";
-  unsigned jobs = 0;  // 0: one per core
+  unsigned jobs = 0;  // 0: one per CPU the process may use
   bool quiet = false;
   bool info = false;  // --info: print each GIF's record, write nothing
   std::vector<std::string> gifs;

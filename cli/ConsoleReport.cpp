@@ -102,6 +102,8 @@ void ConsoleReport::onEvent(const GifFinished& event) {
     flushOut();
     if (summary.endsEarly)
       showError(summary.gifPath, earlyEndText(*summary.endsEarly, summary.frameCount));
+    if (!summary.framesPastEnd.empty())
+      showError(summary.gifPath, pastEndText(summary.framesPastEnd, summary.frameCount));
     return;
   }
   if (summary.result.kind() == ErrorKind::Cancelled) {
@@ -124,8 +126,8 @@ void ConsoleReport::showStillSkipped(std::size_t count, bool toStderr) {
   if (count == 0)
     return;
   endProgressLine();
-  std::fprintf(toStderr ? err_ : out_, "%zu still PNG/WebP image%s skipped (not animated)\n", count,
-               count == 1 ? "" : "s");
+  std::fprintf(toStderr ? err_ : out_, "%zu still PNG/WebP/AVIF image%s skipped (not animated)\n",
+               count, count == 1 ? "" : "s");
 }
 
 bool ConsoleReport::finish() {

@@ -1,4 +1,4 @@
-// libFuzzer target over the animated PNG and WebP readers: open from bytes, compose every frame
+// libFuzzer target over the animated PNG, WebP and AVIF readers: open from bytes, compose every frame
 // in order, then again last to first on a second cursor (random access restarts from frames that
 // need no history). Besides crashes, sanitizer reports and hangs, it aborts on lies: a composed
 // canvas of the wrong size, a frame outside the canvas, or a frame reached backwards that differs

@@ -37,6 +37,9 @@ std::optional<ManifestEntry> ManifestRecorder::observe(const SplitEvent& event) 
       entry.status = summary.result.kind() == ErrorKind::Cancelled ? "stopped" : "failed";
       entry.reason = summary.result.reason();
     }
+    if (summary.result.ok() && !summary.framesPastEnd.empty())
+      entry.reason += (entry.reason.empty() ? "" : "; ") +
+                      pastEndText(summary.framesPastEnd, summary.frameCount);
     entry.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     return entry;
@@ -49,7 +52,15 @@ std::string earlyEndText(const EarlyEnd& end, std::size_t frameCount) {
   if (end.frameCut)
     return text + " in frame " + std::to_string(end.inFrame) + " of " + std::to_string(frameCount) +
            " (its later pixels are missing)";
-  return text + " after frame " + std::to_string(frameCount - 1);
+  text += " after frame " + std::to_string(frameCount - 1);
+  return end.why.empty() ? text : text + ": " + end.why;
+}
+
+std::string pastEndText(const std::string& framesPastEnd, std::size_t frameCount) {
+  const bool one = framesPastEnd.find_first_of(",-") == std::string::npos;
+  return (one ? "frame " : "frames ") + framesPastEnd + (one ? " is" : " are") +
+         " past the end (the file has " + std::to_string(frameCount) +
+         (frameCount == 1 ? " frame)" : " frames)");
 }
 
 ManifestEntry skippedEntry(const std::string& source, const std::string& folder) {

@@ -251,7 +251,8 @@ Result GifFile::walkRecords(Parsing& parsing) {
 
   if (cut) {
     const bool frameCut = frame(frames_.size() - 1).dataCut;
-    endsEarly_ = EarlyEnd{parsing.size, frameCut ? frames_.size() - 1 : frames_.size(), frameCut};
+    endsEarly_ =
+        EarlyEnd{parsing.size, frameCut ? frames_.size() - 1 : frames_.size(), frameCut, {}};
   }
   return Result::success();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/apng/ApngFile.h"
+#include "engine/avif/AvifFile.h"
 #include "engine/gif/GifFile.h"
 #include "engine/input/StillHeader.h"
 #include "engine/io/FileBytes.h"
@@ -19,12 +20,14 @@ Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const Anim
       return ApngFile::parse(std::move(bytes), out);
     case AnimFormat::WebP:
       return WebpFile::parse(std::move(bytes), out);
+    case AnimFormat::Avif:
+      return AvifFile::parse(std::move(bytes), out);
     case AnimFormat::Gif:
       return Result::failure(ErrorKind::NotAnImage, "a GIF file (read by the GIF decoder)");
     case AnimFormat::Unknown:
       break;
   }
-  return Result::failure(ErrorKind::NotAnImage, "not a PNG or WebP file");
+  return Result::failure(ErrorKind::NotAnImage, "not a PNG, WebP or AVIF file");
 }
 
 Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out) {
@@ -39,7 +42,7 @@ Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile
 namespace {
 
 bool isPngOrWebp(AnimFormat format) {
-  return format == AnimFormat::Png || format == AnimFormat::WebP;
+  return format == AnimFormat::Png || format == AnimFormat::WebP || format == AnimFormat::Avif;
 }
 
 }  // namespace
@@ -90,6 +93,8 @@ const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size) {
       return "png";
     case AnimFormat::WebP:
       return "webp";
+    case AnimFormat::Avif:
+      return "avif";
     case AnimFormat::Unknown:
       break;
   }
@@ -100,7 +105,7 @@ std::uint64_t maxSourceBytes() {
   return kMaxFileBytes;
 }
 
-bool isPngOrWebpFile(const std::string& path) {
+bool isPngWebpOrAvifFile(const std::string& path) {
   return isPngOrWebp(sniffFile(path));
 }
 

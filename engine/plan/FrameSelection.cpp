@@ -83,4 +83,39 @@ FrameOrder FrameSelection::pick(std::size_t frameCount) const {
   return frames;
 }
 
+Result FrameSelection::namesAFrameOf(std::size_t frameCount) const {
+  // A range's first frame is always one it names.
+  const bool some = std::any_of(ranges_.begin(), ranges_.end(),
+                                [&](const Range& range) { return range.first < frameCount; });
+  if ((all() && frameCount > 0) || some)
+    return Result::success();
+  return Result::failure(ErrorKind::NotAnImage,
+                         "the frame list names no frame of the file (it has " +
+                             std::to_string(frameCount) +
+                             (frameCount == 1 ? " frame)" : " frames)"));
+}
+
+std::string FrameSelection::pastEnd(std::size_t frameCount) const {
+  std::string items;
+  for (const Range& range : ranges_) {
+    std::size_t first = range.first;
+    if (first < frameCount) {
+      if (!range.last)
+        continue;
+      // The range's first frame at or past the end.
+      first += (frameCount - first + range.step - 1) / range.step * range.step;
+    }
+    if (range.last && first > *range.last)
+      continue;
+    if (!items.empty())
+      items += ',';
+    items += std::to_string(first);
+    if (!range.last || *range.last != first)
+      items += '-' + (range.last ? std::to_string(*range.last) : std::string());
+    if (range.step != 1 && (!range.last || *range.last != first))
+      items += '/' + std::to_string(range.step);
+  }
+  return items;
+}
+
 }  // namespace tindrel

@@ -242,6 +242,8 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.sourceName = sourceName;
   if (file.format() == AnimFormat::WebP)
     record.sourceFormat = "webp";
+  else if (file.format() == AnimFormat::Avif)
+    record.sourceFormat = "avif";
   else
     record.sourceFormat = file.animated() ? "apng" : "png";
   record.sourceBytes = file.bytes().size();
@@ -249,6 +251,10 @@ FramesRecord describeSource(const AnimFile& file, const std::string& sourceName)
   record.width = file.width();
   record.height = file.height();
   record.loopCount = file.loopCount();
+  // Only whole frames are kept: the file ends after the last one.
+  if (!file.endsEarly().empty())
+    record.sourceEndsEarly =
+        EarlyEnd{file.bytes().size(), file.frameCount(), false, file.endsEarly()};
   return record;
 }
 
@@ -339,8 +345,13 @@ std::string framesRecordLine(const FramesRecord& record) {
   const FramesRecordList frames{record.frames.size(),
                                 [&](std::size_t i) { return record.frames[i]; }};
   RecordPieces pieces(record, frames);
+  // Each piece is taken fresh: next() adds nothing to one that is already full.
   std::string text;
-  while (pieces.next(text)) {
+  std::string piece;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = pieces.next(piece);
+    text += piece;
   }
   // Line breaks fall only between members (strings have theirs escaped): drop each with the
   // indentation after it.

@@ -16,6 +16,8 @@ Result framesRecordLineOf(const std::string& path, const FramePlan& plan, std::s
   if (frameCount == 0)
     return opened ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
                   : opened;
+  if (const Result named = plan.frames.namesAFrameOf(frameCount); !named)
+    return named;
   FramesRecord record = describeSource(file, OutputNamer::fileNameOf(path));
   const FrameOrder frames = plan.frames.pick(frameCount);
   for (std::size_t position = 0; position < frames.size(); ++position) {

@@ -63,6 +63,12 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   frameCount_ = frameCount();
+  // Nothing to write: the folder, and an earlier split in it, stay as they are.
+  preparation_ = plan_.frames.namesAFrameOf(frameCount_);
+  if (!preparation_) {
+    preparationPath_ = gifPath_;
+    return;
+  }
   record_ = describeSource(file_, OutputNamer::fileNameOf(gifPath_));
   // A GIF cut while it was being hashed (PNG and WebP files were read whole).
   preparation_ = file_.gif() ? file_.gif()->source().failure() : Result::success();
@@ -139,6 +145,7 @@ GifSplitSummary GifSplit::finish() {
   summary.folder = folder_;
   summary.frameCount = frameCount_;
   summary.endsEarly = record_.sourceEndsEarly;
+  summary.framesPastEnd = plan_.frames.pastEnd(frameCount_);
   if (!writer_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;

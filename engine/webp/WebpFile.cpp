@@ -69,6 +69,7 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
           dependent = prev.dispose == AnimDispose::None || !(prevFull || !file->dependent_.back());
       }
       file->dependent_.push_back(dependent);
+      file->opaque_.push_back(!iter.has_alpha);
       file->frames_.push_back(info);
       file->frameData_.push_back(
           {std::size_t(iter.fragment.bytes - file->bytes_.data()), iter.fragment.size});
@@ -99,6 +100,12 @@ void WebpFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& row
       WebPDecodeRGBAInto(bytes_.data() + span.offset, span.size, out.pixels.data(),
                          out.pixels.size(), int(out.stride()));
   rowsDecoded = decoded ? info.height : 0;
+  // A lossless frame without its alpha bit still decodes colour-index entries past the palette
+  // as transparent black; the browser takes the frame for opaque and shows them opaque black.
+  if (decoded && opaque_[index]) {
+    for (std::size_t i = 3; i < out.pixels.size(); i += 4)
+      out.pixels[i] = 255;
+  }
 }
 
 namespace {

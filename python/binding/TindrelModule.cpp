@@ -268,6 +268,11 @@ py::bytes splitOne(const py::object& gifPath,
     raise(Result::failure(
         summary.firstFailure->result.kind(),
         summary.firstFailure->failurePath + ": " + summary.firstFailure->result.reason()));
+  // Frames the list names past the end were not written: the caller hears which.
+  if (const std::string& reason = entries.front().reason;
+      reason.find("past the end") != std::string::npos &&
+      PyErr_WarnEx(PyExc_UserWarning, (path + ": " + reason).c_str(), 1) != 0)
+    throw py::error_already_set();
   return py::bytes(entries.front().folder);
 }
 
@@ -384,7 +389,7 @@ PYBIND11_MODULE(_tindrel, module) {
           "(the sums of played_delays_ms before it)")
       .def_property_readonly("format", &Animation::format,
                              "what the bytes are, as frames.json's source.format: 'gif', "
-                             "'apng', 'png' (a still PNG) or 'webp'")
+                             "'apng', 'png' (a still PNG), 'webp' or 'avif'")
       .def_property_readonly(
           "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
           "the canvas (width, height), as Pillow's Image.size")
@@ -472,7 +477,7 @@ PYBIND11_MODULE(_tindrel, module) {
   module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
   // A manifest's reason for a GIF cut short, from its record's sourceEndsAt.
   module.def("_early_end_text", [](std::uint64_t byte, std::size_t frame, bool frameCut) {
-    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut},
+    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),

@@ -34,6 +34,21 @@ def test_split_of_chosen_frames_under_templated_names(tmp_path):
     assert [f["index"] for f in record["frames"]] == [0, 1, 5]
 
 
+def test_split_of_frames_past_the_end(tmp_path):
+    gif = tmp_path / "x.gif"
+    gif.write_bytes(pattern_gif(seed=2, frame_count=6))
+    tindrel.split(gif, tmp_path)
+    folder = tmp_path / "Split-x.gif"
+    before = {p.name: p.read_bytes() for p in folder.iterdir()}
+    for frames in ([40], "6-", "7,9-12"):
+        with pytest.raises(ValueError, match=r"names no frame of the file \(it has 6 frames\)"):
+            tindrel.split(gif, tmp_path, frames=frames)
+        assert {p.name: p.read_bytes() for p in folder.iterdir()} == before
+    with pytest.warns(UserWarning, match=r"frames 6-9,40 are past the end"):
+        record = tindrel.split(gif, tmp_path, frames="1,4-9,40")
+    assert [f["index"] for f in record["frames"]] == [1, 4, 5]
+
+
 @pytest.mark.parametrize("kwargs, error, reason", [
     ({"frames": "3-1"}, ValueError, "bad frame list"),
     ({"frames": [-1]}, ValueError, "start at 0"),

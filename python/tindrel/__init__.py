@@ -57,8 +57,11 @@ def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=N
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
         {n:04} the same counting from 1.
-    jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
-    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does.
+    jobs: encoder threads (None: one per CPU the process may use; give 1 inside a task that
+        runs beside others).
+    Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
+    frame list that names no frame of the file is a ValueError (an earlier split stays), one
+    that names some frames past the end writes the others and warns (UserWarning) which.
     """
     import io
     import json
@@ -94,7 +97,7 @@ def _jobs(jobs):
     if jobs is None:
         return 0
     if int(jobs) < 1:
-        raise ValueError("jobs must be at least 1 (or None: one per core)")
+        raise ValueError("jobs must be at least 1 (or None: one per usable CPU)")
     return int(jobs)
 
 

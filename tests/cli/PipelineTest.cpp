@@ -3,6 +3,8 @@
 
 #include <xxhash.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +152,35 @@ TEST(Pipeline, InfoPrintsTheRecordsASplitWritesAndWritesNothing) {
     EXPECT_FALSE(std::getline(lines, line)) << "one line per GIF read";
     fs::remove_all(dir / "out");
   }
+}
+
+// Records of a few hundred frames are longer than one 64 KiB piece (the README's own example).
+TEST(Pipeline, InfoPrintsRecordsOfHundredsOfFrames) {
+  test::TempDir dir;
+  test::GifBuilder many(2, 2);
+  many.globalPalette({{0, 0, 0}, {255, 255, 255}});
+  for (int i = 0; i < 700; ++i)
+    many.frame(frameAt(0, 0, 2, 2, std::uint8_t(i % 2), 1));
+  const std::vector<std::uint8_t> bytes = many.build();
+  writeFile(dir / "many.gif", std::string(bytes.begin(), bytes.end()));
+  const test::ProgramOutcome info = test::runProgram(
+      TINDREL_SPLIT_EXE,
+      {"--info", "many.gif", test::corpusDir() + "/real/gifplayer-muybridge.gif"},
+      dir.path().string(), [] {
+        const rlimit seconds{20, 20};  // a spin ends as SIGXCPU, not as a stuck test
+        return ::setrlimit(RLIMIT_CPU, &seconds) == 0;
+      });
+  ASSERT_EQ(info.status, 0) << info.err;
+  std::istringstream lines(info.out);
+  std::string line;
+  for (const std::size_t frames : {std::size_t(700), std::size_t(380)}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_GT(line.size(), std::size_t(64) << 10);
+    const std::optional<FramesRecord> record = parseFramesRecord(line);
+    ASSERT_TRUE(record) << line.substr(0, 200);
+    EXPECT_EQ(record->frames.size(), frames);
+  }
+  EXPECT_FALSE(std::getline(lines, line));
 }
 
 struct StatusCase {

@@ -18,6 +18,7 @@
 #include "engine/record/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
+#include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/Engine.h"
 
@@ -74,9 +75,9 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
     std::optional<EarlyEnd> end;  // none: the file is whole as far as its frames go
   };
   const Case cases[] = {
-      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true}},
+      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true, {}}},
       {"inside the block before frame 2", descriptors[2] - 4,
-       EarlyEnd{descriptors[2] - 4, 2, false}},
+       EarlyEnd{descriptors[2] - 4, 2, false, {}}},
       {"only the trailer missing", whole.size() - 1, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -108,6 +109,80 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
     EXPECT_TRUE(
         contains(readText(dir.path() / "out/Split-x.gif/frames.json"), "\"sourceEnds\": \"early\""))
         << c.name;
+  }
+}
+
+// A frame list that names no frame of a GIF fails that GIF and leaves its earlier split as it
+// was; one that names some frames past the end writes the others and says which were past it.
+TEST(TrueResult, AFrameListPastTheEndIsNeverAnEmptySuccess) {
+  test::TempDir dir;
+  writeBytes(dir.path() / "x.gif", threeFrames().build());
+  const auto run = [&](const std::vector<std::string>& frames) {
+    std::vector<std::string> args = {"-o", "out", "--manifest", "list.jsonl"};
+    args.insert(args.end(), frames.begin(), frames.end());
+    args.push_back("x.gif");
+    return test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+  };
+  ASSERT_EQ(run({}).status, 0);
+  const std::string record = readText(dir.path() / "out/Split-x.gif/frames.json");
+  for (const char* list : {"3-", "40", "3-9,12"}) {
+    const test::ProgramOutcome none = run({"--frames", list});
+    EXPECT_EQ(none.status, 1) << list;
+    EXPECT_EQ(none.out, "") << list;
+    EXPECT_TRUE(contains(none.err,
+                         "x.gif: the frame list names no frame of the file (it has 3 "
+                         "frames)"))
+        << list << none.err;
+    EXPECT_EQ(readText(dir.path() / "out/Split-x.gif/frames.json"), record) << list;
+    for (const char* frame : {"0.png", "1.png", "2.png"})
+      EXPECT_TRUE(fs::exists(dir.path() / "out/Split-x.gif" / frame)) << list << frame;
+  }
+  const test::ProgramOutcome some = run({"--frames", "1-5,40"});
+  EXPECT_EQ(some.status, 0) << some.err;
+  EXPECT_EQ(some.out, "x.gif: 2 frames written to out/Split-x.gif\n");
+  const std::string past = "frames 3-5,40 are past the end (the file has 3 frames)";
+  EXPECT_TRUE(contains(some.err, "x.gif: " + past)) << some.err;
+  EXPECT_TRUE(
+      contains(readText(dir.path() / "list.jsonl"), "\"status\": \"done\", \"reason\": \"" + past))
+      << readText(dir.path() / "list.jsonl");
+  ASSERT_EQ(readFramesRecord(dir / "out/Split-x.gif")->frames.size(), 2u);
+
+  const test::ProgramOutcome info = test::runProgram(
+      TINDREL_SPLIT_EXE, {"--info", "--frames", "7", "x.gif"}, dir.path().string());
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.out, "");
+  EXPECT_TRUE(contains(info.err, "names no frame")) << info.err;
+}
+
+// A cut APNG or AVIF keeps its whole frames and is reported as cut, with the reader's reason.
+TEST(TrueResult, ACutAnimationIsReportedAsCutWithItsReason) {
+  struct Case {
+    const char* source;
+    std::size_t keep;
+    std::size_t frames;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"anim/generated/p05.png", 1500, 1, "the file is cut inside its"},
+      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 6"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string text = readText(fs::path(test::corpusDir()) / c.source);
+    writeBytes(dir.path() / "x", Bytes(text.begin(), text.begin() + long(c.keep)));
+    const test::ProgramOutcome outcome = test::runProgram(
+        TINDREL_SPLIT_EXE, {"-o", "out", "--manifest", "list.jsonl", "x"}, dir.path().string());
+    EXPECT_EQ(outcome.status, 1) << c.source;
+    EXPECT_EQ(outcome.out,
+              "x: " + std::to_string(c.frames) + " frames written to out/Split-x (cut short)\n")
+        << c.source;
+    EXPECT_TRUE(contains(outcome.err, "the file ends early, at byte " + std::to_string(c.keep)))
+        << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, c.why)) << outcome.err;
+    EXPECT_TRUE(contains(readText(dir.path() / "list.jsonl"), "\"status\": \"cut\""));
+    const std::optional<FramesRecord> record = readFramesRecord(dir / "out/Split-x");
+    ASSERT_TRUE(record) << c.source;
+    EXPECT_EQ(record->sourceEndsEarly, (EarlyEnd{c.keep, c.frames, false, {}})) << c.source;
   }
 }
 

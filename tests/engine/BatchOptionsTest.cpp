@@ -48,6 +48,26 @@ TEST(FrameSelectionTest, PicksTheListedFramesOfEachGif) {
   EXPECT_EQ(FrameSelection().pick(3), FrameOrder({0, 1, 2}));
 }
 
+TEST(FrameSelectionTest, SaysWhatIsPastTheEnd) {
+  const struct {
+    const char* list;
+    std::size_t frameCount;
+    const char* pastEnd;
+  } cases[] = {
+      {"0-9,20,30-", 35, ""}, {"0-9,20,30-", 5, "5-9,20,30-"},
+      {"15-", 15, "15-"},     {"14-", 15, ""},
+      {"40", 15, "40"},       {"10-40/4", 15, "18-40/4"},
+      {"10-18/4", 15, "18"},  {"10-17/4", 15, ""},
+      {"0-14", 15, ""},
+  };
+  for (const auto& c : cases) {
+    FrameSelection selection;
+    ASSERT_TRUE(FrameSelection::parse(c.list, &selection).ok()) << c.list;
+    EXPECT_EQ(selection.pastEnd(c.frameCount), c.pastEnd) << c.list << " of " << c.frameCount;
+  }
+  EXPECT_EQ(FrameSelection().pastEnd(0), "");
+}
+
 TEST(FrameSelectionTest, RefusesWhatIsNotAList) {
   for (const char* list : {"", ",", "1,", "a", "-3", "5-2", "1-2-3", " 1", "1..3", "+1", "3/2",
                            "1-9/0", "1-9/", "1-9/2/2", "1-9/-2", "/2"}) {

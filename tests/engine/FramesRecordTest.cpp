@@ -98,6 +98,21 @@ TEST(FramesRecord, ReadsBackWhatWasWritten) {
   EXPECT_EQ(readFramesRecord(dir.path().string()), once);
 }
 
+// Hundreds of frames make a record of several pieces (64 KiB each), on disk and as one line.
+TEST(FramesRecord, LargeRecordsReadBackAsWrittenAndAsOneLine) {
+  const test::TempDir dir;
+  FramesRecord record = sampleRecord();
+  record.frames.clear();
+  for (std::uint32_t i = 0; i < 3000; ++i)
+    record.frames.push_back({std::to_string(i) + ".png", i, 1, 0, 0, 640, 480});
+  ASSERT_TRUE(writeFramesRecord(dir.path().string(), record));
+  EXPECT_GT(std::filesystem::file_size(dir / FramesRecord::kFileName), std::size_t(3) << 16);
+  EXPECT_EQ(readFramesRecord(dir.path().string()), record);
+  const std::string line = framesRecordLine(record);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_EQ(parseFramesRecord(line), record);
+}
+
 TEST(FramesRecord, SameSourceMeansSameSizeAndDigest) {
   const FramesRecord record = sampleRecord();
   FramesRecord renamed = record;

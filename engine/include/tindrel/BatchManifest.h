@@ -19,7 +19,7 @@ struct ManifestEntry {
   std::size_t frames = 0;  // frames written
   // "done", "cut" (done, but the GIF is cut short), "skipped", "missing", "failed" or "stopped"
   std::string status;
-  std::string reason;  // why, when not done
+  std::string reason;  // why, when not done; for a done split, frames the list names past the end
   double seconds = 0;
 
   // One JSON object on one line, with its newline.
@@ -38,6 +38,9 @@ class ManifestRecorder {
 
 // "the file ends early, at byte 30000 in frame 75 of 76 (its later pixels are missing)".
 std::string earlyEndText(const EarlyEnd& end, std::size_t frameCount);
+
+// "frames 40,16-30 are past the end (the file has 15 frames)".
+std::string pastEndText(const std::string& framesPastEnd, std::size_t frameCount);
 
 ManifestEntry skippedEntry(const std::string& source, const std::string& folder);
 ManifestEntry failedEntry(const std::string& source, const std::string& reason);

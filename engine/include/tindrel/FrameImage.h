@@ -45,7 +45,7 @@ class FrameImage {
   // The opened file, for another cursor on it; empty for an empty image.
   const ImageFile& file() const { return file_; }
 
-  enum class Format { None, Gif, Png, WebP };
+  enum class Format { None, Gif, Png, WebP, Avif };
   // What the first bytes said; None for an empty image.
   Format format() const;
   // False for a PNG or WebP that a browser shows as a still picture (one frame, no animation);

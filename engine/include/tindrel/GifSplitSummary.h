@@ -24,6 +24,8 @@ struct GifSplitSummary {
   // The GIF is cut short: its frames were written as far as it goes (a browser shows the same),
   // and frames.json says so. A split can succeed and still have this.
   std::optional<EarlyEnd> endsEarly;
+  // What the frame list names past the file's last frame ("40,16-30/2"): not written.
+  std::string framesPastEnd;
 };
 
 }  // namespace tindrel
