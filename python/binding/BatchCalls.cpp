@@ -30,8 +30,12 @@ void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* int
   }
 }
 
-FramePlan framePlanOf(const std::optional<std::string>& frames, const std::string& name) {
+FramePlan framePlanOf(const std::optional<std::string>& frames,
+                      const std::string& name,
+                      const std::string& duplicates) {
   FramePlan plan;
+  if (const Result parsed = parseDuplicates(duplicates, &plan.duplicates); !parsed)
+    throw py::value_error("duplicates: " + parsed.reason());
   if (frames) {
     if (const Result parsed = FrameSelection::parse(*frames, &plan.frames); !parsed)
       throw py::value_error(parsed.reason());

@@ -14,6 +14,8 @@ namespace tindrel::python {
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted);
 
 // Frames given from Python: None (all), a list text "0-9,20", or indices.
-FramePlan framePlanOf(const std::optional<std::string>& frames, const std::string& name);
+FramePlan framePlanOf(const std::optional<std::string>& frames,
+                      const std::string& name,
+                      const std::string& duplicates = "keep");
 
 }  // namespace tindrel::python

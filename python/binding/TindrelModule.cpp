@@ -245,10 +245,11 @@ py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
                    const std::optional<std::string>& frames,
                    const std::string& name,
-                   unsigned jobs) {
+                   unsigned jobs,
+                   const std::string& duplicates) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
-  const FramePlan plan = framePlanOf(frames, name);
+  const FramePlan plan = framePlanOf(frames, name, duplicates);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   EncoderPool pool(jobs);
@@ -481,7 +482,7 @@ PYBIND11_MODULE(_tindrel, module) {
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
-             py::arg("name"), py::arg("jobs") = 0);
+             py::arg("name"), py::arg("jobs") = 0, py::arg("duplicates") = "keep");
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
              py::arg("mirror") = py::none(), py::arg("skip_done") = true,
              py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);

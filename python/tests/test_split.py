@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import tindrel
-from gifmaker import pattern_gif
+from gifmaker import gif as make_gif, pattern_gif
 from pngread import read_png
 
 
@@ -20,6 +20,26 @@ def test_split_writes_the_frames_and_returns_the_record(tmp_path):
     assert animation.loop_count == 0
     for i, frame in enumerate(animation):
         assert np.array_equal(read_png(folder / f"{i}.png"), frame)
+
+
+@pytest.mark.parametrize("duplicates, files", [
+    ("keep", ["0.png", "1.png", "2.png", "3.png", "4.png"]),
+    ("merge", ["0.png", "0.png", "2.png", "2.png", "4.png"]),
+    ("once", ["0.png", "0.png", "2.png", "2.png", "0.png"]),
+])
+def test_split_writes_equal_pictures_as_asked_and_lists_every_frame(tmp_path, duplicates, files):
+    a, b = [1, 2, 2, 1], [3, 3, 3, 3]
+    gif = tmp_path / "d.gif"
+    gif.write_bytes(make_gif(2, 2, [a, a, b, b, a]))
+    record = tindrel.split(gif, tmp_path, duplicates=duplicates)
+    folder = tmp_path / "Split-d.gif"
+    assert [f["file"] for f in record["frames"]] == files
+    assert sorted(p.name for p in folder.glob("*.png")) == sorted(set(files))
+    with tindrel.open(gif) as animation:
+        for frame, pixels in zip(record["frames"], animation):
+            assert np.array_equal(read_png(folder / frame["file"]), pixels)
+    with pytest.raises(ValueError, match="keep, merge or once"):
+        tindrel.split(gif, tmp_path, duplicates="all")
 
 
 def test_split_of_chosen_frames_under_templated_names(tmp_path):

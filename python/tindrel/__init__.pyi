@@ -83,4 +83,5 @@ def split(
     name: str = "{i}.png",
     jobs: Optional[int] = None,
     source_name: Optional[str] = None,
+    duplicates: Literal["keep", "merge", "once"] = "keep",
 ) -> dict[str, Any]: ...
