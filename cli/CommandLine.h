@@ -20,9 +20,8 @@ struct CommandLine {
   bool recursive = false;              // a GIF argument that is a folder: every GIF under it
   std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
   std::string manifest;                // empty: none
-  BatchOptions batch;
-  FramePlan plan;
-  std::string usageError;  // with Action::Usage
+  BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
+  std::string usageError;              // with Action::Usage
 };
 
 // `tindrel-split [-o DIR] [-j N] [-q] [batch options] [--] GIF...`, plus --help and --version.

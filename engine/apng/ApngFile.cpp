@@ -306,6 +306,9 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
+  file->dropFramesFromFirstUndecodable(damage);
   if (file->frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            "PNG with no frame to show" + (damage.empty() ? "" : ": " + damage));

@@ -152,6 +152,16 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   return Result::success();
 }
 
+std::optional<bool> AvifFile::animatedByBoxes(std::vector<std::uint8_t> bytes) {
+  AvifFile file;
+  file.bytes_ = std::move(bytes);
+  int parsed = AVIF_RESULT_OK;
+  const Decoder decoder = file.openDecoder(&parsed);
+  if (!decoder || parsed != AVIF_RESULT_OK)
+    return std::nullopt;
+  return decoder->imageCount > 1;
+}
+
 AvifFile::Stream& AvifFile::streamFor(std::size_t index) const {
   // A decoder's place: the frame it holds, -1 before the first.
   const auto at = [](const Stream& s) { return std::int64_t(s.decoder->imageIndex); };

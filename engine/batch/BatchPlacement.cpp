@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/hash/Fnv1a.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -101,12 +104,7 @@ Result mirrorGif(const std::string& gifPath,
 }
 
 std::uint64_t shardHash(const std::string& key) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char byte : key) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
-  return hash;
+  return fnv1a64(key);
 }
 
 unsigned shardOf(const std::string& key, unsigned shardCount) {
@@ -115,9 +113,9 @@ unsigned shardOf(const std::string& key, unsigned shardCount) {
 
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options,
-                    const FramePlan& framePlan) {
+                    BatchOptions options) {
   BatchPlan plan;
+  const FramePlan& framePlan = options.framePlan;
   // Every folder the mirror makes for the list, relative to the output: the whole list, not the
   // shard, so that every process decides alike.
   std::set<std::string> mirroredFolders;
@@ -161,6 +159,8 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
       plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
     }
   }
+  plan.outputDir = outputDir;
+  plan.options = std::move(options);
   return plan;
 }
 

@@ -110,11 +110,21 @@ bool isPngWebpOrAvifFile(const std::string& path) {
 }
 
 bool isStillImage(const std::string& path) {
-  if (!isPngOrWebp(sniffFile(path)))
+  const AnimFormat format = sniffFile(path);
+  if (!isPngOrWebp(format))
     return false;
   // A folder walk meets mostly still pictures (earlier splits): their first chunks settle it.
   if (const std::optional<bool> still = stillByHeader(path))
     return *still;
+  // An AVIF's boxes say how many frames it has, without decoding one.
+  if (format == AnimFormat::Avif) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes))
+      return false;
+    const std::optional<bool> animated = AvifFile::animatedByBoxes(std::move(bytes));
+    if (animated && *animated)
+      return false;
+  }
   std::shared_ptr<const AnimFile> anim;
   return openAnimationFile(path, anim) && anim && !anim->animated();
 }

@@ -18,7 +18,7 @@ __all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
 
 
 def open(source):
-    """Opens a GIF, APNG or WebP, animated or still (one frame), from a path (str or
+    """Opens a GIF, APNG, WebP or AVIF, animated or still (one frame), from a path (str or
     os.PathLike; names need not be UTF-8), its bytes (bytes, bytearray, memoryview or any buffer
     of bytes such as a numpy uint8 array, in any strides) or a binary file object (anything with
     read(), e.g. BytesIO or a file opened with 'rb'; read in pieces, at most 2 GiB, as for a
@@ -26,7 +26,7 @@ def open(source):
     The format is told by the bytes, never the name.
     Raises FileNotFoundError or IsADirectoryError (with .errno and .filename), OSError for a
     file that cannot be read or changed since, ValueError for bytes that are not a readable
-    GIF, PNG or WebP, TypeError for anything else."""
+    GIF, PNG, WebP or AVIF, TypeError for anything else."""
     from ._tindrel import _open
 
     path, data = _sources.read(source)
@@ -48,12 +48,12 @@ def _frame_list(frames):
 
 def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=None,
           duplicates="keep"):
-    """Writes the frames of `source` (a GIF, APNG or WebP, animated or still, from any source
+    """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
     tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
     record as a dict. out_dir may be str, bytes or os.PathLike.
 
     source_name: the file name for bytes or a file object (the folder's name and the record's
-        source.name); by default the file object's name, else untitled.gif (.png, .webp).
+        source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).
         A path names itself.
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and

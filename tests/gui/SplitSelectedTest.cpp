@@ -10,6 +10,8 @@
 
 #include "WindowFixture.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "support/PngRead.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/Engine.h"

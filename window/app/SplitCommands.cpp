@@ -79,7 +79,11 @@ void TForm1::startSplitRun(std::vector<std::string> gifPaths,
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
     showBatchText(stale, {});
   const int rowCount = int(gifPaths.size());
-  work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
+  tindrel::BatchOptions options;
+  options.order = tindrel::SplitOrder::LastToFirst;  // the window's order
+  work_.startSplit(
+      tindrel::planBatch(gifPaths, tindrel::nativePath(destination), std::move(options)),
+      encoderPool());
   splitGifsDone_ = 0;
   pbSplitProgressGIFs->setRange(0, rowCount);
   pbSplitProgressGIFs->setValue(0);
