@@ -67,6 +67,12 @@ void RecordPieces::appendHead(std::string& text) const {
   text += "  " + member("frameCount", std::int64_t(frames_.count)) + ",\n";
   if (head_.loopCount)
     text += "  " + member("loopCount", *head_.loopCount) + ",\n";
+  if (const auto& encoding = head_.frameEncoding) {
+    text += "  " + member("frameFormat", jsonQuoted(formatName(encoding->format))) + ",\n";
+    if (!encoding->hasAlpha())
+      text += "  " + member("jpegQuality", encoding->quality) + ",\n  " +
+              member("background", jsonQuoted(colourText(encoding->background))) + ",\n";
+  }
   text += "  \"frames\": [";
 }
 

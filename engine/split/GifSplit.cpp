@@ -84,6 +84,8 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   folder_ = claimed_->path();
+  if (plan_.encoding.format != FrameFormat::Png)
+    record_.frameEncoding = plan_.encoding;
   FrameOrder frames = framesInOrder(frameCount_, order, plan_);
   if (plan_.duplicates != Duplicates::Keep) {
     // Found before the first write, so each file is written once and never taken back.
@@ -100,6 +102,7 @@ void GifSplit::prepare(const std::string& destination,
       pool);
   if (!duplicates_)
     writer_->hashPixels();
+  writer_->setEncoding(plan_.encoding);
 }
 
 bool GifSplit::done() const {

@@ -174,6 +174,52 @@ TEST(SplitCommand, SaysHowManyDuplicateFramesWereMerged) {
   EXPECT_EQ(kept.out, "d.gif: 4 frames written to ./Split-d.gif\n");
 }
 
+// WebP frames are the frames, byte for byte; JPEG ones are named .jpg, and the record says what
+// transparency became.
+TEST(SplitCommand, WritesFramesInTheFormatAsked) {
+  test::TempDir dir;
+  test::BuiltFrame opaque = test::frameFromRows(0, 0, {"12", "21"});
+  test::BuiltFrame holes = test::frameFromRows(0, 0, {"03", "30"});
+  holes.control = true;
+  holes.transparentIndex = 0;
+  holes.disposal = 2;
+  const std::vector<std::uint8_t> bytes =
+      test::GifBuilder(2, 2)
+          .globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}})
+          .frame(holes)
+          .frame(opaque)
+          .build();
+  std::ofstream(dir / "f.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Outcome webp = runSplit(dir, {"--format", "webp", "-o", "w", "f.gif"});
+  ASSERT_EQ(webp.status, 0) << webp.err;
+  FrameImage frames = FrameImage::fromBytes(bytes);
+  for (std::size_t i = 0; i < 2; ++i) {
+    FrameImage file = FrameImage::open(dir / ("w/Split-f.gif/" + std::to_string(i) + ".webp"));
+    ASSERT_EQ(file.frameCount(), 1u) << i;
+    file.selectActiveFrame(0);
+    frames.selectActiveFrame(i);
+    EXPECT_EQ(test::compareRgba(frames.activeFrame(), file.activeFrame()), "") << i;
+  }
+  std::optional<FramesRecord> record = readFramesRecord(dir / "w/Split-f.gif");
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(record->frameEncoding);
+  EXPECT_EQ(record->frameEncoding->format, FrameFormat::WebP);
+  EXPECT_EQ(readText(dir / "w/Split-f.gif/frames.json").find("background"), std::string::npos);
+
+  const Outcome jpeg =
+      runSplit(dir, {"--format=jpeg", "--quality=70", "--background=#102030", "-o", "j", "f.gif"});
+  ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "j/Split-f.gif/1.jpg"));
+  record = readFramesRecord(dir / "j/Split-f.gif");
+  ASSERT_TRUE(record && record->frameEncoding);
+  EXPECT_EQ(record->frameEncoding->quality, 70);
+  EXPECT_EQ(record->frameEncoding->background, (RgbaColour{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(record->frames[0].file, "0.jpg");
+  EXPECT_NE(readText(dir / "j/Split-f.gif/frames.json").find("\"background\": \"#102030\""),
+            std::string::npos);
+}
+
 TEST(SplitCommand, KeepsSameNamedGifsApartAndReusesFoldersOfTheSameGif) {
   test::TempDir dir;
   const std::string first = copyGif(kRedBlue, dir / "a/cat.gif");
@@ -295,6 +341,27 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   false,
                   "--duplicates: keep, merge or once"},
+        UsageCase{"BadFormat", {"--format", "gif", "ok.gif"}, 2, false, "png, webp or jpeg"},
+        UsageCase{"QualityWithoutJpeg",
+                  {"--format=webp", "--quality=50", "ok.gif"},
+                  2,
+                  false,
+                  "are for --format jpeg"},
+        UsageCase{"QualityOutOfRange",
+                  {"--format=jpeg", "--quality=101", "ok.gif"},
+                  2,
+                  false,
+                  "a quality from 1 to 100"},
+        UsageCase{"BadBackground",
+                  {"--format=jpeg", "--background=red", "ok.gif"},
+                  2,
+                  false,
+                  "#rrggbb, white or black"},
+        UsageCase{"NameOfAnotherFormat",
+                  {"--format=webp", "--name={i}.png", "ok.gif"},
+                  2,
+                  false,
+                  "must end in .webp"},
         UsageCase{"HelpNamesDuplicates", {"--help"}, 0, true, "--duplicates keep|merge|once"},
         UsageCase{"ManifestWithoutFile", {"ok.gif", "--manifest"}, 2, false, "needs a value"},
         UsageCase{"HelpNamesCtrlC", {"--help"}, 0, true, "130 stopped by Ctrl+C"},

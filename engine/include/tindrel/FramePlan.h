@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/FrameNameTemplate.h"
 #include "tindrel/FrameSelection.h"
 #include "tindrel/Result.h"
@@ -25,6 +26,13 @@ struct FramePlan {
   FrameSelection frames;
   FrameNameTemplate names;
   Duplicates duplicates = Duplicates::Keep;
+  FrameEncoding encoding;  // the files' format
 };
+
+// The names a plan's format gives by default: "{i}.png", "{i}.webp", "{i}.jpg".
+FrameNameTemplate defaultNamesFor(FrameFormat format);
+// A name template must end in its format's extension (".jpeg" too for JPEG), so that a file's
+// name never says another format than its bytes.
+Result namesFitFormat(const FramePlan& plan);
 
 }  // namespace tindrel
