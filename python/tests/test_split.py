@@ -42,6 +42,28 @@ def test_split_writes_equal_pictures_as_asked_and_lists_every_frame(tmp_path, du
         tindrel.split(gif, tmp_path, duplicates="all")
 
 
+def test_split_writes_webp_exactly_and_jpeg_over_the_background(tmp_path):
+    gif = tmp_path / "f.gif"
+    gif.write_bytes(pattern_gif(seed=3, frame_count=3))
+    record = tindrel.split(gif, tmp_path / "w", format="webp")
+    assert record["frameFormat"] == "webp" and "background" not in record
+    with tindrel.open(gif) as animation:
+        for frame, pixels in zip(record["frames"], animation):
+            assert frame["file"].endswith(".webp")
+            with tindrel.open(tmp_path / "w/Split-f.gif" / frame["file"]) as still:
+                assert np.array_equal(still[0], pixels)
+    record = tindrel.split(gif, tmp_path / "j", format="jpeg", quality=70, background="black")
+    assert (record["frameFormat"], record["jpegQuality"], record["background"]) == (
+        "jpeg", 70, "#000000")
+    assert (tmp_path / "j/Split-f.gif/2.jpg").read_bytes()[:2] == b"\xff\xd8"
+    for wrong, match in [(dict(format="gif"), "png, webp or jpeg"),
+                         (dict(format="webp", quality=80), "for format='jpeg'"),
+                         (dict(format="jpeg", quality=0), "quality from 1 to 100"),
+                         (dict(format="webp", name="{i}.png"), "must end in .webp")]:
+        with pytest.raises(ValueError, match=match):
+            tindrel.split(gif, tmp_path / "bad", **wrong)
+
+
 def test_split_of_chosen_frames_under_templated_names(tmp_path):
     gif = tmp_path / "x.gif"
     gif.write_bytes(pattern_gif(seed=2, frame_count=6))
