@@ -12,7 +12,9 @@ Result writeFramesRecordFor(const ImageFile& file,
                             const FramePlan& plan,
                             const std::vector<PixelHash>& pixelHashes,
                             const std::string& folder) {
-  const FramesRecord head = describeSource(file, sourceName);
+  FramesRecord head = describeSource(file, sourceName);
+  if (plan.encoding.format != FrameFormat::Png)
+    head.frameEncoding = plan.encoding;
   // The record vouches for the frames: not when the bytes they came from changed.
   if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;

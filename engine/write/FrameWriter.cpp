@@ -150,6 +150,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.spares = spares_;
   job.hashPixels = hashPixels_;
   job.hashMemo = hashMemo_;
+  job.encoding = fileEncoding_;
   if (toMemory) {
     job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
     encoding_[order] = job.encodedTo;
