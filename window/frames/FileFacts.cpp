@@ -17,6 +17,8 @@ QString formatName(const FrameImage& image) {
       return image.animated() ? QStringLiteral("APNG") : QStringLiteral("PNG");
     case FrameImage::Format::WebP:
       return image.animated() ? QStringLiteral("animated WebP") : QStringLiteral("WebP");
+    case FrameImage::Format::Avif:
+      return image.animated() ? QStringLiteral("animated AVIF") : QStringLiteral("AVIF");
     case FrameImage::Format::None:
       break;
   }
