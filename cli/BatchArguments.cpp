@@ -51,7 +51,8 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
   const std::size_t equals = arg.find('=');
   const std::string name = arg.substr(0, equals);
   if (name != "--files-from" && name != "--mirror" && name != "--shard" && name != "--frames" &&
-      name != "--name" && name != "--manifest")
+      name != "--name" && name != "--manifest" && name != "--duplicates" && name != "--format" &&
+      name != "--quality" && name != "--background")
     return BatchArgument::NotOne;
   std::string value;
   if (equals != std::string::npos) {
@@ -77,7 +78,26 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
     const Result parsed = FrameSelection::parse(value, &line->batch.framePlan.frames);
     if (!parsed)
       return wrong(line, "--frames: " + parsed.reason());
+  } else if (name == "--duplicates") {
+    const Result parsed = parseDuplicates(value, &line->batch.framePlan.duplicates);
+    if (!parsed)
+      return wrong(line, "--duplicates: " + parsed.reason());
+  } else if (name == "--format") {
+    const Result parsed = parseFrameFormat(value, &line->batch.framePlan.encoding.format);
+    if (!parsed)
+      return wrong(line, "--format: " + parsed.reason());
+  } else if (name == "--quality") {
+    line->flatteningGiven = true;
+    const Result parsed = parseQuality(value, &line->batch.framePlan.encoding.quality);
+    if (!parsed)
+      return wrong(line, "--quality: " + parsed.reason());
+  } else if (name == "--background") {
+    line->flatteningGiven = true;
+    const Result parsed = parseBackground(value, &line->batch.framePlan.encoding.background);
+    if (!parsed)
+      return wrong(line, "--background: " + parsed.reason());
   } else {
+    line->namesGiven = true;
     const Result parsed = FrameNameTemplate::parse(value, &line->batch.framePlan.names);
     if (!parsed)
       return wrong(line, "--name: " + parsed.reason());

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   libgif-dev libdeflate-dev libssl-dev libxxhash-dev libwebp-dev libavif-dev
+  libjpeg62-turbo-dev
   libgtest-dev libpng-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core

@@ -84,13 +84,25 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   folder_ = claimed_->path();
+  if (plan_.encoding.format != FrameFormat::Png)
+    record_.frameEncoding = plan_.encoding;
+  FrameOrder frames = framesInOrder(frameCount_, order, plan_);
+  if (plan_.duplicates != Duplicates::Keep) {
+    // Found before the first write, so each file is written once and never taken back.
+    duplicates_ = findDuplicateFrames(file_, plan_.frames.pick(frameCount_), plan_.duplicates);
+    frames = duplicates_->kept(plan_.frames.pick(frameCount_));
+    if (order == SplitOrder::LastToFirst)
+      frames.reverse();
+  }
   writer_.emplace(
-      file_, framesInOrder(frameCount_, order, plan_),
+      file_, std::move(frames),
       [folder = claimed_->writePath(), names = plan_.names](std::size_t, std::size_t frame) {
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
-  writer_->hashPixels();
+  if (!duplicates_)
+    writer_->hashPixels();
+  writer_->setEncoding(plan_.encoding);
 }
 
 bool GifSplit::done() const {
@@ -144,6 +156,8 @@ GifSplitSummary GifSplit::finish() {
     return summary;
   }
   summary.frames = writer_->finish();
+  if (duplicates_)
+    summary.merged = duplicates_->merged;
   if (outOfMemory_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
@@ -177,6 +191,14 @@ void GifSplit::complete(GifSplitSummary& summary) {
   const Result recorded = claimed_->complete(
       record_, {written.size(), [&](std::size_t i) {
                   FramesRecordFrame frame = frameOfSplit(file_, written[i]);
+                  if (duplicates_) {
+                    // Every frame of the source, each naming the file that holds its picture.
+                    frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
+                    frame.rgbaXxh128 = duplicates_->hashes[i].hex();
+                    if (written[i] < duplicates_->changed.size())
+                      frame.changedPixels = duplicates_->changed[written[i]];
+                    return frame;
+                  }
                   frame.file = plan_.names.nameOf(written[i]);
                   if (written[i] < summary.frames.pixelHashes.size())
                     frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();

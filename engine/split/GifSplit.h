@@ -7,6 +7,7 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/split/DuplicateFrames.h"
 #include "engine/split/SplitFolder.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
@@ -68,6 +69,7 @@ class GifSplit {
   // After claimed_: it finishes its writes before the folder goes.
   std::optional<FrameWriter> writer_;
   FramePlan plan_;
+  std::optional<DuplicateFrames> duplicates_;  // unless the plan keeps duplicates
 };
 
 }  // namespace tindrel

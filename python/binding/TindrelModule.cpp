@@ -244,12 +244,16 @@ std::vector<double> timestamps(const Animation& animation) {
 py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
                    const std::optional<std::string>& frames,
-                   const std::string& name,
-                   unsigned jobs) {
+                   const std::optional<std::string>& name,
+                   unsigned jobs,
+                   const std::string& duplicates,
+                   const std::string& format,
+                   std::optional<int> quality,
+                   const std::optional<std::string>& background) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
   BatchOptions options;
-  options.framePlan = framePlanOf(frames, name);
+  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   BatchPlan plan = planBatch({path}, outDir, std::move(options));
@@ -379,8 +383,9 @@ PYBIND11_MODULE(_tindrel, module) {
       .def_property_readonly("delays_ms", &Animation::delaysMs,
                              "each frame's delay in milliseconds, as the file gives it")
       .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
-                             "each frame's delay as browsers play it: the file's 0 and 10 ms "
-                             "(0 and 1 hundredths) as 100 ms, others as given")
+                             "each frame's delay as browsers play it: 10 ms or less (a GIF's 0 "
+                             "and 1 hundredths) as 100 ms, others as given; frames.json's "
+                             "playedDelayMs")
       .def_property_readonly(
           "timestamps", &timestamps,
           "when each frame comes on screen, in seconds from the first, as browsers play them "
@@ -479,7 +484,9 @@ PYBIND11_MODULE(_tindrel, module) {
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
-             py::arg("name"), py::arg("jobs") = 0);
+             py::arg("name"), py::arg("jobs") = 0, py::arg("duplicates") = "keep",
+             py::arg("format") = "png", py::arg("quality") = py::none(),
+             py::arg("background") = py::none());
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
              py::arg("mirror") = py::none(), py::arg("skip_done") = true,
              py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);

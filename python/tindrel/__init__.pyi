@@ -80,7 +80,11 @@ def split(
     source: _Source,
     out_dir: Union[str, bytes, os.PathLike[str]],
     frames: _Frames = None,
-    name: str = "{i}.png",
+    name: Optional[str] = None,
     jobs: Optional[int] = None,
     source_name: Optional[str] = None,
+    duplicates: Literal["keep", "merge", "once"] = "keep",
+    format: Literal["png", "webp", "jpeg"] = "png",
+    quality: Optional[int] = None,
+    background: Optional[str] = None,
 ) -> dict[str, Any]: ...

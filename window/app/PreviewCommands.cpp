@@ -13,6 +13,7 @@
 #include "frames/FrameTiming.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
+#include "tindrel/PlayedDelay.h"
 
 void TForm1::connectPreview() {
   Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownPicture(); });
@@ -93,7 +94,8 @@ void TForm1::preparePreview() {
   Player1->setFrames(
       count,
       [this](std::size_t i) {
-        return tindrel::playbackDelayMs(CurrentImage.frameDelayCentiseconds(i));
+        // The milliseconds: an APNG's 14 ms plays as 14, not as the 1 hundredth it rounds to.
+        return int(tindrel::playedDelayMs(CurrentImage.frameDelayMs(i)));
       },
       tindrel::playbackPasses(CurrentImage.loopCount()));
 }
