@@ -11,9 +11,9 @@
 #include "engine/png/PngWriter.h"
 #include "engine/record/FramesRecord.h"
 #include "engine/record/SplitDescription.h"
-#include "engine/split/SpriteSheet.h"
 #include "tindrel/OutputNamer.h"
 #include "tindrel/PlayedDelay.h"
+#include "tindrel/SpriteSheet.h"
 
 namespace tindrel {
 namespace {

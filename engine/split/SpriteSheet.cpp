@@ -1,4 +1,4 @@
-#include "engine/split/SpriteSheet.h"
+#include "tindrel/SpriteSheet.h"
 
 #include <algorithm>
 #include <cmath>
