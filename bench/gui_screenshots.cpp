@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "bench/GuiBench.h"
 #include "window/about/ProductIdentity.h"
 #include "window/app/Resources.h"
 #include "window/app/Unit1.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
 
   form.appendFileRows({gif});
   files->selectRow(0);
-  form.ListView1Click();
+  clickSelectedRow(form);
   form.resize(form.minimumSize());
   frames->setCurrentRow(17);
   shoot(form, out.filePath(QStringLiteral("status-line-minimum-width.png")));
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
     // The difference view on, then to the first big change as N goes there.
     form.appendFileRows({QString::fromLocal8Bit(argv[3])});
     files->selectRow(files->rowCount() - 1);
-    form.ListView1Click();
+    clickSelectedRow(form);
     auto* changes = form.findChild<ChangeView*>(QStringLiteral("Changes1"));
     form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
     bool jumped = false;
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
     form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
     files->removeRow(files->rowCount() - 1);
     files->selectRow(0);
-    form.ListView1Click();
+    clickSelectedRow(form);
   }
   // The filmstrip beside the preview: four frames selected, the last one shown, and the
   // thumbnails in view all made.
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
   for (int row = files->rowCount() - 1; row > 0; --row)
     files->removeRow(row);
   files->selectRow(0);
-  form.ListView1Click();
+  clickSelectedRow(form);
   bool exportShot = false;
   dialogs.whileExportAsked = [&] {
     settleUntil([] { return QApplication::activeModalWidget() != nullptr; });

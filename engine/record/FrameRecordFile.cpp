@@ -33,4 +33,10 @@ const char* framesRecordFileName() {
   return FramesRecord::kFileName;
 }
 
+const char* framesRecordFormatOf(const ImageFile& file) {
+  if (file.anim())
+    return sourceFormatOf(*file.anim());
+  return file.gif() ? "gif" : "";
+}
+
 }  // namespace tindrel

@@ -83,10 +83,10 @@ class RecordReader {
       record->loopCount = loops;
     }
     if (json.find("frameFormat")) {
-      std::string format;
+      std::string frameFormat;
       FrameEncoding encoding;
-      if (!string(json, "frameFormat", &format) ||
-          (!parseFrameFormat(format, &encoding.format) && !fail("frameFormat")))
+      if (!string(json, "frameFormat", &frameFormat) ||
+          (!parseFrameFormat(frameFormat, &encoding.format) && !fail("frameFormat")))
         return false;
       if (!encoding.hasAlpha()) {
         std::string background;

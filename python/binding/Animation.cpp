@@ -22,22 +22,7 @@ Animation::Animation(FrameImage image)
     delaysMs_.push_back(image_.frameDelayMs(i));
     playedDelaysMs_.push_back(playedDelayMs(delaysMs_.back()));
   }
-  switch (image_.format()) {
-    case FrameImage::Format::Gif:
-      format_ = "gif";
-      break;
-    case FrameImage::Format::Png:
-      format_ = image_.animated() ? "apng" : "png";
-      break;
-    case FrameImage::Format::WebP:
-      format_ = "webp";
-      break;
-    case FrameImage::Format::Avif:
-      format_ = "avif";
-      break;
-    case FrameImage::Format::None:
-      break;
-  }
+  format_ = framesRecordFormatOf(image_.file());
 }
 
 ImageFile Animation::file() const {
