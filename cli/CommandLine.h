@@ -21,6 +21,9 @@ struct CommandLine {
   std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
   std::string manifest;                // empty: none
   BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
+  bool namesGiven = false;             // --name; else the format's {i}.<extension>
+  bool flatteningGiven = false;        // --quality or --background
+  bool sheetTuned = false;             // a --sheet-... option
   std::string usageError;              // with Action::Usage
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/FrameFacts.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameOrder.h"
@@ -105,6 +106,8 @@ class FrameWriter {
   void cancel();
   // Has the workers hash each frame's pixels too (WriteSummary::facts); before step().
   void hashPixels();
+  // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
+  void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -140,6 +143,7 @@ class FrameWriter {
   std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
+  FrameEncoding fileEncoding_;
   std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
   std::size_t finished_ = 0;
   WriteSummary summary_;
