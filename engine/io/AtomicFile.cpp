@@ -52,22 +52,15 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // Writes the content through `writeBody`, which reports whether every write succeeded.
-Result writeAtomically(const std::string& path,
-                       FileSync sync,
-                       const std::function<bool(int fd)>& writeBody) {
-  // Names relative to the opened folder: the temporary file's path is then never longer than
-  // the target's, however deep the folder lies.
-  const std::string prefix = folderPrefix(path);
-  const std::string name = path.substr(prefix.size());
-  const FileDescriptor folder(
-      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid())
-    return writeFailure(errno);
+Result writeAtomicallyIn(int folder,
+                         const std::string& name,
+                         FileSync sync,
+                         const std::function<bool(int fd)>& writeBody) {
   std::string temporaryName;
-  FileDescriptor file(createUniqueFile(folder.get(), O_WRONLY, &temporaryName));
+  FileDescriptor file(createUniqueFile(folder, O_WRONLY, &temporaryName));
   if (!file.valid())
     return writeFailure(errno);
-  TemporaryFile temporary(folder.get(), std::move(temporaryName));
+  TemporaryFile temporary(folder, std::move(temporaryName));
 
   if (!writeBody(file.get()))
     return writeFailure(errno);
@@ -76,12 +69,36 @@ Result writeAtomically(const std::string& path,
   if (!file.close())
     return writeFailure(errno);
   // rename() replaces a symbolic link itself and refuses to replace a directory.
-  if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0)
+  if (::renameat(folder, temporary.name().c_str(), folder, name.c_str()) != 0)
     return writeFailure(errno);
   temporary.renamed();
-  if (sync == FileSync::BeforeRename && ::fsync(folder.get()) != 0)
+  if (sync == FileSync::BeforeRename && ::fsync(folder) != 0)
     return writeFailure(errno);
   return Result::success();
+}
+
+Result writeAtomically(const std::string& path,
+                       FileSync sync,
+                       const std::function<bool(int fd)>& writeBody) {
+  // Names relative to the opened folder: the temporary file's path is then never longer than
+  // the target's, however deep the folder lies.
+  const std::string prefix = folderPrefix(path);
+  const FileDescriptor folder(
+      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid())
+    return writeFailure(errno);
+  return writeAtomicallyIn(folder.get(), path.substr(prefix.size()), sync, writeBody);
+}
+
+bool writePieces(int fd, const ContentPieces& next) {
+  std::string piece;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = next(piece);
+    if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,17 +110,23 @@ Result writeFileAtomically(const std::string& path,
   return writeAtomically(path, sync, [&](int fd) { return writeAll(fd, data, size); });
 }
 
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const std::uint8_t* data,
+                             std::size_t size,
+                             FileSync sync) {
+  return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writeAll(fd, data, size); });
+}
+
 Result writeFileAtomically(const std::string& path, const ContentPieces& next, FileSync sync) {
-  return writeAtomically(path, sync, [&](int fd) {
-    std::string piece;
-    for (bool more = true; more;) {
-      piece.clear();
-      more = next(piece);
-      if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()))
-        return false;
-    }
-    return true;
-  });
+  return writeAtomically(path, sync, [&](int fd) { return writePieces(fd, next); });
+}
+
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const ContentPieces& next,
+                             FileSync sync) {
+  return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writePieces(fd, next); });
 }
 
 }  // namespace tindrel

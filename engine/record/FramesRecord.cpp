@@ -1,5 +1,7 @@
 #include "engine/record/FramesRecord.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "engine/hash/Sha256.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileBytes.h"
+#include "engine/io/FileDescriptor.h"
 #include "engine/json/Json.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
@@ -19,9 +22,6 @@
 
 namespace tindrel {
 namespace {
-
-// A record is a few hundred bytes per frame; anything far larger is not one of ours.
-constexpr std::size_t kMaxRecordBytes = std::size_t(64) << 20;
 
 std::string member(const char* name, const std::string& jsonValue) {
   return jsonQuoted(name) + ": " + jsonValue;
@@ -368,6 +368,12 @@ Result writeFramesRecord(const std::string& folder,
                              [&](std::string& text) { return pieces.next(text); });
 }
 
+Result writeFramesRecordIn(int folder, const FramesRecord& head, const FramesRecordList& frames) {
+  RecordPieces pieces(head, frames);
+  return writeFileAtomicallyIn(folder, FramesRecord::kFileName,
+                               [&](std::string& text) { return pieces.next(text); });
+}
+
 }  // namespace tindrel
 
 namespace tindrel {
@@ -388,16 +394,33 @@ std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::stri
   return record;
 }
 
-std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why) {
-  std::vector<std::uint8_t> bytes;
-  const Result read =
-      readWholeFile(OutputNamer::join(folder, FramesRecord::kFileName), bytes, kMaxRecordBytes);
+std::uint64_t recordBytesFor(std::size_t frameCount) {
+  return (std::uint64_t(64) << 20) + std::uint64_t(frameCount) * 4096;
+}
+
+std::optional<FramesRecord> readFramesRecord(const std::string& folder,
+                                             std::string* why,
+                                             std::uint64_t maxBytes) {
+  const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) {
+    if (why)
+      *why = fileOpenFailure(errno).reason();
+    return std::nullopt;
+  }
+  return readFramesRecordIn(opened.get(), maxBytes, why);
+}
+
+std::optional<FramesRecord> readFramesRecordIn(int folder,
+                                               std::uint64_t maxBytes,
+                                               std::string* why) {
+  std::string text;
+  const Result read = readWholeFileIn(folder, FramesRecord::kFileName, maxBytes, &text);
   if (!read) {
     if (why)
       *why = read.reason();
     return std::nullopt;
   }
-  return parseFramesRecord(std::string(bytes.begin(), bytes.end()), why);
+  return parseFramesRecord(text, why);
 }
 
 }  // namespace tindrel

@@ -102,8 +102,20 @@ std::string framesRecordFrameText(const FramesRecordFrame& frame);
 std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
 // The record as frames.json holds it, on one line (for JSON lines output).
 std::string framesRecordLine(const FramesRecord& record);
-// Reads folder/frames.json back; nullopt when there is none or it is not a record of this
-// format (then *why says what is wrong).
-std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);
+// The largest frames.json a split of a file with `frameCount` frames writes, with room to spare
+// (a frame's line is a few hundred bytes, its file name at most 255 escaped ones): a record
+// of a few hundred thousand frames passes 64 MiB, and a larger file is not one of ours.
+std::uint64_t recordBytesFor(std::size_t frameCount);
+// Reads folder/frames.json back; nullopt when there is none, it is larger than `maxBytes` or it
+// is not a record of this format (then *why says what is wrong).
+std::optional<FramesRecord> readFramesRecord(const std::string& folder,
+                                             std::string* why = nullptr,
+                                             std::uint64_t maxBytes = recordBytesFor(0));
+// The same for frames.json in the opened `folder`, never through a link at that name.
+std::optional<FramesRecord> readFramesRecordIn(int folder,
+                                               std::uint64_t maxBytes,
+                                               std::string* why = nullptr);
+// Writes frames.json in the opened `folder` (see writeFramesRecord).
+Result writeFramesRecordIn(int folder, const FramesRecord& head, const FramesRecordList& frames);
 
 }  // namespace tindrel

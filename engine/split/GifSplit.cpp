@@ -89,6 +89,7 @@ void GifSplit::prepare(const std::string& destination,
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
+  writer_->writeInto(claimed_->writeFolder());
   writer_->hashPixels();
 }
 
