@@ -398,6 +398,10 @@ std::uint64_t recordBytesFor(std::size_t frameCount) {
   return (std::uint64_t(64) << 20) + std::uint64_t(frameCount) * 4096;
 }
 
+std::uint64_t recordBytesForSource(std::uint64_t sourceBytes) {
+  return recordBytesFor(std::size_t(sourceBytes / 10));
+}
+
 std::optional<FramesRecord> readFramesRecord(const std::string& folder,
                                              std::string* why,
                                              std::uint64_t maxBytes) {

@@ -106,6 +106,9 @@ std::string framesRecordLine(const FramesRecord& record);
 // (a frame's line is a few hundred bytes, its file name at most 255 escaped ones): a record
 // of a few hundred thousand frames passes 64 MiB, and a larger file is not one of ours.
 std::uint64_t recordBytesFor(std::size_t frameCount);
+// The same for a file of `sourceBytes` bytes: a frame takes at least 10 of them (a GIF's image
+// descriptor alone does).
+std::uint64_t recordBytesForSource(std::uint64_t sourceBytes);
 // Reads folder/frames.json back; nullopt when there is none, it is larger than `maxBytes` or it
 // is not a record of this format (then *why says what is wrong).
 std::optional<FramesRecord> readFramesRecord(const std::string& folder,

@@ -206,6 +206,20 @@ def test_list_from_stdin_and_skip_done_without_mirror(tree, tmp_path):
     assert {p.name for p in tmp_path.iterdir() if p.is_dir()} == {f"Split-{n}" for n in names}
 
 
+def test_skip_done_skips_apng_and_webp_too(tmp_path, corpus):
+    from distributed import Client
+    from tindrel import dask
+
+    paths = [corpus / "anim/encoded/muybridge-ffmpeg.png",
+             corpus / "anim/encoded/muybridge-lossless.webp"]
+    with Client(processes=False, dashboard_address=None) as client:
+        first = dask.split_all(paths, tmp_path, client=client)
+        again = dask.split_all(paths, tmp_path, client=client)
+    assert [e["status"] for e in first] == ["done"] * 2
+    assert [e["status"] for e in again] == ["skipped"] * 2
+    assert [e["frames"] for e in again] == [e["frames"] for e in first]
+
+
 def test_gifs_a_lost_worker_split_are_done_not_skipped(tmp_path, monkeypatch):
     from distributed import Client, LocalCluster
     from tindrel import dask

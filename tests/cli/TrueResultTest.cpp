@@ -18,6 +18,7 @@
 #include "engine/record/FramesRecord.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
+#include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/Engine.h"
 
@@ -108,6 +109,25 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
     EXPECT_TRUE(
         contains(readText(dir.path() / "out/Split-x.gif/frames.json"), "\"sourceEnds\": \"early\""))
         << c.name;
+  }
+}
+
+// --skip-done opens a source by its content, as a split does: an APNG or a WebP split before is
+// skipped, and one whose bytes changed since is split again.
+TEST(TrueResult, SkipDoneSkipsAnimatedPngAndWebpToo) {
+  for (const char* name : {"muybridge-ffmpeg.png", "muybridge-lossless.webp"}) {
+    test::TempDir dir;
+    fs::copy_file(test::corpusDir() + "/anim/encoded/" + name, dir.path() / name);
+    const std::vector<std::string> args = {"-o", "out", "--skip-done", name};
+    ASSERT_EQ(test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string()).status, 0);
+    const test::ProgramOutcome again =
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, "skipped")) << name << again.out;
+    std::ofstream(dir.path() / name, std::ios::binary | std::ios::app) << '\0';
+    const test::ProgramOutcome changed =
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+    EXPECT_FALSE(contains(changed.out, "skipped")) << name << changed.out;
   }
 }
 
