@@ -112,6 +112,29 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
   }
 }
 
+// A read error near the start of a file (a bad sector past its first bytes) is reported as the
+// read error, whatever the format: never as "not a GIF file".
+TEST(TrueResult, AReadErrorNearTheStartIsTheReason) {
+  const std::string encoded = test::corpusDir() + "/anim/encoded/";
+  for (const std::string& source :
+       {encoded + "muybridge-ffmpeg.png", encoded + "muybridge-lossless.webp",
+        test::corpusDir() + "/real/muybridge.gif"}) {
+    test::TempDir dir;
+    const std::string name = "x.eio" + fs::path(source).extension().string();
+    fs::copy_file(source, dir.path() / name);
+    const test::ProgramOutcome outcome =
+        test::runProgram(TINDREL_SPLIT_EXE, {"-o", "out", name}, dir.path().string(), [] {
+          return ::setenv("LD_PRELOAD", TINDREL_READ_ERROR_SHIM, 1) == 0 &&
+                 ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1) == 0;
+        });
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_TRUE(
+        contains(outcome.err, name + ": not a readable image (read error: Input/output error)"))
+        << name << ": " << outcome.err;
+    EXPECT_FALSE(contains(outcome.err, "GIF")) << outcome.err;
+  }
+}
+
 // --skip-done opens a source by its content, as a split does: an APNG or a WebP split before is
 // skipped, and one whose bytes changed since is split again.
 TEST(TrueResult, SkipDoneSkipsAnimatedPngAndWebpToo) {
