@@ -183,6 +183,32 @@ TEST(Pipeline, InfoPrintsRecordsOfHundredsOfFrames) {
   EXPECT_FALSE(std::getline(lines, line));
 }
 
+// A NUL byte in a --files-from line would cut the name the system sees from the one reported:
+// refused. With -0 (--null) a list is NUL-separated, as find -print0 writes it, names with line
+// breaks and all.
+TEST(Pipeline, ANulInAListLineIsRefusedAndDashZeroReadsNulSeparatedLists) {
+  test::TempDir dir;
+  fs::copy_file(kRedBlue, dir / "ok.gif");
+  fs::copy_file(kRedBlue, dir / "odd\nname.gif");
+  writeFile(dir / "lines.txt", std::string("ok.gif\0junk\n", 12));
+  const test::ProgramOutcome refused =
+      runSplit(dir, {"-o", "out", "--manifest", "m.jsonl", "--files-from", "lines.txt"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_NE(refused.err.find("lines.txt: line 1 holds a NUL byte"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  writeFile(dir / "nul.txt", std::string("ok.gif\0odd\nname.gif\0", 21));
+  for (const std::string option : {"-0", "--null"}) {
+    const std::string out = "out" + option;
+    const test::ProgramOutcome read =
+        runSplit(dir, {"-q", "-o", out, option, "--files-from", "nul.txt"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-ok.gif"))) << option;
+    EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-odd\nname.gif"))) << option;
+  }
+}
+
 struct StatusCase {
   const char* name;
   std::vector<std::string> args;
