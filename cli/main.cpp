@@ -118,6 +118,7 @@ int split(CommandLine line) {
   run.setDestinations(std::move(plan.destinations));
   run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(line.plan);
+  run.setStopCheck(tindrel::cli::stopRequested);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())

@@ -41,13 +41,14 @@ GifSplit::GifSplit(const std::string& gifPath,
                    EncoderPool& pool,
                    SplitOrder order,
                    const FramePlan& plan,
-                   bool firstNameTaken)
+                   bool firstNameTaken,
+                   const std::function<bool()>& stopWaiting)
     : gifPath_(gifPath),
       folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
       plan_(plan) {
   try {
     opened_ = openImageFile(gifPath, file_);
-    prepare(destination, pool, order, firstNameTaken);
+    prepare(destination, pool, order, firstNameTaken, stopWaiting);
   } catch (const std::bad_alloc&) {
     giveUpForMemory();
   }
@@ -56,7 +57,8 @@ GifSplit::GifSplit(const std::string& gifPath,
 void GifSplit::prepare(const std::string& destination,
                        EncoderPool& pool,
                        SplitOrder order,
-                       bool firstNameTaken) {
+                       bool firstNameTaken,
+                       const std::function<bool()>& stopWaiting) {
   if (frameCount() == 0) {
     preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
@@ -77,7 +79,7 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, frameCount_,
-                                    plan_.names, claimed_, firstNameTaken ? 2 : 1);
+                                    plan_.names, claimed_, firstNameTaken ? 2 : 1, stopWaiting);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;

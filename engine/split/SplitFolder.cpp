@@ -231,10 +231,15 @@ bool stillLinked(int fd, int folder) {
          sameFile(opened, linked);
 }
 
-// Takes the marker's lock: waits while a split of the same source holds it, gives up (invalid
-// descriptor) when another source's split does, or when the marker cannot be opened (then
-// *openError says why).
-FileDescriptor lockMarker(int folder, const FramesRecord& source, int* openError) {
+// Takes the marker's lock: waits while a split of the same source holds it (asking
+// `stopWaiting` every few milliseconds: a stop ends the wait with *stopped set), gives up
+// (invalid descriptor) when another source's split does, or when the marker cannot be opened
+// (then *openError says why).
+FileDescriptor lockMarker(int folder,
+                          const FramesRecord& source,
+                          const std::function<bool()>& stopWaiting,
+                          int* openError,
+                          bool* stopped) {
   const std::string identity = identityOf(source);
   for (;;) {
     FileDescriptor marker(::openat(folder, SplitFolder::kMarkerName,
@@ -254,7 +259,15 @@ FileDescriptor lockMarker(int folder, const FramesRecord& source, int* openError
       }
       if (firstLine(holder) != identity)
         return FileDescriptor();
-      while (::flock(marker.get(), LOCK_EX) != 0 && errno == EINTR) {
+      // Not a blocking flock: a stop signal's handler restarts that, so it would wait for ever.
+      while (::flock(marker.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+          return FileDescriptor();
+        if (stopWaiting && stopWaiting()) {
+          *stopped = true;
+          return FileDescriptor();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
     if (stillLinked(marker.get(), folder))
@@ -273,6 +286,7 @@ Result tryClaim(int destination,
                 const FramesRecord& source,
                 std::size_t frameCount,
                 const FrameNameTemplate& names,
+                const std::function<bool()>& stopWaiting,
                 std::optional<ClaimedFolder>* claimed) {
   if (::mkdirat(destination, name.c_str(), 0777) != 0 && errno != EEXIST)
     return folderFailure(systemReason(errno));
@@ -286,7 +300,11 @@ Result tryClaim(int destination,
     if (!folder.valid())
       return errno == ENOTDIR || errno == ELOOP ? Result::success()
                                                 : folderFailure(systemReason(errno));
-    marker = lockMarker(folder.get(), source, &openError);
+    bool stopped = false;
+    marker = lockMarker(folder.get(), source, stopWaiting, &openError, &stopped);
+    if (stopped)
+      return Result::failure(ErrorKind::Cancelled,
+                             "stopped while another process split the same file");
     if (isFolderAt(folder.get(), destination, name))
       break;
     // While we waited, a re-split swapped a new folder in: the old one, ours now, is going.
@@ -402,7 +420,8 @@ Result SplitFolder::claim(const std::string& destination,
                           std::size_t frameCount,
                           const FrameNameTemplate& names,
                           std::optional<SplitFolder>& out,
-                          int firstCopy) {
+                          int firstCopy,
+                          const std::function<bool()>& stopWaiting) {
   out.reset();
   // The destination is the user's choice, links and all; what is made in it is opened from here.
   FileDescriptor opened(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -412,7 +431,8 @@ Result SplitFolder::claim(const std::string& destination,
   for (int copy = firstCopy; copy <= kMaxCopies; ++copy) {
     const std::string name = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
     std::optional<ClaimedFolder> claimed;
-    const Result tried = tryClaim(opened.get(), name, source, frameCount, names, &claimed);
+    const Result tried =
+        tryClaim(opened.get(), name, source, frameCount, names, stopWaiting, &claimed);
     if (!tried)
       return tried;
     if (!claimed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,8 @@ namespace tindrel {
 // another GIF's frames, frames nobody vouches for, a link — is left alone. The marker, a file in
 // the folder locked with flock() for as long as the claim lives, keeps two processes out of one
 // folder; it names the source, so a second process splitting the same GIF waits for the first and
-// then re-splits its folder in place instead of making a copy. Once held, the folder is cleared of
+// then re-splits its folder in place instead of making a copy; `stopWaiting`, asked every few
+// milliseconds meanwhile, ends that wait (Cancelled). Once held, the folder is cleared of
 // what this split must not inherit: the old record (so an interrupted re-split is never taken for
 // a complete one), frames past the last one under the split's names (only files those names would
 // give), and temporary files of a killed run (only a holder writes into the folder, so none of
@@ -37,7 +39,8 @@ class SplitFolder {
                       std::size_t frameCount,
                       const FrameNameTemplate& names,
                       std::optional<SplitFolder>& out,
-                      int firstCopy = 1);
+                      int firstCopy = 1,
+                      const std::function<bool()>& stopWaiting = {});
 
   SplitFolder(SplitFolder&&) noexcept = default;
   SplitFolder& operator=(SplitFolder&&) = delete;
