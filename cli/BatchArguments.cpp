@@ -78,11 +78,11 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
     if (!parseShard(value, &line->batch))
       return wrong(line, "--shard needs K/N with 0 <= K < N, e.g. 0/4");
   } else if (name == "--frames") {
-    const Result parsed = FrameSelection::parse(value, &line->plan.frames);
+    const Result parsed = FrameSelection::parse(value, &line->batch.framePlan.frames);
     if (!parsed)
       return wrong(line, "--frames: " + parsed.reason());
   } else {
-    const Result parsed = FrameNameTemplate::parse(value, &line->plan.names);
+    const Result parsed = FrameNameTemplate::parse(value, &line->batch.framePlan.names);
     if (!parsed)
       return wrong(line, "--name: " + parsed.reason());
   }

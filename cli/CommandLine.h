@@ -12,7 +12,7 @@ struct CommandLine {
 
   Action action = Action::Split;
   std::string outputDir = ".";
-  unsigned jobs = 0;  // 0: one per core
+  unsigned jobs = 0;  // 0: one per CPU the process may use
   bool quiet = false;
   bool info = false;  // --info: print each GIF's record, write nothing
   std::vector<std::string> gifs;
@@ -21,9 +21,8 @@ struct CommandLine {
   std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
   bool nullSeparated = false;          // -0: those lists are NUL-separated
   std::string manifest;                // empty: none
-  BatchOptions batch;
-  FramePlan plan;
-  std::string usageError;  // with Action::Usage
+  BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
+  std::string usageError;              // with Action::Usage
 };
 
 // `tindrel-split [-o DIR] [-j N] [-q] [batch options] [--] GIF...`, plus --help and --version.

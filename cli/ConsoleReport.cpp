@@ -122,8 +122,8 @@ void ConsoleReport::showStillSkipped(std::size_t count, bool toStderr) {
   if (count == 0)
     return;
   endProgressLine();
-  std::fprintf(toStderr ? err_ : out_, "%zu still PNG/WebP image%s skipped (not animated)\n", count,
-               count == 1 ? "" : "s");
+  std::fprintf(toStderr ? err_ : out_, "%zu still PNG/WebP/AVIF image%s skipped (not animated)\n",
+               count, count == 1 ? "" : "s");
 }
 
 bool ConsoleReport::finish() {

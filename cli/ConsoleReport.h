@@ -19,7 +19,7 @@ class ConsoleReport {
   // Flushes the report. False (after saying so on stderr) when some of it could not be written,
   // e.g. stdout was closed or its disk full: then the run must not claim success.
   bool finish();
-  // A line of the report's own on stdout: "<count> still PNG/WebP images skipped (not
+  // A line of the report's own on stdout: "<count> still PNG/WebP/AVIF images skipped (not
   // animated)"; on stderr when stdout carries records (--info).
   void showStillSkipped(std::size_t count, bool toStderr);
 

@@ -22,15 +22,15 @@ NameKind kindOfName(const fs::path& path) {
                  [](unsigned char c) { return char(std::tolower(c)); });
   if (extension == ".gif")
     return NameKind::Gif;
-  if (extension == ".png" || extension == ".apng" || extension == ".webp")
+  if (extension == ".png" || extension == ".apng" || extension == ".webp" || extension == ".avif")
     return NameKind::MaybeStill;
   return NameKind::Other;
 }
 
-// Every *.gif, *.png, *.apng and *.webp under `folder` (any case; links to files followed, links
-// to folders not), but still PNG and WebP pictures, which are counted in *stillSkipped: a tree of
-// earlier splits is full of them. A folder that cannot be listed is noted in *unreadable, not
-// skipped in silence.
+// Every *.gif, *.png, *.apng, *.webp and *.avif under `folder` (any case; links to files
+// followed, links to folders not), but still PNG, WebP and AVIF pictures, which are counted in
+// *stillSkipped: a tree of earlier splits is full of them. A folder that cannot be listed is noted
+// in *unreadable, not skipped in silence.
 void walkFolder(const fs::path& folder,
                 std::vector<std::string>* found,
                 std::vector<ManifestEntry>* unreadable,

@@ -97,7 +97,7 @@ metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 grep -qx 'Exec=tindrel %F' "$desktop" || fail "the desktop entry's Exec passes no files"
 desktop_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | grep . | sort)
 metainfo_types=$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)
-for type in image/gif image/png image/apng image/webp; do
+for type in image/gif image/png image/apng image/webp image/avif; do
   grep -qx "$type" <<<"$desktop_types" || fail "the desktop entry lacks $type"
 done
 [ "$desktop_types" = "$metainfo_types" ] ||

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
-  libgif-dev libdeflate-dev libssl-dev libxxhash-dev libwebp-dev
+  libgif-dev libdeflate-dev libssl-dev libxxhash-dev libwebp-dev libavif-dev
   libgtest-dev libpng-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
@@ -14,7 +14,7 @@ packages=(
 )
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
   packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil
-             python3-imageio python3-av)
+             python3-imageio python3-av libavif-bin)
 fi
 missing=()
 for p in "${packages[@]}"; do

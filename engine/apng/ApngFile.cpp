@@ -82,7 +82,10 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   bool ended = false;
   std::optional<std::uint32_t> animFrames;  // from acTL
   std::uint32_t plays = 0;
-  std::uint32_t nextSequence = 0;
+  // Sequence numbers are not checked: browsers show frames whatever their numbers say.
+  std::uint32_t frameControls = 0;
+  std::optional<std::size_t> earlyFctl;  // where an fcTL before the acTL starts
+  std::uint32_t earlyFctlLength = 0;
   std::size_t stillFirstSpan = 0, stillChunks = 0;
   std::optional<PendingFrame> pending;
   std::string damage;
@@ -91,6 +94,55 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     file->frames_.push_back(pending->info);
     file->firstSpan_.push_back(pending->firstSpan);
     pending.reset();
+  };
+
+  // Takes frame control `body` (`length` bytes); false when the walk ends there.
+  const auto takeFctl = [&](const std::uint8_t* body, std::uint32_t length) {
+    if (length != 26) {
+      damage = "a malformed fcTL chunk";
+      return false;
+    }
+    ++frameControls;
+    // A frame control without image data before the next one is skipped, as browsers do.
+    if (pending && pending->dataChunks > 0)
+      commit();
+    pending.reset();
+    if (file->frames_.size() >= *animFrames)
+      return false;  // more frames than acTL announces: the rest is not shown
+    AnimFrameInfo info;
+    info.width = be32(body + 4);
+    info.height = be32(body + 8);
+    info.left = be32(body + 12);
+    info.top = be32(body + 16);
+    info.delayMs = delayMs(be16(body + 20), be16(body + 22));
+    const std::uint8_t disposeOp = body[24];
+    const std::uint8_t blendOp = body[25];
+    if (info.width == 0 || info.height == 0 ||
+        std::uint64_t(info.left) + info.width > file->width_ ||
+        std::uint64_t(info.top) + info.height > file->height_ || disposeOp > 2 || blendOp > 1) {
+      damage = "a frame outside the canvas or with unknown operations";
+      return false;
+    }
+    const bool first = file->frames_.empty();
+    if (first && !seenIdat &&
+        (info.left != 0 || info.top != 0 || info.width != file->width_ ||
+         info.height != file->height_)) {
+      damage = "the first frame does not fill the canvas";
+      return false;
+    }
+    if (!first && !seenIdat) {
+      damage = "frames before the image data";
+      return false;
+    }
+    info.dispose = disposeOp == 0   ? AnimDispose::None
+                   : disposeOp == 1 ? AnimDispose::Background
+                                    : AnimDispose::Previous;
+    // Restoring the state before the first frame is restoring the empty canvas.
+    if (first && info.dispose == AnimDispose::Previous)
+      info.dispose = AnimDispose::Background;
+    info.blend = blendOp == 0 ? AnimBlend::Source : AnimBlend::Over;
+    pending = PendingFrame{info, file->spans_.size(), 0, first && !seenIdat};
+    return true;
   };
 
   std::size_t pos = 8;
@@ -176,59 +228,24 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
           file->trnsKey_[std::size_t(c)] = be16(body + 2 * c);
       }
     } else if (isType(type, "acTL")) {
-      // Only before the image data, and never with zero frames: otherwise a still image.
-      if (length == 8 && !seenIdat && !animFrames && be32(body) != 0) {
+      // Only before the image data, announcing 1 to 2^31 - 1 frames: otherwise a still image
+      // (as libpng's APNG reading, which ignores an acTL beyond PNG's 31-bit numbers).
+      if (length == 8 && !seenIdat && !animFrames && be32(body) != 0 &&
+          be32(body) <= kMaxChunkLength) {
         animFrames = be32(body);
         plays = be32(body + 4);
-      }
-    } else if (isType(type, "fcTL") && animFrames) {
-      if (length != 26 || be32(body) != nextSequence) {
-        damage = length != 26 ? "a malformed fcTL chunk" : "fcTL out of sequence";
-        break;
-      }
-      ++nextSequence;
-      if (pending) {
-        if (pending->dataChunks == 0) {
-          damage = "a frame without image data";
+        // An fcTL before the acTL still describes the image data after it.
+        if (earlyFctl && !takeFctl(&data[*earlyFctl], earlyFctlLength))
           break;
-        }
-        commit();
       }
-      if (file->frames_.size() >= *animFrames)
-        break;  // more frames than acTL announces: the rest is not shown
-      AnimFrameInfo info;
-      info.width = be32(body + 4);
-      info.height = be32(body + 8);
-      info.left = be32(body + 12);
-      info.top = be32(body + 16);
-      info.delayMs = delayMs(be16(body + 20), be16(body + 22));
-      const std::uint8_t disposeOp = body[24];
-      const std::uint8_t blendOp = body[25];
-      if (info.width == 0 || info.height == 0 ||
-          std::uint64_t(info.left) + info.width > file->width_ ||
-          std::uint64_t(info.top) + info.height > file->height_ || disposeOp > 2 || blendOp > 1) {
-        damage = "a frame outside the canvas or with unknown operations";
-        break;
+    } else if (isType(type, "fcTL")) {
+      if (animFrames) {
+        if (!takeFctl(body, length))
+          break;
+      } else if (!seenIdat && !earlyFctl) {
+        earlyFctl = std::size_t(body - data.data());  // waits for an acTL
+        earlyFctlLength = length;
       }
-      const bool first = file->frames_.empty();
-      if (first && !seenIdat &&
-          (info.left != 0 || info.top != 0 || info.width != file->width_ ||
-           info.height != file->height_)) {
-        damage = "the first frame does not fill the canvas";
-        break;
-      }
-      if (!first && !seenIdat) {
-        damage = "frames before the image data";
-        break;
-      }
-      info.dispose = disposeOp == 0   ? AnimDispose::None
-                     : disposeOp == 1 ? AnimDispose::Background
-                                      : AnimDispose::Previous;
-      // Restoring the state before the first frame is restoring the empty canvas.
-      if (first && info.dispose == AnimDispose::Previous)
-        info.dispose = AnimDispose::Background;
-      info.blend = blendOp == 0 ? AnimBlend::Source : AnimBlend::Over;
-      pending = PendingFrame{info, file->spans_.size(), 0, first && !seenIdat};
     } else if (isType(type, "IDAT")) {
       if (idatEnded) {
         damage = "IDAT chunks apart";
@@ -242,11 +259,10 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
       if (pending && pending->fromIdat)
         ++pending->dataChunks;
     } else if (isType(type, "fdAT") && animFrames) {
-      if (length < 4 || be32(body) != nextSequence) {
-        damage = length < 4 ? "a malformed fdAT chunk" : "fdAT out of sequence";
+      if (length < 4) {
+        damage = "a malformed fdAT chunk";
         break;
       }
-      ++nextSequence;
       if (!pending || pending->fromIdat || !seenIdat) {
         damage = "fdAT chunk out of place";
         break;
@@ -277,7 +293,7 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     }
   }
 
-  if (file->frames_.empty() && (!animFrames || nextSequence == 0) && stillChunks > 0) {
+  if (file->frames_.empty() && (!animFrames || frameControls == 0) && stillChunks > 0) {
     // A still PNG (or an animation with no frame control): the image data is the one frame.
     AnimFrameInfo info;
     info.width = file->width_;
@@ -290,6 +306,9 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
+  file->dropFramesFromFirstUndecodable(damage);
   if (file->frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            "PNG with no frame to show" + (damage.empty() ? "" : ": " + damage));

@@ -52,7 +52,8 @@ std::string earlyEndText(const EarlyEnd& end, std::size_t frameCount) {
   if (end.frameCut)
     return text + " in frame " + std::to_string(end.inFrame) + " of " + std::to_string(frameCount) +
            " (its later pixels are missing)";
-  return text + " after frame " + std::to_string(frameCount - 1);
+  text += " after frame " + std::to_string(frameCount - 1);
+  return end.why.empty() ? text : text + ": " + end.why;
 }
 
 std::string pastEndText(const std::string& framesPastEnd, std::size_t frameCount) {

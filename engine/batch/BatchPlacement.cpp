@@ -8,8 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/hash/Fnv1a.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -97,12 +101,7 @@ Result mirrorGif(const std::string& gifPath,
 }
 
 std::uint64_t shardHash(const std::string& key) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char byte : key) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
-  return hash;
+  return fnv1a64(key);
 }
 
 unsigned shardOf(const std::string& key, unsigned shardCount) {
@@ -111,9 +110,9 @@ unsigned shardOf(const std::string& key, unsigned shardCount) {
 
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options,
-                    const FramePlan& framePlan) {
+                    BatchOptions options) {
   BatchPlan plan;
+  const FramePlan& framePlan = options.framePlan;
   // Every folder the mirror makes for the list, relative to the output: the whole list, not the
   // shard, so that every process decides alike.
   std::set<std::string> mirroredFolders;
@@ -157,6 +156,8 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
       plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
     }
   }
+  plan.outputDir = outputDir;
+  plan.options = std::move(options);
   return plan;
 }
 

@@ -56,7 +56,8 @@ std::optional<EarlyEnd> FrameImage::endsEarly() const {
     return file_.gif()->endsEarly();
   // The PNG and WebP readers keep only whole frames: such a file ends after its last one.
   if (file_.anim() && !file_.anim()->endsEarly().empty())
-    return EarlyEnd{file_.anim()->bytes().size(), file_.anim()->frameCount(), false};
+    return EarlyEnd{file_.anim()->bytes().size(), file_.anim()->frameCount(), false,
+                    file_.anim()->endsEarly()};
   return std::nullopt;
 }
 
@@ -67,8 +68,16 @@ Result FrameImage::sourceState() const {
 FrameImage::Format FrameImage::format() const {
   if (file_.gif())
     return Format::Gif;
-  if (file_.anim())
-    return file_.anim()->format() == AnimFormat::WebP ? Format::WebP : Format::Png;
+  if (file_.anim()) {
+    switch (file_.anim()->format()) {
+      case AnimFormat::WebP:
+        return Format::WebP;
+      case AnimFormat::Avif:
+        return Format::Avif;
+      default:
+        return Format::Png;
+    }
+  }
   return Format::None;
 }
 

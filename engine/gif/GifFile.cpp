@@ -157,6 +157,12 @@ struct GifFile::Parsing {
 
 // The records in order: frames (their places, not their pixels), the loop count, and where a cut
 // file ends. What came before a cut or an unknown block stays, as browsers keep it.
+//
+// Two readers kept in step, on purpose: giflib tells the record types, reads the extensions and
+// checks each descriptor; but it gives no offsets, and it passes image data only by reading
+// every sub-block into its buffer or decoding it. So a frame's descriptor is read here from the
+// bytes at giflib's position, its data is skipped here by the block lengths (which also finds where
+// a cut file ends and its last block), and giflib is then moved past it (stream.seek).
 Result GifFile::walkRecords(Parsing& parsing) {
   // Room for as many frames as the bytes could hold, so the records are never copied while
   // growing: pages of the room no frame uses are never touched and cost no memory.
@@ -251,7 +257,8 @@ Result GifFile::walkRecords(Parsing& parsing) {
 
   if (cut) {
     const bool frameCut = frame(frames_.size() - 1).dataCut;
-    endsEarly_ = EarlyEnd{parsing.size, frameCut ? frames_.size() - 1 : frames_.size(), frameCut};
+    endsEarly_ =
+        EarlyEnd{parsing.size, frameCut ? frames_.size() - 1 : frames_.size(), frameCut, {}};
   }
   return Result::success();
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/apng/ApngFile.h"
+#include "engine/avif/AvifFile.h"
 #include "engine/gif/GifFile.h"
 #include "engine/input/StillHeader.h"
 #include "engine/io/FileBytes.h"
@@ -25,12 +26,14 @@ Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const Anim
       return ApngFile::parse(std::move(bytes), out);
     case AnimFormat::WebP:
       return WebpFile::parse(std::move(bytes), out);
+    case AnimFormat::Avif:
+      return AvifFile::parse(std::move(bytes), out);
     case AnimFormat::Gif:
       return Result::failure(ErrorKind::NotAnImage, "a GIF file (read by the GIF decoder)");
     case AnimFormat::Unknown:
       break;
   }
-  return Result::failure(ErrorKind::NotAnImage, "not a PNG or WebP file");
+  return Result::failure(ErrorKind::NotAnImage, "not a PNG, WebP or AVIF file");
 }
 
 Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out) {
@@ -45,7 +48,7 @@ Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile
 namespace {
 
 bool isPngOrWebp(AnimFormat format) {
-  return format == AnimFormat::Png || format == AnimFormat::WebP;
+  return format == AnimFormat::Png || format == AnimFormat::WebP || format == AnimFormat::Avif;
 }
 
 }  // namespace
@@ -99,6 +102,8 @@ const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size) {
       return "png";
     case AnimFormat::WebP:
       return "webp";
+    case AnimFormat::Avif:
+      return "avif";
     case AnimFormat::Unknown:
       break;
   }
@@ -109,16 +114,26 @@ std::uint64_t maxSourceBytes() {
   return kMaxFileBytes;
 }
 
-bool isPngOrWebpFile(const std::string& path) {
+bool isPngWebpOrAvifFile(const std::string& path) {
   return isPngOrWebp(sniffFile(path));
 }
 
 bool isStillImage(const std::string& path) {
-  if (!isPngOrWebp(sniffFile(path)))
+  const AnimFormat format = sniffFile(path);
+  if (!isPngOrWebp(format))
     return false;
   // A folder walk meets mostly still pictures (earlier splits): their first chunks settle it.
   if (const std::optional<bool> still = stillByHeader(path))
     return *still;
+  // An AVIF's boxes say how many frames it has, without decoding one.
+  if (format == AnimFormat::Avif) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes))
+      return false;
+    const std::optional<bool> animated = AvifFile::animatedByBoxes(std::move(bytes));
+    if (animated && *animated)
+      return false;
+  }
   std::shared_ptr<const AnimFile> anim;
   return openAnimationFile(path, anim) && anim && !anim->animated();
 }

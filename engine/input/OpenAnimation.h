@@ -11,14 +11,14 @@
 
 namespace tindrel {
 
-// Opens an animated or still PNG or WebP, recognised by its first bytes. Fails (NotAnImage) for
-// other formats, GIFs included (GifFile reads those), and for a file with no sound frame;
+// Opens an animated or still PNG, WebP or AVIF, recognised by its first bytes. Fails (NotAnImage)
+// for other formats, GIFs included (GifFile reads those), and for a file with no sound frame;
 // TooLarge over kMaxCanvasPixels.
 Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
 Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out);
 
-// A GIF, PNG or WebP by its first bytes, through the reader of its format. Anything else goes to
-// the GIF reader, whose errors name what is wrong with a file that is not an image.
+// A GIF, PNG, WebP or AVIF by its first bytes, through the reader of its format. Anything else goes
+// to the GIF reader, whose errors name what is wrong with a file that is not an image.
 Result openImageFile(const std::string& path, ImageFile& out);
 Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out);
 

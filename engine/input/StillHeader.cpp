@@ -14,7 +14,7 @@ std::uint32_t be32(const std::uint8_t* p) {
 }
 
 // The acTL rules of ApngFile::parse: a chunk with a good CRC, 8 bytes long, the first such
-// before IDAT, announcing at least one frame.
+// before IDAT, announcing 1 to 2^31 - 1 frames.
 std::optional<bool> pngStill(std::ifstream& in) {
   constexpr std::uint32_t kMaxChunkLength = 0x7fffffffu;
   std::uint64_t pos = 8;
@@ -40,7 +40,7 @@ std::optional<bool> pngStill(std::ifstream& in) {
       const std::uint32_t frames = be32(chunk + 4);
       if (crcOk && frames == 1)
         return true;
-      if (crcOk && frames > 1)
+      if (crcOk && frames > 1 && frames <= kMaxChunkLength)
         return std::nullopt;
     }
     pos += 12 + std::uint64_t(length);

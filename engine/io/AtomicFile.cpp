@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <string>
 
 #include "engine/io/FileDescriptor.h"
 #include "engine/io/SystemCalls.h"
@@ -51,6 +53,15 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
+// Names relative to the opened folder: the temporary file's path is then never longer than the
+// target's, however deep the folder lies.
+FileDescriptor openFolderOf(const std::string& path, std::string* name) {
+  const std::string prefix = folderPrefix(path);
+  *name = path.substr(prefix.size());
+  return FileDescriptor(
+      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 // Writes the content through `writeBody`, which reports whether every write succeeded.
 Result writeAtomicallyIn(int folder,
                          const std::string& name,
@@ -77,19 +88,6 @@ Result writeAtomicallyIn(int folder,
   return Result::success();
 }
 
-Result writeAtomically(const std::string& path,
-                       FileSync sync,
-                       const std::function<bool(int fd)>& writeBody) {
-  // Names relative to the opened folder: the temporary file's path is then never longer than
-  // the target's, however deep the folder lies.
-  const std::string prefix = folderPrefix(path);
-  const FileDescriptor folder(
-      ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid())
-    return writeFailure(errno);
-  return writeAtomicallyIn(folder.get(), path.substr(prefix.size()), sync, writeBody);
-}
-
 bool writePieces(int fd, const ContentPieces& next) {
   std::string piece;
   for (bool more = true; more;) {
@@ -101,25 +99,70 @@ bool writePieces(int fd, const ContentPieces& next) {
   return true;
 }
 
-}  // namespace
+// The kernel's /proc may be missing (a chroot, a container without it): then every write names
+// a temporary file again.
+std::atomic<bool> linkingAnonymousFiles{true};
 
-Result writeFileAtomically(const std::string& path,
-                           const std::uint8_t* data,
-                           std::size_t size,
-                           FileSync sync) {
-  return writeAtomically(path, sync, [&](int fd) { return writeAll(fd, data, size); });
+enum class Linked { Done, Exists, Unsupported };
+
+// A file with no name in the folder (O_TMPFILE), written whole and only then linked under its
+// name: a killed writer leaves nothing, as with a temporary file, without the temporary name's
+// entry and the rename, which were most of the cost of saving a small frame (bench/README.md,
+// "Every kind against FFmpeg and ImageMagick"). A target that exists is the caller's to replace.
+Linked writeAnonymousThenLink(int folder,
+                              const std::string& name,
+                              const std::uint8_t* data,
+                              std::size_t size,
+                              FileSync sync,
+                              Result* failure) {
+  FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!file.valid())
+    return Linked::Unsupported;  // older kernels and some file systems: EOPNOTSUPP, EISDIR
+  if (!writeAll(file.get(), data, size) ||
+      (sync == FileSync::BeforeRename && ::fsync(file.get()) != 0)) {
+    *failure = writeFailure(errno);
+    return Linked::Done;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (errno == EEXIST)
+      return Linked::Exists;
+    if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP) {
+      linkingAnonymousFiles = false;
+      return Linked::Unsupported;
+    }
+    *failure = writeFailure(errno);
+    return Linked::Done;
+  }
+  if (!file.close() || (sync == FileSync::BeforeRename && ::fsync(folder) != 0))
+    *failure = writeFailure(errno);
+  return Linked::Done;
 }
+
+}  // namespace
 
 Result writeFileAtomicallyIn(int folder,
                              const std::string& name,
                              const std::uint8_t* data,
                              std::size_t size,
                              FileSync sync) {
+  if (linkingAnonymousFiles) {
+    Result result = Result::success();
+    if (writeAnonymousThenLink(folder, name, data, size, sync, &result) == Linked::Done)
+      return result;
+  }
   return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writeAll(fd, data, size); });
 }
 
-Result writeFileAtomically(const std::string& path, const ContentPieces& next, FileSync sync) {
-  return writeAtomically(path, sync, [&](int fd) { return writePieces(fd, next); });
+Result writeFileAtomically(const std::string& path,
+                           const std::uint8_t* data,
+                           std::size_t size,
+                           FileSync sync) {
+  std::string name;
+  const FileDescriptor folder = openFolderOf(path, &name);
+  if (!folder.valid())
+    return writeFailure(errno);
+  return writeFileAtomicallyIn(folder.get(), name, data, size, sync);
 }
 
 Result writeFileAtomicallyIn(int folder,
@@ -127,6 +170,14 @@ Result writeFileAtomicallyIn(int folder,
                              const ContentPieces& next,
                              FileSync sync) {
   return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writePieces(fd, next); });
+}
+
+Result writeFileAtomically(const std::string& path, const ContentPieces& next, FileSync sync) {
+  std::string name;
+  const FileDescriptor folder = openFolderOf(path, &name);
+  if (!folder.valid())
+    return writeFailure(errno);
+  return writeFileAtomicallyIn(folder.get(), name, next, sync);
 }
 
 }  // namespace tindrel

@@ -19,7 +19,9 @@ enum class FileSync {
   BeforeRename,  // fsync the file, rename, fsync the folder
 };
 
-// Writes `size` bytes to a temporary file in the target's folder, then renames it over `path`:
+// Writes `size` bytes to a file with no name yet (O_TMPFILE) and links it at `path`, or, where
+// `path` exists or the file system has no such files, to a temporary file in the target's folder,
+// then renames it over `path`:
 // the target is either the old file or the whole new one, a symbolic link at `path` is replaced
 // rather than followed, and on failure no temporary file is left behind. The new file gets the
 // permissions of a newly created file (0666 less the umask). Failures are WriteFailed with the

@@ -1,6 +1,8 @@
 #include "tindrel/FrameRecordFile.h"
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/FrameOrder.h"
 
 namespace tindrel {

@@ -3,20 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tindrel/EarlyEnd.h"
-#include "tindrel/Result.h"
 
 namespace tindrel {
-
-class AnimFile;
-class FrameImage;
-class GifFile;
-class ImageFile;
 
 // One frame as the record lists it: its PNG in the folder and what the file says about it.
 struct FramesRecordFrame {
@@ -61,64 +54,10 @@ struct FramesRecord {
   bool operator==(const FramesRecord& other) const;
 };
 
-// The record of splitting `file` (opened from a file called `sourceName`) into 0.png, 1.png, …;
-// from a GifFile without the frames' pixel hashes, from a FrameImage with them.
-FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
-FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
-// Sets each listed frame's rgbaXxh128, and its changedPixels when the frame before it is listed
-// just before it (or it is frame 0), composing the frames of `file` in order.
-void addPixelHashes(const ImageFile& file, FramesRecord* record);
-// The same without its frames: what names the source. The SHA-256 is empty when the file could
-// not be read whole (file.source() says why).
-FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
-// The same for a PNG or WebP: its bytes are held whole, so the SHA-256 is always there.
-FramesRecord describeSource(const AnimFile& file, const std::string& sourceName);
-// Frame `index` of describeSplit()'s list. A PNG's or WebP's disposal is given in the GIF's
-// numbers (1 none, 2 background, 3 previous).
-FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
-FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
-// The same for whichever the handle holds (it must hold one).
-FramesRecord describeSource(const ImageFile& file, const std::string& sourceName);
-FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index);
-
 // Frames listed without being held: `count` of them, frameAt(i) the i-th.
 struct FramesRecordList {
   std::size_t count = 0;
   std::function<FramesRecordFrame(std::size_t)> frameAt;
 };
-
-// Writes folder/frames.json atomically (a reader sees the whole record or none), a piece at a
-// time: a record of a million frames is never held as text.
-Result writeFramesRecord(const std::string& folder, const FramesRecord& record);
-// The same with the frames from `frames` (head.frames is not looked at).
-Result writeFramesRecord(const std::string& folder,
-                         const FramesRecord& head,
-                         const FramesRecordList& frames);
-
-// One frame as frames.json lists it: a JSON object on one line.
-std::string framesRecordFrameText(const FramesRecordFrame& frame);
-
-// The record in `text` (a frames.json's content), or nullopt and the reason in *why.
-std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
-// The record as frames.json holds it, on one line (for JSON lines output).
-std::string framesRecordLine(const FramesRecord& record);
-// The largest frames.json a split of a file with `frameCount` frames writes, with room to spare
-// (a frame's line is a few hundred bytes, its file name at most 255 escaped ones): a record
-// of a few hundred thousand frames passes 64 MiB, and a larger file is not one of ours.
-std::uint64_t recordBytesFor(std::size_t frameCount);
-// The same for a file of `sourceBytes` bytes: a frame takes at least 10 of them (a GIF's image
-// descriptor alone does).
-std::uint64_t recordBytesForSource(std::uint64_t sourceBytes);
-// Reads folder/frames.json back; nullopt when there is none, it is larger than `maxBytes` or it
-// is not a record of this format (then *why says what is wrong).
-std::optional<FramesRecord> readFramesRecord(const std::string& folder,
-                                             std::string* why = nullptr,
-                                             std::uint64_t maxBytes = recordBytesFor(0));
-// The same for frames.json in the opened `folder`, never through a link at that name.
-std::optional<FramesRecord> readFramesRecordIn(int folder,
-                                               std::uint64_t maxBytes,
-                                               std::string* why = nullptr);
-// Writes frames.json in the opened `folder` (see writeFramesRecord).
-Result writeFramesRecordIn(int folder, const FramesRecord& head, const FramesRecordList& frames);
 
 }  // namespace tindrel

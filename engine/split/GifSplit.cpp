@@ -8,6 +8,7 @@
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {

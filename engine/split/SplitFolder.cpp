@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -275,19 +277,29 @@ FileDescriptor lockMarker(int folder,
   }
 }
 
-struct ClaimedFolder {
+// A folder tryClaim holds: opened, its marker locked, and whether the frames go beside it.
+struct HeldFolder {
   FileDescriptor folder;
   FileDescriptor marker;
   bool beside = false;
 };
 
-Result tryClaim(int destination,
-                const std::string& name,
-                const FramesRecord& source,
-                std::size_t frameCount,
-                const FrameNameTemplate& names,
-                const std::function<bool()>& stopWaiting,
-                std::optional<ClaimedFolder>* claimed) {
+// What trying one name gave: a failure; the folder held; or neither, when the name is another's
+// (then the next one is tried).
+struct ClaimAttempt {
+  ClaimAttempt(Result outcome) : result(std::move(outcome)) {}  // nothing held
+  explicit ClaimAttempt(HeldFolder folder) : held(std::move(folder)) {}
+
+  Result result;
+  std::optional<HeldFolder> held;
+};
+
+ClaimAttempt tryClaim(int destination,
+                      const std::string& name,
+                      const FramesRecord& source,
+                      std::size_t frameCount,
+                      const FrameNameTemplate& names,
+                      const std::function<bool()>& stopWaiting) {
   if (::mkdirat(destination, name.c_str(), 0777) != 0 && errno != EEXIST)
     return folderFailure(systemReason(errno));
   // The marker is named relative to the folder, so that it is never a longer path than a frame's.
@@ -330,9 +342,8 @@ Result tryClaim(int destination,
   // Its source, so that a second process splitting the same GIF knows to wait.
   if (!writeMarker(marker.get(), identityOf(source)))
     return folderFailure(systemReason(errno));
-  claimed->emplace(
-      ClaimedFolder{std::move(folder), std::move(marker), accepted == Accepted::Beside});
-  return Result::success();
+  return ClaimAttempt(
+      HeldFolder{std::move(folder), std::move(marker), accepted == Accepted::Beside});
 }
 
 std::string randomBesideName() {
@@ -430,16 +441,15 @@ Result SplitFolder::claim(const std::string& destination,
   const std::string base = "Split-" + gifFileName;
   for (int copy = firstCopy; copy <= kMaxCopies; ++copy) {
     const std::string name = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
-    std::optional<ClaimedFolder> claimed;
-    const Result tried =
-        tryClaim(opened.get(), name, source, frameCount, names, stopWaiting, &claimed);
-    if (!tried)
-      return tried;
-    if (!claimed)
+    ClaimAttempt tried = tryClaim(opened.get(), name, source, frameCount, names, stopWaiting);
+    if (!tried.result)
+      return tried.result;
+    if (!tried.held)
       continue;
-    const bool beside = claimed->beside;
+    HeldFolder& held = *tried.held;
+    const bool beside = held.beside;
     out.emplace(SplitFolder(std::move(opened), name, OutputNamer::join(destination, name),
-                            std::move(claimed->folder), std::move(claimed->marker), names));
+                            std::move(held.folder), std::move(held.marker), names));
     out->frameCount_ = frameCount;
     if (beside) {
       if (const Result made = out->makeBeside(identityOf(source), frameCount); !made) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/io/Limits.h"
 
@@ -69,17 +70,27 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
           dependent = prev.dispose == AnimDispose::None || !(prevFull || !file->dependent_.back());
       }
       file->dependent_.push_back(dependent);
+      // Lossy frames without ALPH decode opaque already; only a lossless one can need it.
+      const bool lossless =
+          iter.fragment.size >= 4 && std::memcmp(iter.fragment.bytes, "VP8L", 4) == 0;
+      file->opaque_.push_back(lossless && !iter.has_alpha);
       file->frames_.push_back(info);
       file->frameData_.push_back(
           {std::size_t(iter.fragment.bytes - file->bytes_.data()), iter.fragment.size});
     } while (WebPDemuxNextFrame(&iter));
     WebPDemuxReleaseIterator(&iter);
   }
-  if (file->frames_.empty())
-    return Result::failure(ErrorKind::NotAnImage, "WebP file with no whole frame");
+  std::string damage;
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
-    file->endsEarly_ = "the file ends inside a frame";
+    damage = "the file ends inside a frame";
+  if (const Result bounded = file->checkFramePixels(); !bounded)
+    return bounded;
+  file->dropFramesFromFirstUndecodable(damage);
+  if (file->frames_.empty())
+    return Result::failure(ErrorKind::NotAnImage,
+                           "WebP file with no whole frame" + (damage.empty() ? "" : ": " + damage));
+  file->endsEarly_ = damage;
   if (animated) {
     const std::uint32_t loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
     if (loops != 1)
@@ -99,6 +110,12 @@ void WebpFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& row
       WebPDecodeRGBAInto(bytes_.data() + span.offset, span.size, out.pixels.data(),
                          out.pixels.size(), int(out.stride()));
   rowsDecoded = decoded ? info.height : 0;
+  // A lossless frame without its alpha bit still decodes colour-index entries past the palette
+  // as transparent black; the browser takes the frame for opaque and shows them opaque black.
+  if (decoded && opaque_[index]) {
+    for (std::size_t i = 3; i < out.pixels.size(); i += 4)
+      out.pixels[i] = 255;
+  }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/io/UsableCpus.h"
 #include "engine/write/CompletionQueue.h"
 #include "engine/write/EncodeJob.h"
 
@@ -30,8 +31,7 @@ struct EncoderPool::Workers {
 };
 
 unsigned EncoderPool::defaultWorkerCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return usableCpuCount();
 }
 
 EncoderPool::EncoderPool(unsigned workers, EncodeFunction encode, std::size_t bytesInFlight)

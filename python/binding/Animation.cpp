@@ -32,6 +32,9 @@ Animation::Animation(FrameImage image)
     case FrameImage::Format::WebP:
       format_ = "webp";
       break;
+    case FrameImage::Format::Avif:
+      format_ = "avif";
+      break;
     case FrameImage::Format::None:
       break;
   }

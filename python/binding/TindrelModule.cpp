@@ -248,12 +248,13 @@ py::bytes splitOne(const py::object& gifPath,
                    unsigned jobs) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
-  const FramePlan plan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
+  BatchPlan plan = planBatch({path}, outDir, std::move(options));
   EncoderPool pool(jobs);
-  SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
-  run.setFramePlan(plan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   std::vector<ManifestEntry> entries;
   runWithoutGil(run, &entries, &interrupted);
@@ -288,20 +289,17 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   for (const py::handle path : gifPaths)
     paths.push_back(pathBytes(path));
   const std::string outDir = pathBytes(outPath);
-  const FramePlan framePlan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
-  BatchOptions options;
   if (!mirrorPath.is_none())
     options.mirrorBase = pathBytes(mirrorPath);
   options.skipDone = skipDone;
-  BatchPlan plan = planBatch(paths, outDir, options, framePlan);
+  BatchPlan plan = planBatch(paths, outDir, std::move(options));
   std::vector<ManifestEntry> entries = std::move(plan.settled);
   EncoderPool pool(jobs);
-  SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
-  run.setDestinations(std::move(plan.destinations));
-  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
-  run.setFramePlan(framePlan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   runWithoutGil(run, &entries, &interrupted);
   if (interrupted)
@@ -366,7 +364,8 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation", py::dynamic_attr(),
-      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      "An opened animated GIF, PNG, WebP or AVIF (from tindrel.open): its size, delays and loop "
+      "count, "
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
@@ -388,7 +387,7 @@ PYBIND11_MODULE(_tindrel, module) {
           "(the sums of played_delays_ms before it)")
       .def_property_readonly("format", &Animation::format,
                              "what the bytes are, as frames.json's source.format: 'gif', "
-                             "'apng', 'png' (a still PNG) or 'webp'")
+                             "'apng', 'png' (a still PNG), 'webp' or 'avif'")
       .def_property_readonly(
           "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
           "the canvas (width, height), as Pillow's Image.size")
@@ -476,7 +475,7 @@ PYBIND11_MODULE(_tindrel, module) {
   module.attr("_MAX_SOURCE_BYTES") = tindrel::maxSourceBytes();
   // A manifest's reason for a GIF cut short, from its record's sourceEndsAt.
   module.def("_early_end_text", [](std::uint64_t byte, std::size_t frame, bool frameCut) {
-    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut},
+    return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),

@@ -1,4 +1,4 @@
-"""tindrel.open() on animated PNG and WebP: the browser's frames, timing in milliseconds, still
+"""tindrel.open() on animated PNG, WebP and AVIF: the browser's frames, timing in milliseconds, still
 pictures as one frame and a clear refusal of unknown formats."""
 import json
 
@@ -14,6 +14,8 @@ from pngread import read_png
     "encoded/muybridge-ffmpeg.png",
     "generated/w02.webp",
     "encoded/muybridge-lossy.webp",
+    "avif/f00-422-8b-l-ap.avif",
+    "avif/f21-444-10b-f-a.avif",
 ])
 def test_frames_and_delays_equal_the_browsers(corpus, name):
     source = corpus / "anim" / name
@@ -34,5 +36,8 @@ def test_still_picture_opens_as_one_frame_and_unknown_format_is_refused_clearly(
     with tindrel.open(still_png.read_bytes()) as still:
         assert (len(still), still.format, still.delays_ms) == (1, "png", [0])
         assert np.array_equal(still[0], read_png(still_png))
+    # A 12-bit still AVIF, which the browser refuses, is one frame too.
+    with tindrel.open(corpus / "anim/avif/f08-420-12b-l.avif") as still:
+        assert (len(still), still.format, still.delays_ms) == (1, "avif", [0])
     with pytest.raises(ValueError, match="not a GIF file"):
         tindrel.open(b"BM" + bytes(64))

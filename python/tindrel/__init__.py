@@ -18,7 +18,7 @@ __all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
 
 
 def open(source):
-    """Opens a GIF, APNG or WebP, animated or still (one frame), from a path (str or
+    """Opens a GIF, APNG, WebP or AVIF, animated or still (one frame), from a path (str or
     os.PathLike; names need not be UTF-8), its bytes (bytes, bytearray, memoryview or any buffer
     of bytes such as a numpy uint8 array, in any strides) or a binary file object (anything with
     read(), e.g. BytesIO or a file opened with 'rb'; read in pieces, at most 2 GiB, as for a
@@ -26,7 +26,7 @@ def open(source):
     The format is told by the bytes, never the name.
     Raises FileNotFoundError or IsADirectoryError (with .errno and .filename), OSError for a
     file that cannot be read or changed since, ValueError for bytes that are not a readable
-    GIF, PNG or WebP, TypeError for anything else."""
+    GIF, PNG, WebP or AVIF, TypeError for anything else."""
     from ._tindrel import _open
 
     path, data = _sources.read(source)
@@ -47,17 +47,18 @@ def _frame_list(frames):
 
 
 def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=None):
-    """Writes the frames of `source` (a GIF, APNG or WebP, animated or still, from any source
+    """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
     tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
     record as a dict. out_dir may be str, bytes or os.PathLike.
 
     source_name: the file name for bytes or a file object (the folder's name and the record's
-        source.name); by default the file object's name, else untitled.gif (.png, .webp).
+        source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).
         A path names itself.
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
         {n:04} the same counting from 1.
-    jobs: encoder threads (None: one per core; give 1 inside a task that runs beside others).
+    jobs: encoder threads (None: one per CPU the process may use; give 1 inside a task that
+        runs beside others).
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
     frame list that names no frame of the file is a ValueError (an earlier split stays), one
     that names some frames past the end writes the others and warns (UserWarning) which.
@@ -96,7 +97,7 @@ def _jobs(jobs):
     if jobs is None:
         return 0
     if int(jobs) < 1:
-        raise ValueError("jobs must be at least 1 (or None: one per core)")
+        raise ValueError("jobs must be at least 1 (or None: one per usable CPU)")
     return int(jobs)
 
 

@@ -7,7 +7,9 @@ from . import _tindrel
 # A file object is read this much at a time, and no more in all than a path may hold.
 PIECE_BYTES = 1 << 20
 MAX_BYTES = _tindrel._MAX_SOURCE_BYTES
-_EXTENSIONS = {"gif": ".gif", "png": ".png", "webp": ".webp"}
+# Enough of the start to tell the format (an AVIF's brands may come late in its first box).
+SNIFF_BYTES = 64
+_EXTENSIONS = {"gif": ".gif", "png": ".png", "webp": ".webp", "avif": ".avif"}
 
 
 def read(source):
@@ -45,14 +47,14 @@ def _read_stream(stream):
         if total > MAX_BYTES:
             raise ValueError(f"file too large: over {MAX_BYTES} bytes")
         # An endless stream that is no image at all (/dev/zero) is refused at its first piece.
-        if len(pieces) == 1 and len(piece) >= 12 and not format_of(bytes(piece[:12])):
+        if len(pieces) == 1 and len(piece) >= SNIFF_BYTES and not format_of(piece):
             break
     return b"".join(pieces)
 
 
 def format_of(data):
-    """"gif", "png" or "webp" as the first bytes say; "" for none of them."""
-    return _tindrel._format_of_first_bytes(bytes(memoryview(data)[:12]))
+    """"gif", "png", "webp" or "avif" as the first bytes say; "" for none of them."""
+    return _tindrel._format_of_first_bytes(bytes(memoryview(data)[:SNIFF_BYTES]))
 
 
 def name_of(source, data):

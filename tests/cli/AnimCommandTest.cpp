@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
@@ -75,12 +76,15 @@ TEST_P(AnimNamedOnCommandLine, IsSplitWithItsFormatRecorded) {
 INSTANTIATE_TEST_SUITE_P(
     Formats,
     AnimNamedOnCommandLine,
-    testing::Values(NamedCase{"a.png", animDir() / "generated/p03.png", 4, "apng"},
-                    NamedCase{"lossy.webp", animDir() / "encoded/muybridge-lossy.webp", 40, "webp"},
-                    NamedCase{"really-webp.gif", animDir() / "encoded/muybridge-lossy.webp", 40,
-                              "webp"},
-                    NamedCase{"still.png", animDir() / "expected/p03.png/0.png", 1, "png"},
-                    NamedCase{"still.webp", {}, 1, "webp"}),
+    testing::Values(
+        NamedCase{"a.png", animDir() / "generated/p03.png", 4, "apng"},
+        NamedCase{"lossy.webp", animDir() / "encoded/muybridge-lossy.webp", 40, "webp"},
+        NamedCase{"really-webp.gif", animDir() / "encoded/muybridge-lossy.webp", 40, "webp"},
+        NamedCase{"still.png", animDir() / "expected/p03.png/0.png", 1, "png"},
+        NamedCase{"still.webp", {}, 1, "webp"},
+        NamedCase{"anim.avif", animDir() / "avif/f13-420-8b-f.avif", 8, "avif"},
+        NamedCase{"really-avif.gif", animDir() / "avif/f00-422-8b-l-ap.avif", 7, "avif"},
+        NamedCase{"still-12-bit.avif", animDir() / "avif/f08-420-12b-l.avif", 1, "avif"}),
     [](const testing::TestParamInfo<NamedCase>& param) {
       std::string id = param.param.name;
       for (char& ch : id)
@@ -89,7 +93,30 @@ INSTANTIATE_TEST_SUITE_P(
       return id;
     });
 
-// -r takes the three formats in any case of extension, passes over still PNG and WebP pictures
+// An AVIF's record: delays in whole milliseconds from its timescale (4/30 s is 133 ms, as the
+// browser reports it), played forever; --info gives the same record without writing.
+TEST(AnimAvif, RecordTimesFramesAsTheBrowser) {
+  test::TempDir dir;
+  copyTo(animDir() / "avif/f03-400-8b-f.avif", dir / "a.avif");
+  const test::ProgramOutcome outcome =
+      test::runProgram(TINDREL_SPLIT_EXE, {"-q", "-o", "out", "a.avif"}, dir.path().string());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::string why;
+  const auto record = readFramesRecord(dir / "out/Split-a.avif", &why);
+  ASSERT_TRUE(record) << why;
+  std::vector<std::uint32_t> delays;
+  for (const auto& frame : record->frames)
+    delays.push_back(frame.delayMs);
+  EXPECT_EQ(delays, (std::vector<std::uint32_t>{200, 133, 66, 200}));
+  EXPECT_EQ(record->loopCount, std::optional<std::uint32_t>(0));
+  const test::ProgramOutcome info =
+      test::runProgram(TINDREL_SPLIT_EXE, {"--info", "a.avif"}, dir.path().string());
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\"format\": \"avif\""), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"delayMs\": 133"), std::string::npos) << info.out;
+}
+
+// -r takes the four formats in any case of extension, passes over still PNG, WebP and AVIF pictures
 // (one summary line for all of them, none each) and over other names.
 TEST(AnimRecursive, TakesAnimationsAndCountsStillPicturesOnce) {
   test::TempDir dir;
@@ -99,12 +126,15 @@ TEST(AnimRecursive, TakesAnimationsAndCountsStillPicturesOnce) {
   copyTo(animDir() / "expected/p03.png/0.png", dir / "in/deep/still.png");
   copyTo(animDir() / "expected/p03.png/1.png", dir / "in/still2.PNG");
   writeStillWebp(dir / "in/still.webp");
+  copyTo(animDir() / "avif/f07-400-8b-f.avif", dir / "in/deep/d.AVIF");
+  copyTo(animDir() / "avif/f17-400-12b-l.avif", dir / "in/still.avif");
   copyTo(animDir() / "generated/p03.png", dir / "in/skip-by-name.txt");
 
   const test::ProgramOutcome outcome =
       test::runProgram(TINDREL_SPLIT_EXE, {"-q", "-r", "-o", "out", "in"}, dir.path().string());
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("3 still PNG/WebP images skipped"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("4 still PNG/WebP/AVIF images skipped"), std::string::npos)
+      << outcome.out;
   EXPECT_EQ(outcome.out.find("still.png"), std::string::npos) << "no line per skipped file";
   std::size_t splits = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
@@ -112,17 +142,18 @@ TEST(AnimRecursive, TakesAnimationsAndCountsStillPicturesOnce) {
       continue;
     ++splits;
     const std::string folder = entry.path().parent_path().filename().string();
-    EXPECT_TRUE(folder == "Split-a.GIF" || folder == "Split-b.APNG" || folder == "Split-c.WebP")
+    EXPECT_TRUE(folder == "Split-a.GIF" || folder == "Split-b.APNG" || folder == "Split-c.WebP" ||
+                folder == "Split-d.AVIF")
         << folder;
   }
-  EXPECT_EQ(splits, 3u);
+  EXPECT_EQ(splits, 4u);
 
   // A second pass over the output: every frame written is a still PNG, none is split again.
   const test::ProgramOutcome again =
       test::runProgram(TINDREL_SPLIT_EXE, {"-q", "-r", "-o", "again", "out"}, dir.path().string());
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_FALSE(fs::exists(dir / "again") && !fs::is_empty(dir / "again")) << again.out;
-  EXPECT_NE(again.out.find("still PNG/WebP images skipped"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("still PNG/WebP/AVIF images skipped"), std::string::npos) << again.out;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/SplitFolder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"

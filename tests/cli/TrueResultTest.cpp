@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
@@ -75,9 +76,9 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
     std::optional<EarlyEnd> end;  // none: the file is whole as far as its frames go
   };
   const Case cases[] = {
-      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true}},
+      {"inside frame 2's data", descriptors[2] + 40, EarlyEnd{descriptors[2] + 40, 2, true, {}}},
       {"inside the block before frame 2", descriptors[2] - 4,
-       EarlyEnd{descriptors[2] - 4, 2, false}},
+       EarlyEnd{descriptors[2] - 4, 2, false, {}}},
       {"only the trailer missing", whole.size() - 1, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -194,6 +195,38 @@ TEST(TrueResult, AFrameListPastTheEndIsNeverAnEmptySuccess) {
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(info.out, "");
   EXPECT_TRUE(contains(info.err, "names no frame")) << info.err;
+}
+
+// A cut APNG or AVIF keeps its whole frames and is reported as cut, with the reader's reason.
+TEST(TrueResult, ACutAnimationIsReportedAsCutWithItsReason) {
+  struct Case {
+    const char* source;
+    std::size_t keep;
+    std::size_t frames;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"anim/generated/p05.png", 1500, 1, "the file is cut inside its"},
+      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 6"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string text = readText(fs::path(test::corpusDir()) / c.source);
+    writeBytes(dir.path() / "x", Bytes(text.begin(), text.begin() + long(c.keep)));
+    const test::ProgramOutcome outcome = test::runProgram(
+        TINDREL_SPLIT_EXE, {"-o", "out", "--manifest", "list.jsonl", "x"}, dir.path().string());
+    EXPECT_EQ(outcome.status, 1) << c.source;
+    EXPECT_EQ(outcome.out,
+              "x: " + std::to_string(c.frames) + " frames written to out/Split-x (cut short)\n")
+        << c.source;
+    EXPECT_TRUE(contains(outcome.err, "the file ends early, at byte " + std::to_string(c.keep)))
+        << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, c.why)) << outcome.err;
+    EXPECT_TRUE(contains(readText(dir.path() / "list.jsonl"), "\"status\": \"cut\""));
+    const std::optional<FramesRecord> record = readFramesRecord(dir / "out/Split-x");
+    ASSERT_TRUE(record) << c.source;
+    EXPECT_EQ(record->sourceEndsEarly, (EarlyEnd{c.keep, c.frames, false, {}})) << c.source;
+  }
 }
 
 // --skip-done skips a GIF only when its folder holds the frames asked for now, under the names

@@ -1,5 +1,5 @@
-// Every frame of every animated PNG and WebP of the corpus against the frames a browser composes
-// (anim/expected/<file name>/), with the timing and loop count it reports.
+// Every frame of every animated PNG, WebP and AVIF of the corpus against the frames a browser
+// composes (anim/expected/<file name>/), with the timing and loop count it reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ fs::path animDir() {
 // "generated/p00.png", ... : every source that has browser frames.
 std::vector<std::string> animSources() {
   std::vector<std::string> names;
-  for (const char* folder : {"generated", "encoded"}) {
+  for (const char* folder : {"generated", "encoded", "avif"}) {
     const fs::path dir = animDir() / folder;
     if (!fs::is_directory(dir))
       continue;

@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/input/StillHeader.h"
+#include "support/ComposeAll.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/ImageFile.h"
@@ -76,11 +78,12 @@ Bytes header(std::uint32_t width, std::uint32_t height) {
 
 // Faults to build into an APNG.
 struct Faults {
-  int badCrcChunk = -1;    // the n-th chunk after IHDR gets a wrong CRC
-  int badSequence = -1;    // the n-th sequence number is off by one
-  bool badAdler = false;   // every stream's Adler-32 is wrong
-  bool extraData = false;  // every stream holds more bytes than its frame needs
-  std::string textAt;      // a tEXt chunk with a wrong CRC before this frame index ("1")
+  int badCrcChunk = -1;           // the n-th chunk after IHDR gets a wrong CRC
+  int badSequence = -1;           // the n-th sequence number is off by one
+  bool reversedSequence = false;  // numbers count down instead of up
+  bool badAdler = false;          // every stream's Adler-32 is wrong
+  bool extraData = false;         // every stream holds more bytes than its frame needs
+  std::string textAt;             // a tEXt chunk with a wrong CRC before this frame index ("1")
 };
 
 // An 8-bit RGBA APNG: frame 0's data in IDAT, the others in fdAT; plays `plays` times.
@@ -96,6 +99,8 @@ Bytes buildApng(std::uint32_t width,
   };
   const auto nextSequence = [&] {
     const int s = sequence++;
+    if (faults.reversedSequence)
+      return std::uint32_t(100 - s);
     return std::uint32_t(s == faults.badSequence ? s + 1 : s);
   };
   Bytes actl;
@@ -134,15 +139,6 @@ Bytes buildApng(std::uint32_t width,
 const std::vector<Frame> kThreeFrames = {{0, 0, 6, 4, 0, 0, 10},
                                          {1, 1, 3, 2, 1, 0, 100},
                                          {2, 0, 4, 4, 0, 1, 200}};
-
-// Every frame composed, first to last.
-std::vector<RgbaImage> composeAll(const std::shared_ptr<const AnimFile>& file) {
-  AnimCursor cursor(file);
-  std::vector<RgbaImage> frames;
-  for (std::size_t i = 0; i < file->frameCount(); ++i)
-    frames.push_back(cursor.compose(i));
-  return frames;
-}
 
 Bytes corpusBytes(const std::string& name) {
   std::ifstream in(std::filesystem::path(test::corpusDir()) / "anim" / name, std::ios::binary);
@@ -187,7 +183,7 @@ TEST(AnimInput, BuiltApngComposesTimesAndLoops) {
   EXPECT_TRUE(file->animated());
   EXPECT_EQ(file->frameDelayMs(1), 100u);
   EXPECT_EQ(file->loopCount(), std::optional<std::uint32_t>(2));  // three plays: two repeats
-  const std::vector<RgbaImage> frames = composeAll(file);
+  const std::vector<RgbaImage> frames = test::composeAll(file);
   // Frame 1 painted (1,1); its disposal cleared it before frame 2, which does not cover it.
   EXPECT_EQ(frames[1].row(1)[4], 100);
   EXPECT_EQ(frames[2].row(1)[4 + 3], 0);
@@ -315,7 +311,7 @@ TEST_P(ApngFault, KeepsTheFramesBeforeTheDamage) {
   ASSERT_TRUE(opened) << opened.reason();
   EXPECT_EQ(damaged->frameCount(), c.frames);
   EXPECT_EQ(damaged->endsEarly().empty(), !c.endsEarly) << damaged->endsEarly();
-  const std::vector<RgbaImage> want = composeAll(whole), got = composeAll(damaged);
+  const std::vector<RgbaImage> want = test::composeAll(whole), got = test::composeAll(damaged);
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
 }
@@ -330,16 +326,186 @@ INSTANTIATE_TEST_SUITE_P(
     Faults,
     ApngFault,
     testing::Values(
-        FaultCase{"badCrcInFirstData", {2, -1, false, false, ""}, 0, true},
-        FaultCase{"badCrcInLastData", {6, -1, false, false, ""}, 2, true},
-        FaultCase{"badCrcInSecondControl", {3, -1, false, false, ""}, 1, true},
-        FaultCase{"badCrcInAcTLGivesTheStillImage", {0, -1, false, false, ""}, 1, false},
-        FaultCase{"badCrcInTextIsIgnored", {-1, -1, false, false, "1"}, 3, false},
-        FaultCase{"sequenceSkipsInData", {-1, 2, false, false, ""}, 1, true},
-        FaultCase{"sequenceSkipsInControl", {-1, 3, false, false, ""}, 2, true},
-        FaultCase{"wrongAdlerStillShows", {-1, -1, true, false, ""}, 3, false},
-        FaultCase{"extraDataIsIgnored", {-1, -1, false, true, ""}, 3, false}),
+        FaultCase{"badCrcInFirstData", {2, -1, false, false, false, ""}, 0, true},
+        FaultCase{"badCrcInLastData", {6, -1, false, false, false, ""}, 2, true},
+        FaultCase{"badCrcInSecondControl", {3, -1, false, false, false, ""}, 1, true},
+        FaultCase{"badCrcInAcTLGivesTheStillImage", {0, -1, false, false, false, ""}, 1, false},
+        FaultCase{"badCrcInTextIsIgnored", {-1, -1, false, false, false, "1"}, 3, false},
+        // Browsers ignore sequence numbers: a gap, a repeat, numbers out of order.
+        FaultCase{"sequenceRepeatsInData", {-1, 2, false, false, false, ""}, 3, false},
+        FaultCase{"sequenceRepeatsInControl", {-1, 3, false, false, false, ""}, 3, false},
+        FaultCase{"sequenceSkipsAtTheEnd", {-1, 4, false, false, false, ""}, 3, false},
+        FaultCase{"sequenceCountsDown", {-1, -1, true, false, false, ""}, 3, false},
+        FaultCase{"wrongAdlerStillShows", {-1, -1, false, true, false, ""}, 3, false},
+        FaultCase{"extraDataIsIgnored", {-1, -1, false, false, true, ""}, 3, false}),
     faultName);
+
+// The body of an fcTL for frame `f`, 1/10 s.
+Bytes frameControl(std::uint32_t sequence, const Frame& f) {
+  Bytes fctl;
+  put32(fctl, sequence);
+  for (std::uint32_t v : {f.width, f.height, f.left, f.top})
+    put32(fctl, v);
+  fctl.insert(fctl.end(), {0, 1, 0, 10, f.dispose, f.blend});
+  return fctl;
+}
+
+Bytes frameData(std::uint32_t sequence, const Frame& f) {
+  Bytes fdat;
+  put32(fdat, sequence);
+  const Bytes data = zlib(scanlines(f));
+  fdat.insert(fdat.end(), data.begin(), data.end());
+  return fdat;
+}
+
+Bytes animationControl(std::uint32_t frames) {
+  Bytes actl;
+  put32(actl, frames);
+  put32(actl, 0);
+  return actl;
+}
+
+// APNG files other projects' suites hold, written chunk by chunk: what the browser shows.
+TEST(AnimInput, ApngAsTheBrowserShowsIt) {
+  const Frame full{0, 0, 6, 4, 0, 0, 70}, part{1, 1, 3, 2, 0, 0, 200};
+  const auto still = [&](std::uint8_t shade) {
+    Frame f = full;
+    f.shade = shade;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::vector<Frame> shown;  // what the same frames give in a plain APNG
+  };
+  std::vector<Case> cases;
+  {
+    // The fcTL of the first frame before the acTL.
+    Bytes b = header(6, 4);
+    chunk(b, "fcTL", frameControl(0, full));
+    chunk(b, "acTL", animationControl(2));
+    chunk(b, "IDAT", zlib(scanlines(full)));
+    chunk(b, "fcTL", frameControl(1, part));
+    chunk(b, "fdAT", frameData(2, part));
+    chunk(b, "IEND", {});
+    cases.push_back({"fcTL before acTL", b, {full, part}});
+  }
+  for (const std::uint32_t announced : {0x80000001u, 0xffffffffu, 0x7fffffffu}) {
+    // A default image outside the animation, then one frame; a count past 2^31 - 1 is no
+    // animation: the default image shows.
+    Bytes b = header(6, 4);
+    chunk(b, "acTL", animationControl(announced));
+    chunk(b, "IDAT", zlib(scanlines(still(30))));
+    chunk(b, "fcTL", frameControl(0, full));
+    chunk(b, "fdAT", frameData(1, full));
+    chunk(b, "IEND", {});
+    cases.push_back({"acTL frame count", b, {announced > 0x7fffffffu ? still(30) : full}});
+  }
+  {
+    // A default image, an fcTL without data, then two frames with data.
+    Bytes b = header(6, 4);
+    chunk(b, "acTL", animationControl(3));
+    chunk(b, "IDAT", zlib(scanlines(still(30))));
+    chunk(b, "fcTL", frameControl(0, part));
+    chunk(b, "fcTL", frameControl(1, full));
+    chunk(b, "fdAT", frameData(2, full));
+    chunk(b, "fcTL", frameControl(3, part));
+    chunk(b, "fdAT", frameData(4, part));
+    chunk(b, "IEND", {});
+    cases.push_back({"fcTL without data", b, {full, part}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<const AnimFile> file, plain;
+    const Result opened = openAnimation(c.bytes, file);
+    ASSERT_TRUE(opened) << opened.reason();
+    EXPECT_EQ(file->endsEarly(), "");
+    ASSERT_TRUE(openAnimation(buildApng(6, 4, c.shown), plain));
+    ASSERT_EQ(file->frameCount(), plain->frameCount());
+    EXPECT_EQ(file->animated(), plain->animated());
+    const std::vector<RgbaImage> got = test::composeAll(file), want = test::composeAll(plain);
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(got[i].pixels, want[i].pixels) << "frame " << i;
+    test::TempDir dir;
+    const std::string path = dir / "case.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    EXPECT_EQ(isStillImage(path), !file->animated());
+  }
+}
+
+// VP8L bits, least significant first.
+class BitWriter {
+ public:
+  void put(std::uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i, ++used_) {
+      if (used_ % 8 == 0)
+        bytes_.push_back(0);
+      bytes_.back() |= std::uint8_t(((value >> i) & 1) << (used_ % 8));
+    }
+  }
+  // A prefix code of one 8-bit symbol: it takes no bits per pixel.
+  void oneSymbol(std::uint8_t symbol) {
+    put(1, 1);  // simple code
+    put(0, 1);  // one symbol
+    put(1, 1);  // of 8 bits
+    put(symbol, 8);
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  std::size_t used_ = 0;
+};
+
+// A 2 x 1 lossless WebP with a colour-index transform of a one-colour palette: the first pixel
+// takes index 0, the second index 1, past the palette.
+Bytes paletteOverrunWebp(bool alphaBit) {
+  BitWriter w;
+  w.put(0x2f, 8);
+  w.put(2 - 1, 14);
+  w.put(1 - 1, 14);
+  w.put(alphaBit, 1);
+  w.put(0, 3);  // version
+  w.put(1, 1);  // a transform:
+  w.put(3, 2);  // colour indexing
+  w.put(0, 8);  // of one colour
+  w.put(0, 1);  // the palette image: no colour cache, then green, red, blue, alpha, distance
+  for (std::uint8_t symbol : {20, 10, 30, 255, 0})
+    w.oneSymbol(symbol);
+  w.put(0, 1);  // no more transforms
+  w.put(0, 1);  // the packed image (8 pixels a byte: 1 wide): no colour cache,
+  w.put(0, 1);  // no meta prefix codes; green 0b10 holds the indices
+  for (std::uint8_t symbol : {2, 0, 0, 255, 0})
+    w.oneSymbol(symbol);
+  Bytes vp8l = w.bytes();
+  if (vp8l.size() % 2)
+    vp8l.push_back(0);
+  Bytes out = {'R', 'I', 'F', 'F'};
+  const auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  le32(std::uint32_t(4 + 8 + vp8l.size()));
+  out.insert(out.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'});
+  le32(std::uint32_t(w.bytes().size()));
+  out.insert(out.end(), vp8l.begin(), vp8l.end());
+  return out;
+}
+
+TEST(AnimInput, LosslessWebpWithoutAlphaBitIsOpaque) {
+  // libwebp decodes an index past the palette to transparent black; the browser takes a frame
+  // whose alpha bit is clear for opaque and shows opaque black there.
+  for (const bool alphaBit : {false, true}) {
+    SCOPED_TRACE(alphaBit ? "alpha bit set" : "alpha bit clear");
+    std::shared_ptr<const AnimFile> file;
+    const Result opened = openAnimation(paletteOverrunWebp(alphaBit), file);
+    ASSERT_TRUE(opened) << opened.reason();
+    const RgbaImage frame = AnimCursor(file).compose(0);
+    const std::uint8_t past = alphaBit ? 0 : 255;
+    EXPECT_EQ(frame.pixels, Bytes({10, 20, 30, 255, 0, 0, 0, past}));
+  }
+}
 
 TEST(AnimInput, FramesOutsideTheCanvasAndHugeCanvasesAreRefused) {
   std::shared_ptr<const AnimFile> file;
@@ -370,7 +536,7 @@ TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
   ASSERT_FALSE(bytes.empty());
   std::shared_ptr<const AnimFile> whole;
   ASSERT_TRUE(openAnimation(bytes, whole));
-  const std::vector<RgbaImage> want = composeAll(whole);
+  const std::vector<RgbaImage> want = test::composeAll(whole);
   std::size_t lastCount = 0;
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     std::shared_ptr<const AnimFile> cut;
@@ -392,7 +558,10 @@ TEST_P(CutFile, EveryCutKeepsWholeFramesOrSaysWhy) {
 }
 
 std::string cutName(const testing::TestParamInfo<const char*>& param) {
-  return std::filesystem::path(param.param).stem().string();
+  std::string name = std::filesystem::path(param.param).stem().string();
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '-'; }, '_');
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus,
@@ -400,7 +569,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus,
                          testing::Values("generated/p05.png",
                                          "generated/q11.png",
                                          "generated/v01.webp",
-                                         "generated/w05.webp"),
+                                         "generated/w05.webp",
+                                         "avif/f13-420-8b-f.avif",
+                                         "avif/f08-420-12b-l.avif"),
                          cutName);
 
 TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
@@ -410,7 +581,7 @@ TEST(AnimInput, RandomAccessRestartsFromAFrameThatNeedsNoHistory) {
   frames.push_back({1, 1, 2, 2, 0, 1, 60});
   std::shared_ptr<const AnimFile> file;
   ASSERT_TRUE(openAnimation(buildApng(6, 4, frames), file));
-  const std::vector<RgbaImage> want = composeAll(file);
+  const std::vector<RgbaImage> want = test::composeAll(file);
   AnimCursor cursor(file);
   EXPECT_EQ(cursor.keyFrameFor(3), 2u);
   EXPECT_EQ(cursor.compose(3).pixels, want[3].pixels);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"

@@ -9,6 +9,10 @@
 
 #include "engine/hash/Sha256.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordOneLine.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "tindrel/FrameImage.h"

@@ -19,6 +19,7 @@
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"

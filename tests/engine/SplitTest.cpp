@@ -12,6 +12,9 @@
 
 #include "engine/png/PngWriter.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/write/EncodeJob.h"
 #include "support/GifBuilder.h"

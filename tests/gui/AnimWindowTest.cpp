@@ -1,5 +1,5 @@
-// Animated PNG and WebP in the window: dropped files and folders join the list by their bytes,
-// still pictures in a folder are passed over, and a clicked row shows its frames.
+// Animated PNG, WebP and AVIF in the window: dropped files and folders join the list by their
+// bytes, still pictures in a folder are passed over, and a clicked row shows its frames.
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -30,11 +30,13 @@ TEST_F(AnimWindow, DroppedAnimationsAreListedAndStillPicturesInAFolderPassedOver
   const QString apng = copy(animFile("generated/p03.png"), QStringLiteral("mixed/a.APNG"));
   const QString webp =
       copy(animFile("encoded/muybridge-lossy.webp"), QStringLiteral("mixed/b.webp"));
+  const QString avif = copy(animFile("avif/f13-420-8b-f.avif"), QStringLiteral("mixed/c.AVIF"));
   copy(animFile("expected/p03.png/0.png"), QStringLiteral("mixed/still.png"));
+  copy(animFile("avif/f17-400-12b-l.avif"), QStringLiteral("mixed/still.avif"));
   const QString fake = writeFile(QStringLiteral("fake.png"), {'x'});
 
   ASSERT_TRUE(drop({dir.filePath(QStringLiteral("mixed")), fake}));
-  EXPECT_EQ(listedPaths(), (QStringList{apng, webp}));
+  EXPECT_EQ(listedPaths(), (QStringList{apng, webp, avif}));
   EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"))
       << "a .png that is no PNG is left out";
 
@@ -46,6 +48,9 @@ TEST_F(AnimWindow, DroppedAnimationsAreListedAndStillPicturesInAFolderPassedOver
   selectFileRows({1});
   form.ListView1Click();
   EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 40 Frames"));
+  selectFileRows({2});
+  form.ListView1Click();
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 8 Frames"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(PreviewFrames, ClickingAGifListsOneNumberedItemPerFrame) {
     EXPECT_EQ(ui.Label1->text(), c.total);
     EXPECT_EQ(frameItems(), c.items);
     EXPECT_EQ(form.FrameCount, c.frames.size());
-    EXPECT_EQ(ui.ListBox1->currentRow(), -1);
+    EXPECT_EQ(ui.ListBox1->currentRow(), 0) << "the list marks the frame shown";
     EXPECT_TRUE(form.selectedFrameRows().empty());
     EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u);
     EXPECT_EQ(previewCentre(), testColour(c.frames[0]));

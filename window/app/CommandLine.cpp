@@ -31,8 +31,8 @@ WindowCommandLine parseWindowCommandLine(const std::vector<std::string>& args) {
 
 std::string windowHelpText() {
   return "Usage: tindrel [OPTION]... [FILE]...\n"
-         "Opens the Tindrel window, which takes animated GIF, APNG and WebP pictures apart into\n"
-         "PNG frames exactly as a web browser shows them.\n"
+         "Opens the Tindrel window, which takes animated GIF, APNG, WebP and AVIF pictures apart\n"
+         "into PNG frames exactly as a web browser shows them.\n"
          "\n"
          "Each FILE joins the file list and the first is previewed. A folder adds the animated\n"
          "pictures in it, not those of its subfolders, as a drop on the window does.\n"

@@ -21,7 +21,8 @@ void TForm1::dropEvent(QDropEvent* event) {
       event->mimeData()->urls(), event->modifiers().testFlag(Qt::ControlModifier));
   if (!dropped.gifs.isEmpty())
     appendFileRows(dropped.gifs);
-  Label2->setText(tindrel::ignoredFilesNote(int(dropped.ignored.size() + dropped.missing.size())));
+  showBatchText(Label2,
+                tindrel::ignoredFilesNote(int(dropped.ignored.size() + dropped.missing.size())));
   event->acceptProposedAction();
 }
 

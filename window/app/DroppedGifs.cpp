@@ -12,27 +12,28 @@ bool isGifName(const QString& path) {
   return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive);
 }
 
-// A PNG or WebP by name and by its bytes (a .png that is no PNG is left out, as any other file).
-bool isPngOrWebp(const QString& path) {
-  for (const char* suffix : {".png", ".apng", ".webp"}) {
+// A PNG, WebP or AVIF by name and by its bytes (a .png that is no PNG is left out, as any other
+// file).
+bool isPngWebpOrAvif(const QString& path) {
+  for (const char* suffix : {".png", ".apng", ".webp", ".avif"}) {
     if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-      return isPngOrWebpFile(path.toStdString());
+      return isPngWebpOrAvifFile(path.toStdString());
   }
   return false;
 }
 
-// In a folder, still PNG and WebP pictures are passed over: a folder of earlier splits is full
-// of them.
+// In a folder, still PNG, WebP and AVIF pictures are passed over: a folder of earlier splits is
+// full of them.
 QStringList gifsInFolder(const QString& folder, bool recurse) {
   QStringList gifs;
   QDirIterator entries(folder,
                        {QStringLiteral("*.gif"), QStringLiteral("*.png"), QStringLiteral("*.apng"),
-                        QStringLiteral("*.webp")},
+                        QStringLiteral("*.webp"), QStringLiteral("*.avif")},
                        QDir::Files | QDir::Readable,
                        recurse ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
   while (entries.hasNext()) {
     const QString path = entries.next();
-    if (isGifName(path) || (isPngOrWebp(path) && !isStillImage(path.toStdString())))
+    if (isGifName(path) || (isPngWebpOrAvif(path) && !isStillImage(path.toStdString())))
       gifs.append(path);
   }
   gifs.sort();
@@ -51,7 +52,7 @@ DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse) {
       dropped.missing.append(entry.absoluteFilePath());
     else if (entry.isDir())
       dropped.gifs += gifsInFolder(entry.absoluteFilePath(), recurse);
-    else if (isGifName(entry.fileName()) || isPngOrWebp(entry.absoluteFilePath()))
+    else if (isGifName(entry.fileName()) || isPngWebpOrAvif(entry.absoluteFilePath()))
       dropped.gifs.append(entry.absoluteFilePath());
     else
       dropped.ignored.append(entry.absoluteFilePath());

@@ -35,19 +35,19 @@ void TForm1::ListView1Click() {
     return;
   const QString path = filePathAt(rows.front());
   if (!fileExists(path)) {
-    lblSplitProgressGIFTips->setText(doesNotExistText(path));
+    showBatchText(lblSplitProgressGIFTips, doesNotExistText(path));
     return;
   }
   // A new GIF: the last run's texts no longer say anything about what is shown.
   if (!work_.busy()) {
     for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
-      stale->clear();
+      showBatchText(stale, {});
   }
   ShowGifFrames(path);
   const tindrel::Result& loaded = CurrentImage.loadResult();
   if (!loaded)
-    lblSplitProgressGIFTips->setText(
-        tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
+    showBatchText(lblSplitProgressGIFTips,
+                  tindrel::failureText(tindrel::nativePath(path), loaded.reason()));
 }
 
 void TForm1::ShowGifFrames(const QString& path) {
@@ -58,15 +58,15 @@ void TForm1::ShowGifFrames(const QString& path) {
 void TForm1::showImage(tindrel::FrameImage image) {
   CurrentImage = std::move(image);
   // A save running on the previous image no longer moves the preview.
-  showSavedFrames_ = false;
-  lastFrameWhenSaved_ = false;
+  if (saveShows_ == SaveShows::EachFrame)
+    saveShows_ = SaveShows::Nothing;
   FrameCount = CurrentImage.frameCount();
   Composer1->setFile(CurrentImage.file());
   Filmstrip1->showFile(CurrentImage.file(),
                        QSize(int(CurrentImage.width()), int(CurrentImage.height())));
   endsEarly_ = CurrentImage.endsEarly().has_value();
-  previewFromComposer_ = false;
-  CurrentFrameIndex = 0;  // a newly opened image has frame 0 active
+  shown_->reset();  // a newly opened image has frame 0 active
+  CurrentFrameIndex = shown_->index();
   Label1->setText(totalFramesText(FrameCount));
   Panel2->setZoom(0);  // each GIF starts fitted
 
@@ -79,6 +79,7 @@ void TForm1::showImage(tindrel::FrameImage image) {
   ListBox1->addItems(captions);
   ListBox1->setUpdatesEnabled(true);
   preparePreview();
+  markShownInList();
   repaintPreview();
   updateCommandStates();
 }
@@ -88,6 +89,5 @@ void TForm1::ListBox1Click() {
   if (row < 0)  // the list was just cleared
     return;
   Player1->stop();  // a step of the user's ends playback
-  CurrentFrameIndex = std::size_t(row);
-  showFrame(CurrentFrameIndex);
+  showFrame(std::size_t(row));
 }

@@ -1,5 +1,6 @@
 // The preview's playback and the frames' timing: Play/Pause animates CurrentImage at the GIF's
 // own delays; stepping or clicking stops it.
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -12,11 +13,10 @@
 #include "frames/PreviewCanvas.h"
 
 void TForm1::connectPreview() {
-  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownFrame(); });
+  Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownPicture(); });
   connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
-    if (frame != CurrentImage.activeFrameIndex())
+    if (!shown_->takeComposed(frame))
       return;  // a later pick is on its way
-    previewFromComposer_ = true;
     Panel2->update();
     emit frameShown(frame);
   });
@@ -32,8 +32,7 @@ void TForm1::stepFrame(int delta) {
   if (ListBox1->count() == 0)
     return;
   // From the frame shown, which the list has no current row for before the first pick.
-  const int row =
-      std::clamp(int(CurrentImage.activeFrameIndex()) + delta, 0, ListBox1->count() - 1);
+  const int row = std::clamp(int(shown_->index()) + delta, 0, ListBox1->count() - 1);
   ListBox1->setCurrentRow(row);  // selects it alone and shows it, as a click does
 }
 
@@ -41,33 +40,17 @@ void TForm1::PlayPauseClick() {
   if (Player1->isPlaying())
     Player1->stop();
   else
-    Player1->play(CurrentImage.activeFrameIndex());
+    Player1->play(shown_->index());
 }
 
-void TForm1::showFrame(std::size_t frame) {
-  // Painting this many canvas pixels takes a few milliseconds: done here, the frame shows at
-  // once; anything longer goes to the composer so the window keeps taking its events.
-  constexpr std::size_t kInlinePixels = std::size_t(1) << 20;
-  const std::size_t pixels = std::size_t(CurrentImage.width()) * CurrentImage.height();
-  const std::size_t painted =
-      frame + 1 - std::min(frame, CurrentImage.firstFrameComposedFor(frame));
-  if (painted * pixels <= kInlinePixels) {
-    CurrentImage.selectActiveFrame(frame);
-    previewFromComposer_ = false;
+void TForm1::showFrame(std::size_t frame, ShownFrame::Where where) {
+  CurrentFrameIndex = frame;
+  if (shown_->moveTo(frame, where))
     emit frameShown(frame);
-  } else if (!previewFromComposer_ || Composer1->frameIndex() != frame) {
-    if (!previewFromComposer_) {
-      Composer1->keepShowing(CurrentImage.activeFrame(), CurrentImage.activeFrameIndex());
-      previewFromComposer_ = true;
-    }
-    CurrentImage.selectActiveFrame(frame);  // only the index: this cursor composes nothing
-    Composer1->request(frame);
-  }
   repaintPreview();
 }
 
 void TForm1::showPlayedFrame(std::size_t frame) {
-  CurrentFrameIndex = frame;
   showFrame(frame);
   {
     // The list follows the played frame, so what a pause leaves on screen is the frame "Save
@@ -82,7 +65,8 @@ void TForm1::preparePreview() {
   const std::size_t count = CurrentImage.frameCount();
   ListBox1->setUpdatesEnabled(false);
   for (std::size_t i = 0; i < count && i < std::size_t(ListBox1->count()); ++i)
-    ListBox1->item(int(i))->setToolTip(tindrel::delayText(CurrentImage.frameDelayCentiseconds(i)));
+    ListBox1->item(int(i))->setToolTip(
+        tindrel::delayExplained(CurrentImage.frameDelayCentiseconds(i)));
   ListBox1->setUpdatesEnabled(true);
   // The player reads the image the window holds at each step, never a stale one.
   Player1->setFrames(
@@ -93,8 +77,19 @@ void TForm1::preparePreview() {
       tindrel::playbackPasses(CurrentImage.loopCount()));
 }
 
-void TForm1::showTimingOf(const tindrel::FrameImage& image) {
-  const std::size_t frame = image.activeFrameIndex();
+void TForm1::markShownInList() {
+  if (ListBox1->count() == 0)
+    return;
+  // No step of the user's: nothing is shown again and playback goes on.
+  const QSignalBlocker quiet(ListBox1);
+  const QModelIndex item = ListBox1->model()->index(int(shown_->index()), 0);
+  ListBox1->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
+  ListBox1->scrollTo(item);
+}
+
+void TForm1::showTiming() {
+  const tindrel::FrameImage& image = CurrentImage;
+  const std::size_t frame = shown_->index();
   PreviewBar1->setTimingText(
       tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
                           endsEarly_, changeStatus()),

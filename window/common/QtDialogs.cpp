@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "common/Remembered.h"
 #include "output/ExportFramesDialog.h"
@@ -20,9 +21,9 @@ QStringList QtDialogs::openGifFiles() {
   const QString purpose = QStringLiteral("open");
   const QStringList paths =
       QFileDialog::getOpenFileNames(parent_, QStringLiteral("Open"), rememberedFolder(purpose),
-                                    QStringLiteral("Animations (*.gif *.png *.apng *.webp);;"
+                                    QStringLiteral("Animations (*.gif *.png *.apng *.webp *.avif);;"
                                                    "GIF File (*.gif);;PNG/APNG (*.png *.apng);;"
-                                                   "WebP (*.webp)"));
+                                                   "WebP (*.webp);;AVIF (*.avif)"));
   if (!paths.isEmpty())
     rememberFolder(purpose, QFileInfo(paths.front()).absolutePath());
   return paths;
@@ -103,9 +104,18 @@ std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& pr
 }
 
 bool QtDialogs::confirm(const QString& text) {
-  return QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  const QPointer<QMessageBox> outer = std::exchange(question_, &box);
+  const int answer = box.exec();
+  question_ = outer;
+  return answer == QMessageBox::Yes;
+}
+
+void QtDialogs::closeQuestion() {
+  if (question_)
+    question_->done(QMessageBox::No);
 }
 
 }  // namespace tindrel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "frames/FrameTiming.h"
+
 namespace {
 
 constexpr int kPadding = 2;
@@ -117,8 +119,9 @@ void Filmstrip::showFile(const tindrel::ImageFile& file, QSize canvas) {
 }
 
 QString Filmstrip::caption(std::size_t frame) const {
-  const int delayMs = delayOf_ ? 10 * int(delayOf_(frame)) : 0;
-  return QStringLiteral("%1 \u00b7 %2 ms").arg(frame + 1).arg(delayMs);
+  return QStringLiteral("%1 \u00b7 %2")
+      .arg(frame + 1)
+      .arg(tindrel::delayText(delayOf_ ? delayOf_(frame) : 0));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> Filmstrip::visibleFrames() {

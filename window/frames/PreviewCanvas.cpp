@@ -111,7 +111,12 @@ void PreviewCanvas::zoomAround(int zoom, QPoint at) {
 }
 
 double PreviewCanvas::scale() const {
-  return zoom_ > 0 ? double(zoom_) : tindrel::fitScale(areaSize(), imageSize_);
+  if (zoom_ > 0)
+    return double(zoom_);
+  if (imageSize_.isEmpty())
+    return 1.0;
+  // Fitted into this widget, whose size the scroll area sets once its bars come or go.
+  return double(frameRect().width()) / imageSize_.width();
 }
 
 QSize PreviewCanvas::areaSize() const {

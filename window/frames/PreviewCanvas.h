@@ -24,6 +24,7 @@ class PreviewCanvas : public QWidget {
   void setFrameSource(std::function<const tindrel::RgbaImage&()> source);
   // The canvas size of the shown GIF; (0, 0) when none.
   void setImageSize(QSize size);
+  QSize imageSize() const { return imageSize_; }
 
   // 0 fits the frame to the area; n draws n screen pixels per image pixel.
   int zoom() const { return zoom_; }
@@ -35,7 +36,8 @@ class PreviewCanvas : public QWidget {
   void zoomAround(int zoom, QPoint at);
   void zoomInAround(QPoint at);
   void zoomOutAround(QPoint at);
-  // The scale the frame is drawn at right now (fit: 1 or below).
+  // The scale the frame is drawn at right now (fit: 1 or below), as drawn: fitted, from the
+  // rectangle the frame takes.
   double scale() const;
   // Where the frame is drawn, in this widget's coordinates.
   QRect frameRect() const;

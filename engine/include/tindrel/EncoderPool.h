@@ -24,7 +24,7 @@ class EncoderPool {
   // Pictures of the jobs in flight: 128 MiB is 14 indexed frames of 3000 x 3000, enough to keep
   // every core busy, while 512 jobs of such a GIF (-j 256) would hold gigabytes.
   static constexpr std::size_t kBytesInFlight = std::size_t(128) << 20;
-  static unsigned defaultWorkerCount();  // one per core
+  static unsigned defaultWorkerCount();  // one per CPU the process may use
 
   // workers == 0 means defaultWorkerCount(). `encode` is replaceable for tests.
   explicit EncoderPool(unsigned workers = 0,

@@ -5,6 +5,7 @@
 
 #include "tindrel/BatchManifest.h"
 #include "tindrel/BatchPlacement.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameNameTemplate.h"

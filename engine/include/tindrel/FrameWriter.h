@@ -47,8 +47,8 @@ struct WriteSummary {
   std::size_t failed = 0;
   bool cancelled = false;  // some frames were never submitted
   std::optional<FrameFailure> firstFailure;
-  // The GIF was found cut, rewritten or unreadable (a PNG or WebP is read whole when opened): the
-  // frame being made then and every later one were never submitted.
+  // The GIF was found cut, rewritten or unreadable (a PNG, WebP or AVIF is read whole when opened):
+  // the frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
   // With FrameWriter::hashPixels(): each written frame's hash, by frame index; and its count of
   // pixels changed from the frame before it, for frame 0 and each frame submitted right before
@@ -71,7 +71,7 @@ class FrameWriter {
  public:
   static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
 
-  // Walks a cursor of its own over `file` (a GIF, PNG or WebP), so that nobody else moves its
+  // Walks a cursor of its own over `file` (a GIF, PNG, WebP or AVIF), so that nobody else moves its
   // frame.
   FrameWriter(ImageFile file,
               std::vector<FrameTarget> targets,
