@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ test::ProgramOutcome runSplit(const test::TempDir& dir, const std::vector<std::s
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 test::BuiltFrame frameAt(std::uint16_t left,
@@ -208,6 +215,34 @@ TEST(Pipeline, ANulInAListLineIsRefusedAndDashZeroReadsNulSeparatedLists) {
     EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-ok.gif"))) << option;
     EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-odd\nname.gif"))) << option;
   }
+}
+
+// With TINDREL_NO_AVX2 the plain paths run (CI runs every test once so): the files are the same
+// bytes as the AVX2 paths write, for palette frames and for truecolour ones.
+TEST(Pipeline, ThePlainPathsWriteTheSameFilesAsTheAvx2Ones) {
+  test::TempDir dir;
+  const std::vector<std::string> sources = {
+      test::corpusDir() + "/real/muybridge.gif",
+      test::corpusDir() + "/anim/encoded/muybridge-ffmpeg.png"};
+  for (const char* out : {"fast", "plain"}) {
+    std::vector<std::string> args = {"-q", "-o", out};
+    args.insert(args.end(), sources.begin(), sources.end());
+    const bool plain = std::string(out) == "plain";
+    ASSERT_EQ(
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string(),
+                         [plain] { return !plain || ::setenv("TINDREL_NO_AVX2", "1", 1) == 0; })
+            .status,
+        0);
+  }
+  std::size_t compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "fast")) {
+    if (!entry.is_regular_file())
+      continue;
+    const fs::path plain = dir / "plain" / entry.path().lexically_relative(dir / "fast");
+    EXPECT_EQ(readFile(entry.path()), readFile(plain)) << plain;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20u);
 }
 
 struct StatusCase {
