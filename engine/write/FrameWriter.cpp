@@ -79,6 +79,12 @@ FrameWriter::~FrameWriter() {
   completions_->waitUntilNoneOutstanding();
 }
 
+void FrameWriter::writeInto(int folder) {
+  folder_ = folder;
+  if (held_)
+    held_->scratchIn(folder);
+}
+
 void FrameWriter::hashPixels() {
   hashPixels_ = true;
   hashMemo_ = std::make_shared<FrameHashMemo>();

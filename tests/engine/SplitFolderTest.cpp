@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
@@ -281,7 +282,9 @@ TEST(SplitFolder, NoLinkPlantedAtANameItUsesIsFollowed) {
 // Renamed away with a link put in its place while the split runs, the folder it writes into is
 // still the one written: nothing reaches the link's target, and no link is swapped in.
 TEST(SplitFolder, AFolderSwappedForALinkWhileItIsWrittenLeadsNowhere) {
-  for (const bool reSplit : {false, true}) {
+  for (const auto& [reSplit, order] :
+       {std::pair{false, SplitOrder::FirstToLast}, std::pair{true, SplitOrder::FirstToLast},
+        std::pair{false, SplitOrder::LastToFirst}}) {
     test::TempDir dir;
     writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
     fs::create_directory(dir.path() / "out");
@@ -290,8 +293,7 @@ TEST(SplitFolder, AFolderSwappedForALinkWhileItIsWrittenLeadsNowhere) {
     }
     const Victim victim(dir.path() / "victim", "");
     EncoderPool pool(1);
-    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
-                   SplitOrder::FirstToLast);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool, order);
     std::string written = "Split-cat.gif";
     for (const std::string& name : namesIn(dir.path() / "out"))
       if (name.rfind(".tindrel-new-", 0) == 0)

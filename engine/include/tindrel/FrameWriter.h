@@ -108,7 +108,7 @@ class FrameWriter {
   // Writes each target's file in the opened `folder` (it outlives the writer), wherever that
   // folder has moved and never through a link put in its place; the paths then name the files
   // in reports. Before step().
-  void writeInto(int folder) { folder_ = folder; }
+  void writeInto(int folder);
   // Waits for the frames in flight.
   WriteSummary finish();
 
