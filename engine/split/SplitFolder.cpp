@@ -405,9 +405,10 @@ Result SplitFolder::makeBeside(const std::string& identity, std::size_t frameCou
   }
   beside_ = FileDescriptor(::openat(destination_.get(), name.c_str(), kFolderOpen));
   struct stat beside, old;
-  // Another's folder renamed into its place in the moment between: not written into.
-  if (!beside_.valid() || ::fstat(beside_.get(), &beside) != 0 || beside.st_uid != ::geteuid() ||
-      !namesIn(beside_.get()).empty() || ::fstat(folder_.get(), &old) != 0) {
+  // Another's folder renamed into its place in the moment between holds files: not written
+  // into. (Not told by its owner: a network file system may map ours to another.)
+  if (!beside_.valid() || ::fstat(beside_.get(), &beside) != 0 || !namesIn(beside_.get()).empty() ||
+      ::fstat(folder_.get(), &old) != 0) {
     const int error = errno != 0 ? errno : EEXIST;
     beside_ = FileDescriptor();
     return folderFailure(systemReason(error));
