@@ -22,6 +22,9 @@ struct CommandLine {
   bool nullSeparated = false;          // -0: those lists are NUL-separated
   std::string manifest;                // empty: none
   BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
+  bool namesGiven = false;             // --name; else the format's {i}.<extension>
+  bool flatteningGiven = false;        // --quality or --background
+  bool sheetTuned = false;             // a --sheet-... option
   std::string usageError;              // with Action::Usage
 };
 

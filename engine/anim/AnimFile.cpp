@@ -1,7 +1,5 @@
 #include "engine/anim/AnimFile.h"
 
-#include <algorithm>
-
 #include "engine/io/Limits.h"
 
 namespace tindrel {
@@ -20,16 +18,17 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
 }
 
 Result AnimFile::checkFramePixels() const {
-  const std::uint64_t canvas = std::uint64_t(width_) * height_;
-  if (!tooManyFramePixels(frames_.size(), canvas, bytes_.size()))
-    return Result::success();
-  const std::uint64_t allowed =
-      std::max<std::uint64_t>(kFreeFramePixels, std::uint64_t(bytes_.size()) * kFramePixelsPerByte);
-  return Result::failure(
-      ErrorKind::TooLarge,
-      "too many frames for the file's size: " + std::to_string(frames_.size()) + " frames of " +
-          std::to_string(width_) + " \u00d7 " + std::to_string(height_) + " pixels from " +
-          std::to_string(bytes_.size()) + " bytes, at most " + std::to_string(allowed / canvas));
+  return tindrel::checkFramePixels(frames_.size(), width_, height_, bytes_.size());
+}
+
+Result AnimFile::keepDecodableFrames(std::string& damage, const std::string& nothingLeft) {
+  if (const Result bounded = checkFramePixels(); !bounded)
+    return bounded;
+  dropFramesFromFirstUndecodable(damage);
+  if (frames_.empty())
+    return Result::failure(ErrorKind::NotAnImage,
+                           nothingLeft + (damage.empty() ? "" : ": " + damage));
+  return Result::success();
 }
 
 }  // namespace tindrel

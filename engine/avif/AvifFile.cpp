@@ -106,6 +106,10 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   if (std::uint64_t(file->width_) * file->height_ > kMaxCanvasPixels)
     return Result::failure(ErrorKind::TooLarge, "image too large");
   const std::size_t count = decoder.imageCount > 0 ? std::size_t(decoder.imageCount) : 0;
+  if (const Result bounded =
+          tindrel::checkFramePixels(count, file->width_, file->height_, file->bytes_.size());
+      !bounded)
+    return bounded;
 
   // Frames whose data lies past the end of the file are cut off; every other frame is decoded
   // once here, so damaged AV1 data ends the animation before it with a reason, as a cut does.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,10 +51,18 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder,
   const FrameOrder wanted = plan.frames.pick(file.frameCount());
   if (wanted.size() != record->frames.size())
     return std::nullopt;
+  // A split with --duplicates merge or once names an earlier frame's file for a repeated picture.
+  std::unordered_set<std::string> ownFiles;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const FramesRecordFrame& listed = record->frames[i];
-    if (listed.index != wanted[i] || listed.file != plan.names.nameOf(wanted[i]))
+    if (listed.index != wanted[i])
       return std::nullopt;
+    if (listed.file == plan.names.nameOf(wanted[i])) {
+      if (plan.duplicates != Duplicates::Keep)
+        ownFiles.insert(listed.file);
+    } else if (plan.duplicates == Duplicates::Keep || !ownFiles.count(listed.file)) {
+      return std::nullopt;
+    }
   }
   return record->frames.size();
 }

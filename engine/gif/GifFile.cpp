@@ -332,6 +332,10 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
     return walked;
   if (const Result sized = file->sizeCanvas(parsing); !sized)
     return sized;
+  if (const Result bounded =
+          checkFramePixels(file->frames_.size(), file->width_, file->height_, size);
+      !bounded)
+    return bounded;
   file->planCanvasPalette(parsing);
   // Anything read wrong (the file cut or unreadable meanwhile) makes the whole parse untrue.
   if (data.failed())

@@ -95,19 +95,7 @@ Result ImageFile::sourceState() const {
 }
 
 const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size) {
-  switch (sniffFormat(bytes, size)) {
-    case AnimFormat::Gif:
-      return "gif";
-    case AnimFormat::Png:
-      return "png";
-    case AnimFormat::WebP:
-      return "webp";
-    case AnimFormat::Avif:
-      return "avif";
-    case AnimFormat::Unknown:
-      break;
-  }
-  return "";
+  return formatKey(sniffFormat(bytes, size));
 }
 
 std::uint64_t maxSourceBytes() {

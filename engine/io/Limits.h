@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "tindrel/Result.h"
+
 namespace tindrel {
 
 // Canvases above this many pixels are refused with "image too large".
 constexpr std::uint64_t kMaxCanvasPixels = 100'000'000;
 
 // Every frame costs a whole canvas to compose, hash and write, however little it paints: a file
-// may ask for frames x canvas pixels up to kFreeFramePixels (43 frames of the largest canvas),
+// may ask for frames x canvas pixels up to kFreeFramePixels (42 frames of the largest canvas),
 // and beyond that kFramePixelsPerByte for each byte it has. A few kilobytes of tiny frames on a
 // huge canvas are refused rather than taking minutes and gigabytes.
 constexpr std::uint64_t kFreeFramePixels = std::uint64_t(1) << 32;
@@ -24,5 +26,11 @@ constexpr bool tooManyFramePixels(std::uint64_t frames,
                                     : kFreeFramePixels;
   return canvasPixels != 0 && frames > allowed / canvasPixels;
 }
+
+// Refuses (TooLarge, with the counts) what tooManyFramePixels says is too much.
+Result checkFramePixels(std::uint64_t frames,
+                        std::uint32_t width,
+                        std::uint32_t height,
+                        std::uint64_t fileBytes);
 
 }  // namespace tindrel

@@ -17,7 +17,7 @@ bool FramesRecord::operator==(const FramesRecord& other) const {
   return sourceName == other.sourceName && sourceFormat == other.sourceFormat &&
          sameSourceAs(other) && width == other.width && height == other.height &&
          loopCount == other.loopCount && sourceEndsEarly == other.sourceEndsEarly &&
-         frames == other.frames;
+         frameEncoding == other.frameEncoding && frames == other.frames;
 }
 
 }  // namespace tindrel

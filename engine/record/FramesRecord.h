@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tindrel/EarlyEnd.h"
+#include "tindrel/FrameEncoding.h"
 
 namespace tindrel {
 
@@ -47,6 +48,9 @@ struct FramesRecord {
   std::optional<std::uint32_t> loopCount;  // 0 = forever; none = the file does not say (once)
   std::optional<EarlyEnd>
       sourceEndsEarly;  // the GIF is cut short: its frames are as far as it goes
+  // The frames' file format when not PNG (frameFormat; for JPEG also jpegQuality and the
+  // background transparency was flattened onto).
+  std::optional<FrameEncoding> frameEncoding;
   std::vector<FramesRecordFrame> frames;
 
   // The same bytes: the size and the SHA-256 agree (the name may differ).

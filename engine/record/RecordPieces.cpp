@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/json/Json.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -20,6 +21,7 @@ std::string member(const char* name, std::int64_t value) {
 std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
+         member("playedDelayMs", playedDelayMs(frame.delayMs)) + ", " +
          member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
          member("top", frame.top) + ", " + member("width", frame.width) + ", " +
          member("height", frame.height) +
@@ -65,6 +67,12 @@ void RecordPieces::appendHead(std::string& text) const {
   text += "  " + member("frameCount", std::int64_t(frames_.count)) + ",\n";
   if (head_.loopCount)
     text += "  " + member("loopCount", *head_.loopCount) + ",\n";
+  if (const auto& encoding = head_.frameEncoding) {
+    text += "  " + member("frameFormat", jsonQuoted(formatName(encoding->format))) + ",\n";
+    if (!encoding->hasAlpha())
+      text += "  " + member("jpegQuality", encoding->quality) + ",\n  " +
+              member("background", jsonQuoted(colourText(encoding->background))) + ",\n";
+  }
   text += "  \"frames\": [";
 }
 

@@ -83,6 +83,21 @@ class RecordReader {
         return false;
       record->loopCount = loops;
     }
+    if (json.find("frameFormat")) {
+      std::string frameFormat;
+      FrameEncoding encoding;
+      if (!string(json, "frameFormat", &frameFormat) ||
+          (!parseFrameFormat(frameFormat, &encoding.format) && !fail("frameFormat")))
+        return false;
+      if (!encoding.hasAlpha()) {
+        std::string background;
+        if (!number(json, "jpegQuality", &encoding.quality, 100) ||
+            !string(json, "background", &background) ||
+            (!parseBackground(background, &encoding.background) && !fail("background")))
+          return false;
+      }
+      record->frameEncoding = encoding;
+    }
     std::uint64_t frameCount = 0;
     const JsonValue* frames = json.find("frames");
     if (!number(json, "frameCount", &frameCount) || !frames || !frames->isArray() ||

@@ -23,15 +23,15 @@ FramesRecord describeSource(const GifFile& file, const std::string& sourceName) 
   return record;
 }
 
+const char* sourceFormatOf(const AnimFile& file) {
+  // An animated PNG is told from a still one.
+  return file.format() == AnimFormat::Png && file.animated() ? "apng" : formatKey(file.format());
+}
+
 FramesRecord describeSource(const AnimFile& file, const std::string& sourceName) {
   FramesRecord record;
   record.sourceName = sourceName;
-  if (file.format() == AnimFormat::WebP)
-    record.sourceFormat = "webp";
-  else if (file.format() == AnimFormat::Avif)
-    record.sourceFormat = "avif";
-  else
-    record.sourceFormat = file.animated() ? "apng" : "png";
+  record.sourceFormat = sourceFormatOf(file);
   record.sourceBytes = file.bytes().size();
   record.sourceSha256 = Sha256::hexOf(file.bytes().data(), file.bytes().size());
   record.width = file.width();

@@ -8,6 +8,7 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/split/DuplicateFrames.h"
 #include "engine/split/SplitFolder.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
@@ -57,6 +58,9 @@ class GifSplit {
                const std::function<bool()>& stopWaiting);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
+  Result writeSheet(const FrameOrder& written,
+                    std::vector<std::string>* pageOf,
+                    std::size_t* pages);
 
   std::string gifPath_;
   std::string folder_;
@@ -71,6 +75,7 @@ class GifSplit {
   // After claimed_: it finishes its writes before the folder goes.
   std::optional<FrameWriter> writer_;
   FramePlan plan_;
+  std::optional<DuplicateFrames> duplicates_;  // unless the plan keeps duplicates
 };
 
 }  // namespace tindrel

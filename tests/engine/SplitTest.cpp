@@ -354,7 +354,7 @@ TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedOnce) {
   std::atomic<std::size_t> encoded{0};
   EncoderPool pool(2, [&](const EncodeJob& job) {
     ++encoded;
-    return saveJobAsPng(job);
+    return saveJobFile(job);
   });
   FrameWriter writer(image.file(), targets, pool, pngBytes * kFrames / 3);
   while (!writer.done())

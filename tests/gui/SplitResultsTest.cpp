@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "WindowFixture.h"
+#include "support/AnimDamage.h"
 
 namespace tindrel::test {
 namespace {
@@ -124,6 +125,24 @@ TEST_F(SplitResults, TheEndMessageAndThePanelCountAlikeAndNameEveryFile) {
   EXPECT_EQ(childNamed<QLabel>(*ui.SplitResults1, "resultsSummary")->text(),
             QStringLiteral("2 animations: 1 done, 0 cut short, 1 failed, 0 stopped"));
   EXPECT_EQ(table()->horizontalHeaderItem(0)->text(), QStringLiteral("Animation"));
+}
+
+// A cut APNG and a WebP whose frame does not decode are rows cut short, as a cut GIF is.
+TEST_F(SplitResults, CutAndDamagedAnimationsAreCutShort) {
+  const std::vector<std::uint8_t> png = animCorpusBytes("generated/p05.png");
+  const std::vector<std::uint8_t> webp = animCorpusBytes("generated/v01.webp");
+  openFiles({writeFile(QStringLiteral("cut.png"), {png.begin(), png.begin() + 7100}),
+             writeFile(QStringLiteral("damaged.webp"), withWebpAlphaMethodBroken(webp, 0))});
+  split({0, 1});
+
+  const auto& rows = ui.SplitResults1->rows();
+  ASSERT_EQ(outcomes(), (std::vector<Outcome>{Outcome::CutShort, Outcome::CutShort}));
+  EXPECT_EQ(rows[0].framesWritten, 5u);
+  EXPECT_EQ(rows[1].framesWritten, 1u);
+  for (const SplitResultRow& row : rows)
+    EXPECT_TRUE(row.reason.contains(QStringLiteral("ends early"))) << row.reason.toStdString();
+  EXPECT_EQ(childNamed<QLabel>(*ui.SplitResults1, "resultsSummary")->text(),
+            QStringLiteral("2 animations: 0 done, 2 cut short, 0 failed, 0 stopped"));
 }
 
 TEST_F(SplitResults, AStoppedRunListsTheGifCutOffAndThoseNeverStartedAndRetriesBoth) {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/Unit1.h"
 #include "frames/ChangeView.h"
@@ -32,12 +33,23 @@ void TForm1::connectChangeCommands() {
     connect(shortcut, &QShortcut::activated, this, jump);
   };
   // From the frame active when the counts are there: a GIF's first jump waits for its count.
-  jumpKey(QKeySequence(Qt::Key_N), [this] {
-    Changes1->whenCounted([this] { jumpToFrame(Changes1->nextBigChange(shown_->index(), 1)); });
-  });
-  jumpKey(QKeySequence(Qt::SHIFT | Qt::Key_N), [this] {
-    Changes1->whenCounted([this] { jumpToFrame(Changes1->nextBigChange(shown_->index(), -1)); });
-  });
+  // With none left that way, the status line says so instead of nothing happening.
+  for (const auto& [keys, step] : {std::pair(QKeySequence(Qt::Key_N), 1),
+                                   std::pair(QKeySequence(Qt::SHIFT | Qt::Key_N), -1)}) {
+    jumpKey(keys, [this, step = step] {
+      Changes1->whenCounted([this, step] {
+        const std::optional<std::size_t> next = Changes1->nextBigChange(shown_->index(), step);
+        if (next || FrameCount == 0) {
+          jumpToFrame(next);
+          return;
+        }
+        PreviewBar1->setTimingText(
+            QStringLiteral("No big change %1 frame %2")
+                .arg(step > 0 ? QStringLiteral("after") : QStringLiteral("before"))
+                .arg(shown_->index() + 1));
+      });
+    });
+  }
   jumpKey(QKeySequence(Qt::Key_M),
           [this] { Changes1->whenCounted([this] { jumpToFrame(Changes1->largestChange()); }); });
 }
@@ -50,7 +62,7 @@ void TForm1::jumpToFrame(std::optional<std::size_t> frame) {
 QString TForm1::changeStatus() const {
   if (!Changes1->on() || FrameCount == 0)
     return {};
-  const std::size_t frame = shown_->index();
+  const std::size_t frame = shown_->pictureIndex();
   if (frame == 0)
     return QStringLiteral("no frame before");
   const std::optional<std::uint64_t> changed = Changes1->countOf(frame);

@@ -96,19 +96,7 @@ void TForm1::Button2Click() {
   }
 
   if (rows.size() == 1) {
-    const std::size_t frame = shown_->index();
-    const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
-                                                 : QFileInfo(shownGifPath_).completeBaseName();
-    const QString chosen =
-        dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
-    if (chosen.isEmpty())
-      return;
-    // The save dialog has asked before replacing the file it named, not one named here.
-    const QString path = withPngSuffix(chosen);
-    if (path != chosen && fileExists(path) &&
-        !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
-      return;
-    startExport({{frame, tindrel::nativePath(path)}});
+    saveShownFrameAs();
     return;
   }
 
@@ -120,6 +108,23 @@ void TForm1::Button2Click() {
     return;
   saveShows_ = SaveShows::EachFrame;  // each chosen frame is shown while it is saved
   startExport(std::move(*targets));
+}
+
+void TForm1::saveShownFrameAs() {
+  if (FrameCount == 0 || refusedWhileBusy())
+    return;
+  const std::size_t frame = shown_->index();
+  const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
+                                               : QFileInfo(shownGifPath_).completeBaseName();
+  const QString chosen = dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
+  if (chosen.isEmpty())
+    return;
+  // The save dialog has asked before replacing the file it named, not one named here.
+  const QString path = withPngSuffix(chosen);
+  if (path != chosen && fileExists(path) &&
+      !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
+    return;
+  startExport({{frame, tindrel::nativePath(path)}});
 }
 
 void TForm1::frameSaved(std::size_t frameIndex) {

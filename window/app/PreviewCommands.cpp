@@ -1,31 +1,48 @@
 // The preview's playback and the frames' timing: Play/Pause animates CurrentImage at the GIF's
 // own delays; stepping or clicking stops it.
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/Unit1.h"
+#include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
 #include "frames/FrameTiming.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
+#include "tindrel/PlayedDelay.h"
 
 void TForm1::connectPreview() {
   Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownPicture(); });
   connect(Composer1, &FrameComposer::composed, this, [this](std::size_t frame) {
     if (!shown_->takeComposed(frame))
       return;  // a later pick is on its way
-    Panel2->update();
+    // The status and the difference view change with the picture, not before it.
+    Panel2->setBusyText({});
+    repaintPreview();
     emit frameShown(frame);
   });
   connect(PreviewBar1, &PreviewBar::playPauseClicked, this, &TForm1::PlayPauseClick);
+  ListBox1->installEventFilter(this);  // Space there plays, as on the preview
   connect(Panel2, &PreviewCanvas::playPauseRequested, this, &TForm1::PlayPauseClick);
   connect(Panel2, &PreviewCanvas::clicked, Player1, &FramePlayer::stop);
   connect(Panel2, &PreviewCanvas::stepRequested, this, &TForm1::stepFrame);
   connect(Player1, &FramePlayer::playingChanged, PreviewBar1, &PreviewBar::setPlaying);
   connect(Player1, &FramePlayer::frameDue, this, &TForm1::showPlayedFrame);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+      PlayPauseClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::stepFrame(int delta) {
@@ -45,8 +62,13 @@ void TForm1::PlayPauseClick() {
 
 void TForm1::showFrame(std::size_t frame, ShownFrame::Where where) {
   CurrentFrameIndex = frame;
-  if (shown_->moveTo(frame, where))
-    emit frameShown(frame);
+  if (!shown_->moveTo(frame, where)) {
+    // The last picture and its status stay until this one is composed; the preview says so.
+    Panel2->setBusyText(QStringLiteral("Frame %1\u2026").arg(frame + 1));
+    return;
+  }
+  Panel2->setBusyText({});
+  emit frameShown(frame);
   repaintPreview();
 }
 
@@ -72,7 +94,8 @@ void TForm1::preparePreview() {
   Player1->setFrames(
       count,
       [this](std::size_t i) {
-        return tindrel::playbackDelayMs(CurrentImage.frameDelayCentiseconds(i));
+        // The milliseconds: an APNG's 14 ms plays as 14, not as the 1 hundredth it rounds to.
+        return int(tindrel::playedDelayMs(CurrentImage.frameDelayMs(i)));
       },
       tindrel::playbackPasses(CurrentImage.loopCount()));
 }
@@ -85,14 +108,18 @@ void TForm1::markShownInList() {
   const QModelIndex item = ListBox1->model()->index(int(shown_->index()), 0);
   ListBox1->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
   ListBox1->scrollTo(item);
+  Filmstrip1->scrollTo(item);
 }
 
 void TForm1::showTiming() {
   const tindrel::FrameImage& image = CurrentImage;
-  const std::size_t frame = shown_->index();
+  const std::size_t frame = shown_->pictureIndex();
   PreviewBar1->setTimingText(
       tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
                           endsEarly_, changeStatus()),
       tindrel::timingToolTip(image.frameCount(), image.frameDelayCentiseconds(frame),
-                             image.loopCount(), endsEarly_));
+                             image.loopCount(), endsEarly_) +
+          (shownFacts_.isEmpty() || image.frameCount() == 0
+               ? QString()
+               : QStringLiteral("\n") + shownFacts_.join(QStringLiteral(" \u00b7 "))));
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/NativePath.h"
 #include "output/OutputMessages.h"
 #include "tindrel/Engine.h"
+#include "work/FileOpener.h"
 
 void TForm1::connectWork() {
   using tindrel::WorkDriver;
@@ -99,6 +101,11 @@ void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& 
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
   shownGifPath_ = tindrel::shownPath(gif.gifPath);
+  // A file a click is still opening would replace the split's GIF: the later news wins.
+  if (const std::optional<QString> asked = Opener1->opening()) {
+    showOpening(*asked, false);
+    Opener1->forget();
+  }
   showImage(tindrel::FrameImage(file));
   showBatchText(lblSplitProgressFrameTips, totalFramesText(gif.frameCount));
   showProgress(0, gif.frameCount);

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -17,8 +18,10 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "about/ClickableLabel.h"
@@ -30,10 +33,12 @@
 #include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
+#include "frames/FrameTiming.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
 #include "tindrel/Engine.h"
 #include "work/BackgroundPriority.h"
+#include "work/FileOpener.h"
 
 namespace {
 
@@ -60,17 +65,29 @@ constexpr int kLabelMargin = 3;
 constexpr int kMenuPictureSize = 19;
 constexpr int kSplitBarWidth = 160;
 
-// Keeps every row of the frame list at one fixed height, whatever the style's padding.
-class FixedRowHeightDelegate : public QStyledItemDelegate {
+// Keeps every row of the frame list at one fixed height, whatever the style's padding, and
+// gives each row's tooltip (its frame's delay) when it is asked for: a million rows are never
+// given one each.
+class FrameRowDelegate : public QStyledItemDelegate {
  public:
-  FixedRowHeightDelegate(int height, QObject* parent)
-      : QStyledItemDelegate(parent), height_(height) {}
+  FrameRowDelegate(int height, std::function<QString(int)> toolTip, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height), toolTip_(std::move(toolTip)) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+  bool helpEvent(QHelpEvent* event,
+                 QAbstractItemView* view,
+                 const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), toolTip_(index.row()), view);
+    return true;
   }
 
  private:
   int height_;
+  std::function<QString(int)> toolTip_;
 };
 
 QFont windowFont() {
@@ -201,12 +218,18 @@ void TForm1::createControls() {
   ListBox1->setFixedWidth(kFrameListWidth);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new FixedRowHeightDelegate(kFrameItemHeight, ListBox1));
+  ListBox1->setItemDelegate(new FrameRowDelegate(
+      kFrameItemHeight,
+      [this](int row) {
+        return tindrel::delayExplained(CurrentImage.frameDelayCentiseconds(std::size_t(row)));
+      },
+      ListBox1));
 
   PreviewArea = new QScrollArea(this);
   PreviewArea->setObjectName(QStringLiteral("PreviewArea"));
   PreviewArea->setFrameShape(QFrame::NoFrame);
   PreviewArea->setWidgetResizable(true);
+  PreviewArea->setFocusPolicy(Qt::NoFocus);  // Tab goes to the preview inside, which takes keys
   Panel2 = new PreviewCanvas;
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAttribute(Qt::WA_StyledBackground);
@@ -223,6 +246,8 @@ void TForm1::createControls() {
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);
   Composer1->setObjectName(QStringLiteral("Composer1"));
+  Opener1 = new tindrel::FileOpener(this);
+  Opener1->setObjectName(QStringLiteral("Opener1"));
   shown_ = std::make_unique<ShownFrame>(CurrentImage, *Composer1);
   Changes1 = new ChangeView(this);
   Changes1->setObjectName(QStringLiteral("Changes1"));
@@ -346,6 +371,7 @@ void TForm1::connectCommands() {
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(btnCancelSave, &QPushButton::clicked, this, &TForm1::btnCancelSaveClick);
   connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
+  connect(Opener1, &tindrel::FileOpener::opened, this, &TForm1::gifOpened);
   // Mouse and keyboard both move the current item; the row itself is read in the handler.
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
   connect(ListView1, &FileListView::currentRowMovedByKey, this, &TForm1::ListView1Click);
@@ -362,6 +388,7 @@ void TForm1::connectCommands() {
 
   connectPreview();
   connectCopyCommands();
+  connectContextMenus();
   connectChangeCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);

@@ -41,6 +41,7 @@ class TfrmAbout;
 
 namespace tindrel {
 class Dialogs;
+class FileOpener;
 struct EndReport;
 class EncoderPool;
 }  // namespace tindrel
@@ -109,6 +110,8 @@ class TForm1 : public QWidget {
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
   void ShowGifFrames(const QString& path);
+  // A click on a row opens its file off the window's thread: true until it is shown.
+  bool opening() const;
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
@@ -148,6 +151,10 @@ class TForm1 : public QWidget {
   void ShowResults1Click();
   // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
   void copyShownFrame();
+  // The shown frame to a file the user names (ExportCommands.cpp).
+  void saveShownFrameAs();
+  // The first selected row's file facts in a message (ContextMenus.cpp).
+  void showProperties();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -156,6 +163,8 @@ class TForm1 : public QWidget {
   // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Space in the frame list plays and pauses (PreviewCommands.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
@@ -186,6 +195,8 @@ class TForm1 : public QWidget {
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
+  // Opens the clicked row's file off the window's thread.
+  tindrel::FileOpener* Opener1;
   // What changed between frames: the difference view and its counts (ChangeCommands.cpp).
   ChangeView* Changes1;
   // The batch area (file list, batch panel) over the frames, and the preview beside the
@@ -207,6 +218,17 @@ class TForm1 : public QWidget {
   QAction* About1;
   QAction* ExportFrames1;
   QAction* ShowResults1;
+  // The right-click menus of the preview and the file list (ContextMenus.cpp).
+  QMenu* PreviewMenu1;
+  QAction* CopyFrame1;
+  QAction* SaveFrameAs1;
+  QAction* OpenContainingFolder1;
+  QAction* ShowInSplitFolder1;
+  QMenu* FileMenu1;
+  QAction* SplitRows1;
+  QAction* RemoveRows1;
+  QAction* OpenRowFolder1;
+  QAction* Properties1;
   // Every GIF of the last split, opened at its end (ResultsCommands.cpp).
   tindrel::SplitResultsPanel* SplitResults1;
 
@@ -219,6 +241,13 @@ class TForm1 : public QWidget {
   // something; else just the row of buttons.
   void showBatchRoom();
   void connectCommands();
+  // The file a click asked for is open: it is shown (FrameListCommands.cpp).
+  void gifOpened(const QString& path);
+  // Lists frames from where the frame list ends, a pass of the event loop's worth at a time,
+  // for as long as `fill` is the list's latest filling.
+  void addFrameItems(unsigned fill);
+  // The row of `path` (and the preview) say it is being opened, or no longer.
+  void showOpening(const QString& path, bool opening);
   // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
@@ -233,6 +262,10 @@ class TForm1 : public QWidget {
   void markShownInList();
   void connectWork();
   void connectCopyCommands();
+  void connectContextMenus();
+  void updateContextMenus();
+  // The folder the last split wrote the shown GIF into; empty when none.
+  QString splitFolderOfShownGif() const;
   // The difference view, and D, N, Shift+N, M (ChangeCommands.cpp).
   void connectChangeCommands();
   // "1,234 px changed" for the active frame while the difference view is on, else empty.
@@ -298,10 +331,12 @@ class TForm1 : public QWidget {
   bool closeWhenWorkEnds_ = false;
   std::function<void()> quitAfterWork_;  // runs instead of closing, for a stop signal
   std::unique_ptr<ShownFrame> shown_;
-  bool endsEarly_ = false;    // the shown GIF's file is cut
-  QTemporaryDir dragFolder_;  // frames dragged out are written here
-  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames
-  unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
+  bool endsEarly_ = false;      // the shown GIF's file is cut
+  QTemporaryDir dragFolder_;    // frames dragged out are written here
+  QString shownGifPath_;        // the shown GIF's path, for the names proposed for its frames
+  QStringList shownFacts_;      // and its facts (size, format, frames, duration, loops)
+  unsigned frameListFill_ = 0;  // counts the frame list's fillings
+  unsigned workRun_ = 0;        // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
   int splitGifsDone_ = 0;                         // rows of the running split finished or missing

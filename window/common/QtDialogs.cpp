@@ -12,8 +12,8 @@
 #include <QUrl>
 #include <utility>
 
+#include "common/ExportFramesDialog.h"
 #include "common/Remembered.h"
-#include "output/ExportFramesDialog.h"
 
 namespace tindrel {
 
@@ -92,7 +92,10 @@ void QtDialogs::endMessage(const EndReport& report) {
 }
 
 void QtDialogs::openFolder(const QString& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  // Without a file manager nothing would happen at all: the user is told, with the path.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    information(QStringLiteral("No file manager could be started to show %1.")
+                    .arg(QDir::toNativeSeparators(folder)));
 }
 
 std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& proposed) {

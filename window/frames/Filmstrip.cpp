@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frames/Checkerboard.h"
 #include "frames/FrameTiming.h"
 
 namespace {
@@ -47,6 +48,9 @@ class ThumbnailDelegate : public QStyledItemDelegate {
     if (const QImage* picture = strip_.thumbnail(frame)) {
       QRect placed(QPoint(), picture->size());
       placed.moveCenter(boxRect.center());
+      // Transparent pixels over the checkerboard, as in the preview.
+      painter->setBrushOrigin(placed.topLeft());
+      painter->fillRect(placed, checkerboard(4));
       painter->drawImage(placed.topLeft(), *picture);
     } else {
       painter->fillRect(boxRect, option.palette.color(QPalette::Midlight));

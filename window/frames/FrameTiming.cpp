@@ -1,11 +1,12 @@
 #include "frames/FrameTiming.h"
 
 #include "common/Counted.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 
 int playbackDelayMs(std::uint16_t delayCentiseconds) {
-  return delayCentiseconds <= 1 ? 100 : 10 * int(delayCentiseconds);
+  return int(playedDelayMs(10 * std::uint32_t(delayCentiseconds)));
 }
 
 int playbackPasses(std::optional<std::uint16_t> loopCount) {

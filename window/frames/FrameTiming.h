@@ -7,8 +7,8 @@
 
 namespace tindrel {
 
-// How long a frame stays on screen when played: browsers show delays of 0 and 1 hundredths of a
-// second as 100 ms, since many files carry them by mistake and would otherwise flash past.
+// How long a frame stays on screen when played: the engine's playedDelayMs, so that browsers'
+// 100 ms for delays of 0 and 1 hundredths is the one frames.json and the module give.
 int playbackDelayMs(std::uint16_t delayCentiseconds);
 
 // How many passes through the frames a loop count means; 0 for forever.

@@ -16,12 +16,14 @@ void ShownFrame::reset() {
 bool ShownFrame::moveTo(std::size_t frame, Where where) {
   if (frame >= image_.frameCount())
     return true;  // names no frame: the shown one stays
-  // Painting this many canvas pixels takes a few milliseconds: done here, the frame shows at
-  // once; anything longer goes to the composer so the window keeps taking its events.
+  // Painting this many canvas pixels, or this many frames of a few pixels each (about 10 us
+  // a frame), takes a few milliseconds: done here, the frame shows at once; anything longer
+  // goes to the composer so the window keeps taking its events.
   constexpr std::size_t kInlinePixels = std::size_t(1) << 20;
+  constexpr std::size_t kInlineFrames = 256;
   const std::size_t pixels = std::size_t(image_.width()) * image_.height();
   const std::size_t painted = frame + 1 - std::min(frame, image_.firstFrameComposedFor(frame));
-  if (where == Where::Here || painted * pixels <= kInlinePixels) {
+  if (where == Where::Here || (painted * pixels <= kInlinePixels && painted <= kInlineFrames)) {
     index_ = frame;
     image_.selectActiveFrame(frame);
     fromComposer_ = false;
@@ -38,6 +40,10 @@ bool ShownFrame::moveTo(std::size_t frame, Where where) {
   composing_ = true;
   composer_.request(frame);
   return false;
+}
+
+std::size_t ShownFrame::pictureIndex() const {
+  return composing_ ? composer_.frameIndex() : index_;
 }
 
 bool ShownFrame::takeComposed(std::size_t frame) {

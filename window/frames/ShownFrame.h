@@ -20,6 +20,8 @@ class ShownFrame {
   std::size_t index() const { return index_; }
   // Its picture is still being composed; the preview shows the one before meanwhile.
   bool composing() const { return composing_; }
+  // The frame whose picture is on screen: index() unless composing.
+  std::size_t pictureIndex() const;
 
   enum class Where { QuickestWay, Here };
   // Moves to `frame`. True when its picture is there at once, false while the composer makes

@@ -15,6 +15,8 @@
 #include "tindrel/ImageFile.h"
 #include "tindrel/OutputFolder.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/PlayedDelay.h"
 #include "tindrel/RecordLine.h"
 #include "tindrel/Result.h"
 #include "tindrel/SplitRun.h"
+#include "tindrel/SpriteSheet.h"

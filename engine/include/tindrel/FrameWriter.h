@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameOrder.h"
 #include "tindrel/PixelHash.h"
@@ -109,6 +110,8 @@ class FrameWriter {
   // folder has moved and never through a link put in its place; the paths then name the files
   // in reports. Before step().
   void writeInto(int folder);
+  // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
+  void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -145,6 +148,7 @@ class FrameWriter {
   std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
+  FrameEncoding fileEncoding_;
   std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
   std::size_t finished_ = 0;
   WriteSummary summary_;

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Small APNG/WebP files that put many tiny frames on a 10000 x 10000 canvas, split by
+"""Small GIF, APNG and WebP files that put many tiny frames on a 10000 x 10000 canvas, split by
 tindrel-split under /usr/bin/time -v: each prints seconds (user+sys), peak RSS and the command's
-first line. Usage: bench/huge_canvas_anim.py TINDREL_SPLIT [FRAMES]
+first line. Usage: bench/huge_canvas.py TINDREL_SPLIT [FRAMES]
+
+  gif-1x1     FRAMES 1 x 1 frames, 23 bytes each
 
   webp-8x8    FRAMES 8 x 8 lossless WebP frames (ANMF), about 48 bytes each
   apng-2byte  FRAMES fcTL + fdAT whose data is 2 bytes (no zlib stream), after a full first frame
   apng-1x1    FRAMES 1 x 1 frames with a whole zlib stream each, after a full first frame
+  avif-4096   300 frames of 4096 x 4096 (the largest Debian's dav1d decodes here) where an 8 x 8
+              square moves, encoded by avifenc when it is installed (about 26 KB)
 """
+import shutil
 import ctypes
 import os
 import struct
@@ -45,6 +50,16 @@ def apng(frames, tiny):
     return out + chunk(b"IEND", b"")
 
 
+def gif(frames):
+    out = b"GIF89a" + struct.pack("<HHBBB", SIZE, SIZE, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+    out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for i in range(frames):
+        out += b"\x21\xf9\x04\x00\x0a\x00\x00\x00"  # 1/10 s
+        descriptor = struct.pack("<HHHHB", (i * 37) % SIZE, (i * 91) % SIZE, 1, 1, 0)
+        out += b"\x2c" + descriptor + b"\x02\x02\x44\x01\x00"  # clear, 0, end
+    return out + b"\x3b"
+
+
 def webp(frames):
     lib = ctypes.CDLL("libwebp.so.7")
     lib.WebPEncodeLosslessRGBA.restype = ctypes.c_size_t
@@ -68,6 +83,28 @@ def webp(frames):
     return b"RIFF" + struct.pack("<I", len(riff)) + riff
 
 
+def avif(frames, side=4096):
+    """avifenc's AV1 sequence of a grey canvas with a moving 8 x 8 square, or None."""
+    if not shutil.which("avifenc"):
+        return None
+    luma = bytearray([128]) * (side * side)
+    chroma = bytes([128]) * (side * side // 2)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "out.avif")
+        encoder = subprocess.Popen(["avifenc", "-s", "10", "-j", "4", "--stdin", path],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        encoder.stdin.write(b"YUV4MPEG2 W%d H%d F10:1 Ip A1:1 C420jpeg\n" % (side, side))
+        for i in range(frames):
+            for row in range(8):
+                at = ((i * 91) % (side - 8) + row) * side + (i * 37) % (side - 8)
+                luma[at:at + 8] = bytes([200]) * 8
+            encoder.stdin.write(b"FRAME\n" + luma + chroma)
+        encoder.stdin.close()
+        encoder.wait()
+        with open(path, "rb") as f:
+            return f.read()
+
+
 def measure(program, name, data):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, name)
@@ -87,9 +124,13 @@ def measure(program, name, data):
 def main():
     program = sys.argv[1]
     frames = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    measure(program, "gif-1x1.gif", gif(frames))
     measure(program, "webp-8x8.webp", webp(frames))
     measure(program, "apng-2byte.png", apng(frames, tiny=True))
     measure(program, "apng-1x1.png", apng(frames, tiny=False))
+    sequence = avif(300)
+    if sequence:
+        measure(program, "avif-4096.avif", sequence)
 
 
 if __name__ == "__main__":

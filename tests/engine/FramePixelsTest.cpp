@@ -1,5 +1,6 @@
 // Many tiny frames on a huge canvas: every frame costs a whole canvas to compose and write, so a
-// small file may not ask for more frames x canvas pixels than its size allows (io/Limits.h).
+// small GIF, APNG or WebP may not ask for more frames x canvas pixels than its size allows
+// (io/Limits.h).
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
@@ -11,6 +12,8 @@
 #include "engine/input/OpenAnimation.h"
 #include "engine/io/Limits.h"
 #include "support/AnimDamage.h"
+#include "support/GifBuilder.h"
+#include "tindrel/ImageFile.h"
 
 namespace tindrel {
 namespace {
@@ -92,11 +95,28 @@ Bytes twoByteFramesApng(std::uint32_t frames) {
   return out;
 }
 
-TEST(AnimFramePixels, TinyFramesOnAHugeCanvasAreRefusedBeforeAnyFrameIsDecoded) {
-  const Bytes cases[] = {tinyFramesWebp(1000), twoByteFramesApng(1000)};
+// A 10000 x 10000 screen and `frames` 1 x 1 frames.
+Bytes tinyFramesGif(std::uint32_t frames) {
+  test::GifBuilder gif{std::uint16_t(kSide), std::uint16_t(kSide)};
+  gif.globalPalette({{0, 0, 0}, {255, 255, 255}});
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    test::BuiltFrame frame;
+    frame.left = std::uint16_t((i * 37) % kSide);
+    frame.top = std::uint16_t((i * 91) % kSide);
+    frame.width = frame.height = 1;
+    frame.indices = {1};
+    frame.control = true;
+    frame.delay = 10;
+    gif.frame(frame);
+  }
+  return gif.build();
+}
+
+TEST(FramePixels, TinyFramesOnAHugeCanvasAreRefusedBeforeAnyFrameIsDecoded) {
+  const Bytes cases[] = {tinyFramesWebp(1000), twoByteFramesApng(1000), tinyFramesGif(1000)};
   for (const Bytes& bytes : cases) {
-    std::shared_ptr<const AnimFile> file;
-    const Result opened = openAnimation(bytes, file);
+    ImageFile file;
+    const Result opened = openImageBytes(bytes, file);
     EXPECT_EQ(opened.kind(), ErrorKind::TooLarge);
     EXPECT_NE(opened.reason().find("too many frames for the file's size: "), std::string::npos)
         << opened.reason();
@@ -108,13 +128,18 @@ TEST(AnimFramePixels, TinyFramesOnAHugeCanvasAreRefusedBeforeAnyFrameIsDecoded) 
 }
 
 // Up to kFreeFramePixels any file may ask for; beyond it, kFramePixelsPerByte for each byte.
-TEST(AnimFramePixels, TheBoundIsWholeCanvasesPerByteAboveAFloor) {
+TEST(FramePixels, TheBoundIsWholeCanvasesPerByteAboveAFloor) {
   const std::uint64_t canvas = std::uint64_t(kSide) * kSide;
   const std::uint64_t free = kFreeFramePixels / canvas;  // 42
   std::shared_ptr<const AnimFile> file;
   ASSERT_TRUE(openAnimation(tinyFramesWebp(std::uint32_t(free)), file));
   EXPECT_EQ(file->frameCount(), free);
   EXPECT_EQ(openAnimation(tinyFramesWebp(std::uint32_t(free + 1)), file).kind(),
+            ErrorKind::TooLarge);
+  ImageFile gif;
+  ASSERT_TRUE(openImageBytes(tinyFramesGif(std::uint32_t(free)), gif));
+  EXPECT_EQ(gif.frameCount(), free);
+  EXPECT_EQ(openImageBytes(tinyFramesGif(std::uint32_t(free + 1)), gif).kind(),
             ErrorKind::TooLarge);
 
   const std::uint64_t bytesFor1000 =
