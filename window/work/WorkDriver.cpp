@@ -127,6 +127,8 @@ void WorkDriver::runSplit(SplitRun& run) {
     if (pendingProgress)
       post(std::exchange(pendingProgress, {}));
   };
+  // Cancel Split also ends a wait for another process's split of the same GIF.
+  run.setStopCheck([this] { return cancelRequested_.load(); });
   while (!run.done()) {
     if (cancelRequested_ && !std::exchange(cancelled, true))
       run.cancel();
