@@ -61,6 +61,7 @@ void TForm1::ExportFrames1Click() {
       targetsIn(folder, namedFrames, chosen->writeRecord ? QStringList{recordName} : QStringList{});
   if (!targets)
     return;
+  const tindrel::FrameEncoding encoding = plan.encoding;
   std::optional<tindrel::ExportRecord> record;
   if (chosen->writeRecord) {
     // An older record must never vouch for frames this export did not finish.
@@ -71,7 +72,7 @@ void TForm1::ExportFrames1Click() {
         shown.empty() ? std::string("frames") : tindrel::OutputNamer::fileNameOf(shown),
         std::move(plan)};
   }
-  startExport(std::move(*targets), std::move(record));
+  startExport(std::move(*targets), std::move(record), encoding);
 }
 
 void TForm1::addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report) {

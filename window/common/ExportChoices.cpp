@@ -51,6 +51,21 @@ QString planOf(const ExportChoices& choices, FramePlan* plan) {
           FrameNameTemplate::parse(choices.nameTemplate.toStdString(), &parsed.names);
       !result)
     return QString::fromStdString(result.reason());
+  if (const Result result = parseFrameFormat(choices.format.toStdString(), &parsed.encoding.format);
+      !result)
+    return QString::fromStdString(result.reason());
+  if (!parsed.encoding.hasAlpha()) {
+    if (const Result result =
+            parseQuality(std::to_string(choices.quality), &parsed.encoding.quality);
+        !result)
+      return QString::fromStdString(result.reason());
+    if (const Result result = parseBackground(choices.background.trimmed().toStdString(),
+                                              &parsed.encoding.background);
+        !result)
+      return QStringLiteral("Background: ") + QString::fromStdString(result.reason());
+  }
+  if (const Result result = namesFitFormat(parsed); !result)
+    return QString::fromStdString(result.reason());
   if (parsed.frames.pick(choices.frameCount).empty())
     return QStringLiteral("No frame of this GIF is in the range.");
   if (choices.folder.trimmed().isEmpty())

@@ -21,7 +21,10 @@ struct ExportChoices {
   QString nameTemplate = QStringLiteral("{i}.png");
   QString folder;
   bool writeRecord = true;
-  std::size_t frameCount = 0;  // of the shown GIF; not a choice
+  QString format = QStringLiteral("png");        // png, webp or jpeg, as --format
+  int quality = 90;                              // jpeg
+  QString background = QStringLiteral("white");  // jpeg: what transparency becomes
+  std::size_t frameCount = 0;                    // of the shown GIF; not a choice
 };
 
 // The --frames list of these choices: empty for every frame, "3-5,9" for a selection, the range

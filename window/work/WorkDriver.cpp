@@ -169,7 +169,8 @@ bool WorkDriver::startExport(const FrameImage& image,
                              std::vector<FrameTarget> targets,
                              EncoderPool& pool,
                              bool paced,
-                             std::optional<ExportRecord> record) {
+                             std::optional<ExportRecord> record,
+                             const FrameEncoding& encoding) {
   if (busy())
     return false;
   kind_ = Kind::Export;
@@ -181,6 +182,7 @@ bool WorkDriver::startExport(const FrameImage& image,
   auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
   if (record)
     writer->hashPixels();  // frames.json lists them
+  writer->setEncoding(encoding);
   worker_ = std::thread([this, writer, frames = std::move(frames), paced, file = image.file(),
                          record = std::move(record)] {
     yieldToWindowThread();

@@ -52,7 +52,8 @@ class WorkDriver : public QObject {
                    std::vector<FrameTarget> targets,
                    EncoderPool& pool,
                    bool paced = false,
-                   std::optional<ExportRecord> record = std::nullopt);
+                   std::optional<ExportRecord> record = std::nullopt,
+                   const FrameEncoding& encoding = {});
   // No new frame is started; frames in flight finish, then the finished signal comes.
   void cancel();
   // Each step of the work waits until the window has handled the reports it gave, so whatever
