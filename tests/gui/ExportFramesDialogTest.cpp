@@ -266,6 +266,45 @@ TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
   }
 }
 
+TEST_F(ExportFramesCommand, WritesTheSheetTindrelSplitWritesBesideTheFrames) {
+  const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
+  showGif(QStringLiteral("anim.gif"), colouredGif(6));
+  exportWith([this](ExportChoices& chosen) {
+    chosen.which = ExportChoices::Which::Range;
+    chosen.range = QStringLiteral("1-5");
+    chosen.step = 2;
+    chosen.sheet = true;
+    chosen.sheetColumns = 2;
+    chosen.sheetPadding = 1;
+    chosen.folder = out;
+  });
+  const QString byCommand = dir.filePath(QStringLiteral("command"));
+  RunningProgram split(TINDREL_SPLIT_EXE,
+                       {"-q", "--frames", "1-5/2", "--sheet", "--sheet-columns", "2",
+                        "--sheet-padding", "1", "-o", byCommand.toStdString(), gif.toStdString()},
+                       dir.path().toStdString());
+  ASSERT_EQ(split.wait().status, 0);
+  const auto exported = treeOf(out);
+  const auto expected = treeOf(byCommand + QStringLiteral("/Split-anim.gif"));
+  EXPECT_EQ(namesOf(exported), namesOf(expected));
+  EXPECT_TRUE(expected.count("sheet.png") && expected.count("sheet.json"));
+  for (const auto& [name, bytes] : expected)
+    EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
+}
+
+TEST_F(ExportDialog, TheSheetsGridIsChosenOnlyWithTheSheet) {
+  ExportFramesDialog dialog(proposed, [] { return QStringLiteral("/picked"); });
+  auto* sheet = control<QCheckBox>(dialog, "sheetBox");
+  EXPECT_FALSE(control<QSpinBox>(dialog, "sheetColumnsBox")->isEnabled());
+  sheet->setChecked(true);
+  control<QSpinBox>(dialog, "sheetColumnsBox")->setValue(8);
+  control<QSpinBox>(dialog, "sheetPaddingBox")->setValue(2);
+  const ExportChoices chosen = dialog.choices();
+  EXPECT_TRUE(chosen.sheet);
+  EXPECT_EQ(chosen.sheetColumns, 8);
+  EXPECT_EQ(chosen.sheetPadding, 2);
+}
+
 TEST_F(ExportFramesCommand, ControlEOpensItWithTheListsSelectionAndWithoutARecordWritesNone) {
   showGif(QStringLiteral("anim.gif"), colouredGif(6));
   showActive();

@@ -1,5 +1,6 @@
 #include "common/ExportChoices.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tindrel/FrameOrder.h"
@@ -64,6 +65,9 @@ QString planOf(const ExportChoices& choices, FramePlan* plan) {
         !result)
       return QStringLiteral("Background: ") + QString::fromStdString(result.reason());
   }
+  parsed.sheet.wanted = choices.sheet;
+  parsed.sheet.columns = std::uint32_t(std::max(0, choices.sheetColumns));
+  parsed.sheet.padding = std::uint32_t(std::clamp(choices.sheetPadding, 0, 1024));
   if (const Result result = namesFitFormat(parsed); !result)
     return QString::fromStdString(result.reason());
   if (parsed.frames.pick(choices.frameCount).empty())

@@ -24,7 +24,10 @@ struct ExportChoices {
   QString format = QStringLiteral("png");        // png, webp or jpeg, as --format
   int quality = 90;                              // jpeg
   QString background = QStringLiteral("white");  // jpeg: what transparency becomes
-  std::size_t frameCount = 0;                    // of the shown GIF; not a choice
+  bool sheet = false;                            // also sheet.png and sheet.json, as --sheet
+  int sheetColumns = 0;                          // 0: near square
+  int sheetPadding = 0;
+  std::size_t frameCount = 0;  // of the shown GIF; not a choice
 };
 
 // The --frames list of these choices: empty for every frame, "3-5,9" for a selection, the range

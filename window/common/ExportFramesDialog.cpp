@@ -85,6 +85,23 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   formatRow->addWidget(formatBox_, 1);
   formatRow->addWidget(qualityBox_);
   formatRow->addWidget(backgroundEdit_);
+  sheetBox_ = named(new QCheckBox(QStringLiteral("Also a sprite &sheet (sheet.png, sheet.json)")),
+                    "sheetBox");
+  sheetBox_->setToolTip(QStringLiteral("The JSON hash atlas PixiJS, Phaser and Aseprite read"));
+  sheetBox_->setChecked(proposed.sheet);
+  sheetColumnsBox_ = named(new QSpinBox, "sheetColumnsBox");
+  sheetColumnsBox_->setRange(0, 100000);
+  sheetColumnsBox_->setSpecialValueText(QStringLiteral("columns: near square"));
+  sheetColumnsBox_->setPrefix(QStringLiteral("columns "));
+  sheetColumnsBox_->setValue(proposed.sheetColumns);
+  sheetPaddingBox_ = named(new QSpinBox, "sheetPaddingBox");
+  sheetPaddingBox_->setRange(0, 1024);
+  sheetPaddingBox_->setPrefix(QStringLiteral("padding "));
+  sheetPaddingBox_->setValue(proposed.sheetPadding);
+  auto* sheetRow = new QHBoxLayout;
+  sheetRow->addWidget(sheetBox_, 1);
+  sheetRow->addWidget(sheetColumnsBox_);
+  sheetRow->addWidget(sheetPaddingBox_);
   recordBox_ = named(new QCheckBox(QStringLiteral("Write &frames.json (the record of the frames)")),
                      "recordBox");
   recordBox_->setChecked(proposed.writeRecord);
@@ -105,6 +122,7 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   form->addRow(QString(), example_);
   form->addRow(QStringLiteral("F&ormat:"), formatRow);
   form->addRow(QStringLiteral("Folder:"), folderRow);
+  form->addRow(QString(), sheetRow);
   form->addRow(QString(), recordBox_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -117,6 +135,7 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
     connect(edit, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
   connect(stepBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
   connect(qualityBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
+  connect(sheetBox_, &QCheckBox::toggled, this, &ExportFramesDialog::refresh);
   connect(backgroundEdit_, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
   connect(formatBox_, &QComboBox::currentIndexChanged, this, &ExportFramesDialog::formatChanged);
   // Typing in the range chooses it.
@@ -143,6 +162,9 @@ ExportChoices ExportFramesDialog::choices() const {
   choices.format = formatBox_->currentData().toString();
   choices.quality = qualityBox_->value();
   choices.background = backgroundEdit_->text().trimmed();
+  choices.sheet = sheetBox_->isChecked();
+  choices.sheetColumns = sheetColumnsBox_->value();
+  choices.sheetPadding = sheetPaddingBox_->value();
   return choices;
 }
 
@@ -168,6 +190,8 @@ void ExportFramesDialog::refresh() {
   const bool jpeg = now.format == QStringLiteral("jpeg");
   qualityBox_->setEnabled(jpeg);
   backgroundEdit_->setEnabled(jpeg);
+  sheetColumnsBox_->setEnabled(now.sheet);
+  sheetPaddingBox_->setEnabled(now.sheet);
   const QString problem = planOf(now, nullptr);
   const QStringList names = firstNames(now, kExampleNames + 1);
   ExportChoices anyFolder = now;  // the frames do not depend on it

@@ -52,6 +52,9 @@ class ExportFramesDialog : public QDialog {
   QComboBox* formatBox_;
   QSpinBox* qualityBox_;
   QLineEdit* backgroundEdit_;
+  QCheckBox* sheetBox_;
+  QSpinBox* sheetColumnsBox_;
+  QSpinBox* sheetPaddingBox_;
   QCheckBox* recordBox_;
   QLabel* problem_;
   QDialogButtonBox* buttons_;
