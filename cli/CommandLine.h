@@ -23,6 +23,7 @@ struct CommandLine {
   BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
   bool namesGiven = false;             // --name; else the format's {i}.<extension>
   bool flatteningGiven = false;        // --quality or --background
+  bool sheetTuned = false;             // a --sheet-... option
   std::string usageError;              // with Action::Usage
 };
 

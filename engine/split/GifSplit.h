@@ -55,6 +55,9 @@ class GifSplit {
                bool firstNameTaken);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
+  Result writeSheet(const FrameOrder& written,
+                    std::vector<std::string>* pageOf,
+                    std::size_t* pages);
 
   std::string gifPath_;
   std::string folder_;

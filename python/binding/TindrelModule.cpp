@@ -151,6 +151,49 @@ py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
   return out;
 }
 
+// Every frame on one sheet, named as a split names them ({i}.png), each shown for its played
+// delay; the atlas as tindrel-split --sheet writes it.
+py::tuple sheet(Animation& animation, std::uint32_t columns, std::uint32_t padding, bool trim) {
+  const ImageFile file = animation.file();
+  if (!file)
+    raiseClosed();
+  SheetOptions options;
+  options.wanted = true;
+  options.columns = columns;
+  options.padding = padding;
+  options.trim = trim;
+  options.maxSide = SheetOptions::kLargestMaxSide;
+  std::vector<SheetFrame> cells;
+  const FrameNameTemplate names;
+  for (std::size_t i = 0; i < animation.frameCount(); ++i)
+    cells.push_back({i, names.nameOf(i), animation.playedDelaysMs()[i]});
+  std::optional<SheetPage> only;
+  Result built;
+  {
+    py::gil_scoped_release unlocked;
+    built = buildSpriteSheet(file, cells, options, "animation", [&](SheetPage& page) {
+      if (page.count > 1)
+        return Result::failure(ErrorKind::TooLarge,
+                               "the frames do not fit one sheet of " +
+                                   std::to_string(SheetOptions::kLargestMaxSide) +
+                                   " pixels a side; tindrel-split --sheet writes pages");
+      only = std::move(page);
+      return Result::success();
+    });
+  }
+  if (!built)
+    throw py::value_error(built.reason());
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
+  if (!only)
+    throw py::value_error("no frames to put on a sheet");
+  py::array_t<std::uint8_t> pixels(
+      {py::ssize_t(only->image.height), py::ssize_t(only->image.width), py::ssize_t(4)});
+  std::copy(only->image.pixels.begin(), only->image.pixels.end(), pixels.mutable_data());
+  py::object atlas = py::module_::import("json").attr("loads")(only->atlas);
+  return py::make_tuple(pixels, atlas);
+}
+
 py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssize_t>& wanted) {
   if (animation.closed())
     raiseClosed();
@@ -397,6 +440,13 @@ PYBIND11_MODULE(_tindrel, module) {
           "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
           "the canvas (width, height), as Pillow's Image.size")
       .def_property_readonly("frame_count", &Animation::frameCount, "the number of frames, len()")
+      .def("sheet", &sheet, py::arg("columns") = 0, py::arg("padding") = 0, py::arg("trim") = false,
+           "every frame on one sprite sheet: (RGBA array of (height, width, 4), atlas dict),\n"
+           "the atlas in the JSON hash form of tindrel-split --sheet (frames '0.png', ... with\n"
+           "frame, rotated, trimmed, spriteSourceSize, sourceSize and duration, the played\n"
+           "delay in ms; animations; meta). columns 0: near square; padding: transparent pixels\n"
+           "between frames; trim: each frame cut to its painted box. Raises ValueError when the\n"
+           "sheet would pass 16384 pixels a side")
       .def("info", &frameInfo, py::arg("index"),
            "frame `index`'s record as frames.json lists it (without 'file'): index, delayMs,\n"
            "disposal, left, top, width, height (its rectangle in the file), rgbaXxh128 (the\n"

@@ -112,3 +112,23 @@ def test_split_raises_the_reason_of_a_failed_gif(tmp_path):
     (tmp_path / "file").write_text("")
     with pytest.raises(OSError, match="folder not writable"):
         tindrel.split(tmp_path / "bad.gif", tmp_path / "file/out")
+
+
+@pytest.mark.parametrize("columns, padding, trim", [(0, 0, False), (2, 3, False), (5, 1, True)])
+def test_sheet_holds_every_frame_at_its_atlas_rectangle(columns, padding, trim):
+    data = pattern_gif(seed=4, frame_count=5)
+    with tindrel.open(data) as animation:
+        pixels, atlas = animation.sheet(columns=columns, padding=padding, trim=trim)
+        assert atlas["meta"]["size"] == {"w": pixels.shape[1], "h": pixels.shape[0]}
+        assert atlas["animations"]["animation"] == [f"{i}.png" for i in range(5)]
+        for i, frame in enumerate(animation):
+            entry = atlas["frames"][f"{i}.png"]
+            assert entry["duration"] == animation.played_delays_ms[i]
+            r, s = entry["frame"], entry["spriteSourceSize"]
+            drawn = np.zeros_like(frame)
+            drawn[s["y"]:s["y"] + s["h"], s["x"]:s["x"] + s["w"]] = \
+                pixels[r["y"]:r["y"] + r["h"], r["x"]:r["x"] + r["w"]]
+            assert np.array_equal(drawn, frame)
+        if columns:
+            first, second = atlas["frames"]["0.png"]["frame"], atlas["frames"]["1.png"]["frame"]
+            assert second["x"] == first["w"] + padding

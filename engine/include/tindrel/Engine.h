@@ -19,3 +19,4 @@
 #include "tindrel/RecordLine.h"
 #include "tindrel/Result.h"
 #include "tindrel/SplitRun.h"
+#include "tindrel/SpriteSheet.h"

@@ -6,6 +6,7 @@
 #include "tindrel/FrameNameTemplate.h"
 #include "tindrel/FrameSelection.h"
 #include "tindrel/Result.h"
+#include "tindrel/SheetOptions.h"
 
 namespace tindrel {
 
@@ -27,6 +28,7 @@ struct FramePlan {
   FrameNameTemplate names;
   Duplicates duplicates = Duplicates::Keep;
   FrameEncoding encoding;  // the files' format
+  SheetOptions sheet;
 };
 
 // The names a plan's format gives by default: "{i}.png", "{i}.webp", "{i}.jpg".
