@@ -21,4 +21,14 @@ Result AnimFile::checkFramePixels() const {
   return tindrel::checkFramePixels(frames_.size(), width_, height_, bytes_.size());
 }
 
+Result AnimFile::keepDecodableFrames(std::string& damage, const std::string& nothingLeft) {
+  if (const Result bounded = checkFramePixels(); !bounded)
+    return bounded;
+  dropFramesFromFirstUndecodable(damage);
+  if (frames_.empty())
+    return Result::failure(ErrorKind::NotAnImage,
+                           nothingLeft + (damage.empty() ? "" : ": " + damage));
+  return Result::success();
+}
+
 }  // namespace tindrel

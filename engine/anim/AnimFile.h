@@ -79,6 +79,9 @@ class AnimFile {
   // Refuses a file whose frames would cost more whole-canvas work than its size may ask for
   // (tooManyFramePixels); checked before any frame is decoded.
   Result checkFramePixels() const;
+  // The last step of a reader's parse, both of the above in turn: fails with `nothingLeft` (and
+  // the damage) when no frame is left.
+  Result keepDecodableFrames(std::string& damage, const std::string& nothingLeft);
 
   AnimFormat format_;
   std::vector<std::uint8_t> bytes_;

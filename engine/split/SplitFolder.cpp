@@ -30,7 +30,7 @@ namespace {
 constexpr int kMaxCopies = 10000;
 
 // A folder tryClaim holds: opened, its marker locked, and whether the frames go beside it.
-struct ClaimedFolder {
+struct HeldFolder {
   FileDescriptor folder;
   FileDescriptor marker;
   bool beside = false;
@@ -40,10 +40,10 @@ struct ClaimedFolder {
 // (then the next one is tried).
 struct ClaimAttempt {
   ClaimAttempt(Result outcome) : result(std::move(outcome)) {}  // nothing held
-  explicit ClaimAttempt(ClaimedFolder folder) : held(std::move(folder)) {}
+  explicit ClaimAttempt(HeldFolder folder) : held(std::move(folder)) {}
 
   Result result;
-  std::optional<ClaimedFolder> held;
+  std::optional<HeldFolder> held;
 };
 
 std::string systemReason(int error) {
@@ -276,7 +276,7 @@ ClaimAttempt tryClaim(const std::string& folder,
   if (::ftruncate(marker.get(), 0) != 0 ||
       ::pwrite(marker.get(), identity.data(), identity.size(), 0) != ssize_t(identity.size()))
     return folderFailure(systemReason(errno));
-  return ClaimAttempt(ClaimedFolder{std::move(folderFd), std::move(marker), beside});
+  return ClaimAttempt(HeldFolder{std::move(folderFd), std::move(marker), beside});
 }
 
 }  // namespace
@@ -325,7 +325,7 @@ Result SplitFolder::claim(const std::string& destination,
     if (!tried.result)
       return tried.result;
     if (tried.held) {
-      ClaimedFolder& held = *tried.held;
+      HeldFolder& held = *tried.held;
       out.emplace(
           SplitFolder(folder, std::move(held.folder), std::move(held.marker), held.beside, names));
       return Result::success();

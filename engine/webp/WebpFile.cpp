@@ -84,12 +84,8 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
     damage = "the file ends inside a frame";
-  if (const Result bounded = file->checkFramePixels(); !bounded)
-    return bounded;
-  file->dropFramesFromFirstUndecodable(damage);
-  if (file->frames_.empty())
-    return Result::failure(ErrorKind::NotAnImage,
-                           "WebP file with no whole frame" + (damage.empty() ? "" : ": " + damage));
+  if (const Result kept = file->keepDecodableFrames(damage, "WebP file with no whole frame"); !kept)
+    return kept;
   file->endsEarly_ = damage;
   if (animated) {
     const std::uint32_t loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);

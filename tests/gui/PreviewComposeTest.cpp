@@ -127,7 +127,10 @@ TEST(OpenOffTheWindowThread, TheRowSaysItIsOpeningAndOnlyTheLastClickIsShown) {
   form.appendFileRows(paths);
   QSignalSpy opened(childNamed<FileOpener>(form, "Opener1"), &FileOpener::opened);
   for (int row : {0, 1}) {
-    ui.ListView1->selectRow(row);
+    // That row alone, whatever keys an earlier test left held.
+    ui.ListView1->selectionModel()->select(
+        ui.ListView1->model()->index(row, 1),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form.ListView1Click();
   }
   EXPECT_TRUE(form.opening());

@@ -99,7 +99,15 @@ namespace {
 // theme: the user always sees where the keys go.
 TEST_F(WindowKeyboard, EveryTabStopShowsItsFocus) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  const QPalette before = QApplication::palette();
+  // The theme goes again however the test ends, so no later test runs in it.
+  struct ThemeUndone {
+    QApplication* app;
+    QPalette before = QApplication::palette();
+    ~ThemeUndone() {
+      app->setStyleSheet(QString());
+      QApplication::setPalette(before);
+    }
+  } undone{app};
   QString reason;
   ASSERT_TRUE(applyTheme(*app, &reason)) << reason.toStdString();
   showActive();
@@ -125,8 +133,6 @@ TEST_F(WindowKeyboard, EveryTabStopShowsItsFocus) {
     EXPECT_NE(with, without) << stop->objectName().toStdString() << " ("
                              << stop->metaObject()->className() << ") shows no focus";
   }
-  app->setStyleSheet(QString());
-  QApplication::setPalette(before);
 }
 
 }  // namespace
