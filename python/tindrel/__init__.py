@@ -49,8 +49,9 @@ def _frame_list(frames):
 def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
           duplicates="keep", format="png", quality=None, background=None):
     """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
-    tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
-    record as a dict. out_dir may be str, bytes or os.PathLike.
+    tindrel.open() takes) to out_dir/Split-<file name>/ as image files (PNG unless `format` says
+    otherwise) and returns its frames.json record as a dict. out_dir may be str, bytes or
+    os.PathLike.
 
     source_name: the file name for bytes or a file object (the folder's name and the record's
         source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).

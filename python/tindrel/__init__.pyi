@@ -62,6 +62,7 @@ class FramesDataset:
     frames: int
     sample: Literal["uniform", "random", "all"]
     size: Optional[tuple[int, int]]
+    background: Optional[npt.NDArray[np.uint16]]
     seed: int
     epoch: int
     def __init__(
