@@ -7,8 +7,8 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
-#include "engine/split/DuplicateFrames.h"
 #include "engine/split/SplitFolder.h"
+#include "tindrel/DuplicateFrames.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/GifSplitSummary.h"
@@ -55,9 +55,6 @@ class GifSplit {
                bool firstNameTaken);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
-  Result writeSheet(const FrameOrder& written,
-                    std::vector<std::string>* pageOf,
-                    std::size_t* pages);
 
   std::string gifPath_;
   std::string folder_;
