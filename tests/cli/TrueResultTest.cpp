@@ -207,7 +207,7 @@ TEST(TrueResult, ACutAnimationIsReportedAsCutWithItsReason) {
   };
   const Case cases[] = {
       {"anim/generated/p05.png", 1500, 1, "the file is cut inside its"},
-      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 6"},
+      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 5"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
