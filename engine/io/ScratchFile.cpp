@@ -12,15 +12,18 @@ namespace tindrel {
 
 Result ScratchFile::append(const std::uint8_t* data, std::size_t size, std::uint64_t* offset) {
   if (!file_.valid()) {
-    const FileDescriptor folder(
-        ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
+    FileDescriptor named;
+    if (folderFd_ < 0)
+      named = FileDescriptor(
+          ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int folder = folderFd_ >= 0 ? folderFd_ : named.get();
+    if (folder < 0)
       return writeFailure(errno);
     std::string name;
-    FileDescriptor file(createUniqueFile(folder.get(), O_RDWR, &name));
+    FileDescriptor file(createUniqueFile(folder, O_RDWR, &name));
     if (!file.valid())
       return writeFailure(errno);
-    if (::unlinkat(folder.get(), name.c_str(), 0) != 0)
+    if (::unlinkat(folder, name.c_str(), 0) != 0)
       return writeFailure(errno);
     file_ = std::move(file);
   }

@@ -15,6 +15,8 @@ namespace tindrel {
 class ScratchFile {
  public:
   explicit ScratchFile(std::string folder) : folder_(std::move(folder)) {}
+  // Made in this opened folder (it outlives the file) instead of the one named.
+  void makeIn(int folder) { folderFd_ = folder; }
 
   // Adds `size` bytes at the end; `offset` receives where they start.
   Result append(const std::uint8_t* data, std::size_t size, std::uint64_t* offset);
@@ -28,6 +30,7 @@ class ScratchFile {
   Result writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
 
   std::string folder_;
+  int folderFd_ = -1;
   FileDescriptor file_;
   std::uint64_t end_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/write/HeldPngs.h"
 #include "engine/write/JobImageSpares.h"
 #include "tindrel/EncoderPool.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {
@@ -78,6 +79,12 @@ FrameWriter::~FrameWriter() {
   completions_->waitUntilNoneOutstanding();
 }
 
+void FrameWriter::writeInto(int folder) {
+  folder_ = folder;
+  if (held_)
+    held_->scratchIn(folder);
+}
+
 void FrameWriter::hashPixels() {
   hashPixels_ = true;
   hashMemo_ = std::make_shared<FrameHashMemo>();
@@ -135,6 +142,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.frameIndex = target.frameIndex;
   job.order = order;
   job.path = std::move(target.path);
+  job.folder = folder_;
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
     job.image = spares_->copyOf(*indexed);
   else
@@ -201,7 +209,9 @@ void FrameWriter::writeHeld() {
   FrameTarget target = targetAt(order);
   Result result = held_->take(order, png);
   if (result)
-    result = writeFileAtomically(target.path, png.data(), png.size());
+    result = folder_ < 0 ? writeFileAtomically(target.path, png.data(), png.size())
+                         : writeFileAtomicallyIn(folder_, OutputNamer::fileNameOf(target.path),
+                                                 png.data(), png.size());
   if (result) {
     ++finished_;
     ++summary_.written;

@@ -106,6 +106,10 @@ class FrameWriter {
   void cancel();
   // Has the workers hash each frame's pixels too (WriteSummary::facts); before step().
   void hashPixels();
+  // Writes each target's file in the opened `folder` (it outlives the writer), wherever that
+  // folder has moved and never through a link put in its place; the paths then name the files
+  // in reports. Before step().
+  void writeInto(int folder);
   // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
   void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
@@ -128,6 +132,7 @@ class FrameWriter {
   FrameImage cursor_;
   FrameOrder frames_;  // the targets' frames, in their order
   PathOf pathOf_;
+  int folder_ = -1;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
   std::shared_ptr<JobImageSpares> spares_;
