@@ -75,8 +75,11 @@ void FrameFacts::evictOne() {
   if (block.dirty) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.entries.data());
     const std::size_t size = kFramesPerBlock * sizeof(Entry);
-    if (!scratch_)
+    if (!scratch_) {
       scratch_ = std::make_unique<ScratchFile>(folder_);
+      if (scratchFolder_ >= 0)
+        scratch_->makeIn(scratchFolder_);
+    }
     Result written = Result::success();
     if (const auto aside = setAside_.find(oldest->first); aside != setAside_.end()) {
       written = scratch_->overwrite(aside->second, bytes, size);

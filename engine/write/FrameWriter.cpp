@@ -83,6 +83,8 @@ void FrameWriter::writeInto(int folder) {
   folder_ = folder;
   if (held_)
     held_->scratchIn(folder);
+  if (summary_.facts)
+    summary_.facts->makeScratchIn(folder);
 }
 
 void FrameWriter::hashPixels() {
@@ -91,6 +93,8 @@ void FrameWriter::hashPixels() {
   neighbour_ = std::make_unique<FrameNeighbour>();
   summary_.facts =
       std::make_shared<FrameFacts>(frames_.size() ? folderOf(targetAt(0).path) : std::string());
+  if (folder_ >= 0)
+    summary_.facts->makeScratchIn(folder_);
 }
 
 bool FrameWriter::done() const {

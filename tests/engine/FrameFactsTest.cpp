@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,24 @@ TEST(FrameFacts, SettingAsideIntoAMissingFolderFails) {
   facts.setHash(2 * kBlock, hashFor(2 * kBlock));
   EXPECT_FALSE(facts.state());
   EXPECT_EQ(facts.state().kind(), ErrorKind::WriteFailed);
+}
+
+// A split writes into its opened folder, wherever the folder's name leads by then: the scratch
+// file goes there too.
+TEST(FrameFacts, TheScratchFileGoesIntoTheOpenedFolder) {
+  test::TempDir dir;
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  {
+    FrameFacts facts(dir / "gone", 1);
+    facts.makeScratchIn(folder);
+    for (std::size_t frame = 0; frame < 3 * kBlock; frame += 5)
+      facts.setHash(frame, hashFor(frame));
+    ASSERT_TRUE(facts.state()) << facts.state().reason();
+    for (std::size_t frame = 0; frame < 3 * kBlock; frame += 5)
+      EXPECT_EQ(facts.hashOf(frame), hashFor(frame)) << frame;
+  }
+  ::close(folder);
 }
 
 }  // namespace

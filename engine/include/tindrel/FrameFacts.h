@@ -32,6 +32,9 @@ class FrameFacts {
   FrameFacts(const FrameFacts&) = delete;
   FrameFacts& operator=(const FrameFacts&) = delete;
 
+  // The scratch file is made in this opened folder (it outlives these facts) instead.
+  void makeScratchIn(int folder) { scratchFolder_ = folder; }
+
   void setHash(std::size_t frame, const PixelHash& hash);
   void setChangedPixels(std::size_t frame, std::uint64_t count);
   PixelHash hashOf(std::size_t frame);  // not known when never set
@@ -61,6 +64,7 @@ class FrameFacts {
   std::size_t residentBlocks_;
   std::map<std::size_t, Block> resident_;
   std::map<std::size_t, std::uint64_t> setAside_;  // block -> its offset in the scratch file
+  int scratchFolder_ = -1;
   std::unique_ptr<ScratchFile> scratch_;
   std::uint64_t uses_ = 0;
   Result state_ = Result::success();
