@@ -57,6 +57,15 @@ void AnimDecodeAhead::decode(std::size_t index, RgbaImage& out, std::uint32_t& r
     lock.lock();
   } else {
     changed_.wait(lock, [&] { return found->state == Slot::State::Done; });
+    if (found->failed) {
+      // Where the caller can answer it (a split gives up for memory).
+      slots_.erase(found);
+      lock.unlock();
+      file_.decodeFrame(index, out, rows);
+      lock.lock();
+      askFrom(index + 1);
+      return;
+    }
     keepSpare(std::move(out));
     out = std::move(found->pixels);
     rows = found->rows;
@@ -123,7 +132,12 @@ void AnimDecodeAhead::run() {
     Slot& slot = *next;
     slot.state = Slot::State::Decoding;
     lock.unlock();
-    file_.decodeFrame(slot.index, slot.pixels, slot.rows);
+    try {
+      file_.decodeFrame(slot.index, slot.pixels, slot.rows);
+    } catch (...) {
+      slot.failed = true;
+      slot.pixels = RgbaImage{};
+    }
     lock.lock();
     slot.state = Slot::State::Done;
     if (slot.abandoned) {

@@ -38,6 +38,7 @@ class AnimDecodeAhead {
     std::size_t index = 0;
     enum class State { Waiting, Decoding, Done } state = State::Waiting;
     bool abandoned = false;  // not wanted any more: dropped once decoded
+    bool failed = false;     // decoding threw (out of memory): the caller decodes it again
     RgbaImage pixels;
     std::uint32_t rows = 0;
   };

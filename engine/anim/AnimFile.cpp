@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -45,12 +46,29 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
       }
     }
   };
+  // What a helper throws (out of memory) is thrown on the opening thread, which can answer it.
+  std::vector<std::exception_ptr> thrown(threads);
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t)
-    helpers.emplace_back(check, t);
-  check(0);
+    helpers.emplace_back([&, t] {
+      try {
+        check(t);
+      } catch (...) {
+        thrown[t] = std::current_exception();
+        firstBad = 0;  // the others stop
+      }
+    });
+  try {
+    check(0);
+  } catch (...) {
+    thrown[0] = std::current_exception();
+    firstBad = 0;
+  }
   for (std::thread& helper : helpers)
     helper.join();
+  for (const std::exception_ptr& error : thrown)
+    if (error)
+      std::rethrow_exception(error);
   if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
     frames_.resize(bad);
     why = "frame " + std::to_string(bad) + " does not decode (its data is damaged)";
