@@ -28,13 +28,23 @@ Result ScratchFile::append(const std::uint8_t* data, std::size_t size, std::uint
     file_ = std::move(file);
   }
   *offset = end_;
-  const std::size_t written = moveAll(size, [&](std::size_t done) {
-    return ::pwrite(file_.get(), data + done, size - done, off_t(end_ + done));
-  });
-  if (written < size)
-    return writeFailure(errno ? errno : EIO);
+  if (Result written = writeAt(end_, data, size); !written)
+    return written;
   end_ += size;
   return Result::success();
+}
+
+Result ScratchFile::overwrite(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  if (!file_.valid() || offset + size > end_)
+    return writeFailure(EINVAL);
+  return writeAt(offset, data, size);
+}
+
+Result ScratchFile::writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  const std::size_t written = moveAll(size, [&](std::size_t done) {
+    return ::pwrite(file_.get(), data + done, size - done, off_t(offset + done));
+  });
+  return written == size ? Result::success() : writeFailure(errno ? errno : EIO);
 }
 
 Result ScratchFile::read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {

@@ -180,6 +180,8 @@ GifSplitSummary GifSplit::finish() {
   } else {
     complete(summary);
   }
+  // Read by the record only: a batch's summaries do not keep them (nor their scratch files).
+  summary.frames.facts.reset();
   claimed_.reset();
   return summary;
 }
@@ -190,6 +192,14 @@ void GifSplit::complete(GifSplitSummary& summary) {
   if (const Result unchanged = file_.sourceState(); !unchanged) {
     summary.result = unchanged;
     summary.failurePath = gifPath_;
+    return;
+  }
+  // A record whose hashes and counts could not be kept would leave them out.
+  FrameFacts* facts = summary.frames.facts.get();
+  if (facts && !facts->state()) {
+    summary.result = Result::failure(facts->state().kind(),
+                                     "record not writable (" + facts->state().reason() + ")");
+    summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
     return;
   }
   // The record lists the frames written, under the names they were written as.
@@ -206,28 +216,29 @@ void GifSplit::complete(GifSplitSummary& summary) {
       return;
     }
   }
-  const Result recorded = claimed_->complete(
-      record_, {written.size(), [&](std::size_t i) {
-                  FramesRecordFrame frame = frameOfSplit(file_, written[i]);
-                  if (!pageOf.empty()) {
-                    frame.file = pageOf[i];
-                    return frame;
-                  }
-                  if (duplicates_) {
-                    // Every frame of the source, each naming the file that holds its picture.
-                    frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
-                    frame.rgbaXxh128 = duplicates_->hashes[i].hex();
-                    if (written[i] < duplicates_->changed.size())
-                      frame.changedPixels = duplicates_->changed[written[i]];
-                    return frame;
-                  }
-                  frame.file = plan_.names.nameOf(written[i]);
-                  if (written[i] < summary.frames.pixelHashes.size())
-                    frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
-                  if (written[i] < summary.frames.changedPixels.size())
-                    frame.changedPixels = summary.frames.changedPixels[written[i]];
-                  return frame;
-                }});
+  const Result recorded =
+      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
+                                     FramesRecordFrame frame = frameOfSplit(file_, written[i]);
+                                     if (!pageOf.empty()) {
+                                       frame.file = pageOf[i];
+                                       return frame;
+                                     }
+                                     if (duplicates_) {
+                                       // Every frame of the source, each naming the file that holds
+                                       // its picture.
+                                       frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
+                                       frame.rgbaXxh128 = duplicates_->hashes[i].hex();
+                                       if (written[i] < duplicates_->changed.size())
+                                         frame.changedPixels = duplicates_->changed[written[i]];
+                                       return frame;
+                                     }
+                                     frame.file = plan_.names.nameOf(written[i]);
+                                     if (facts) {
+                                       frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
+                                       frame.changedPixels = facts->changedPixelsOf(written[i]);
+                                     }
+                                     return frame;
+                                   }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

@@ -89,6 +89,8 @@ void FrameWriter::hashPixels() {
   hashPixels_ = true;
   hashMemo_ = std::make_shared<FrameHashMemo>();
   neighbour_ = std::make_unique<FrameNeighbour>();
+  summary_.facts =
+      std::make_shared<FrameFacts>(frames_.size() ? folderOf(targetAt(0).path) : std::string());
 }
 
 bool FrameWriter::done() const {
@@ -153,7 +155,9 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   }
   // On this thread, which has the frame before at hand: a copy and a compare.
   if (neighbour_)
-    neighbour_->next(target.frameIndex, cursor_, &summary_.changedPixels);
+    neighbour_->next(target.frameIndex, cursor_, [this](std::size_t frame, std::uint64_t count) {
+      summary_.facts->setChangedPixels(frame, count);
+    });
   job.reportTo = completions_;
   job.spares = spares_;
   job.hashPixels = hashPixels_;
@@ -237,13 +241,8 @@ void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress*
 
 void FrameWriter::collect(WriteProgress* progress) {
   for (EncodeCompletion& completion : completions_->takeAll()) {
-    if (completion.pixels.known) {
-      std::vector<PixelHash>& hashes = summary_.pixelHashes;
-      if (hashes.size() <= completion.frameIndex)
-        hashes.resize(cursor_.frameCount() > completion.frameIndex ? cursor_.frameCount()
-                                                                   : completion.frameIndex + 1);
-      hashes[completion.frameIndex] = completion.pixels;
-    }
+    if (completion.pixels.known && summary_.facts)
+      summary_.facts->setHash(completion.frameIndex, completion.pixels);
     const auto encoded = encoding_.find(completion.order);
     if (encoded != encoding_.end()) {
       std::shared_ptr<std::vector<std::uint8_t>> png = std::move(encoded->second);
