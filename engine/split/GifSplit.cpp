@@ -217,7 +217,8 @@ void GifSplit::complete(GifSplitSummary& summary) {
     }
   }
   const Result recorded =
-      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
+      claimed_->complete(record_, {written.size(),
+                                   [&](std::size_t i) {
                                      FramesRecordFrame frame = frameOfSplit(file_, written[i]);
                                      if (!pageOf.empty()) {
                                        frame.file = pageOf[i];
@@ -238,7 +239,8 @@ void GifSplit::complete(GifSplitSummary& summary) {
                                        frame.changedPixels = facts->changedPixelsOf(written[i]);
                                      }
                                      return frame;
-                                   }});
+                                   },
+                                   [&] { return facts ? facts->state() : Result::success(); }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
