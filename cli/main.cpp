@@ -118,6 +118,8 @@ int split(CommandLine line) {
   run.setDestinations(std::move(plan.destinations));
   run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
   run.setFramePlan(line.plan);
+  // A walker per worker: many small GIFs keep every worker busy only side by side.
+  run.setGifsAtOnce(unsigned(pool->capacity() / tindrel::EncoderPool::kJobsPerWorker));
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())

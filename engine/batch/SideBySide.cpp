@@ -1,0 +1,241 @@
+#include "engine/batch/SideBySide.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/anim/AnimFile.h"
+#include "engine/gif/GifFile.h"
+#include "engine/split/GifSplit.h"
+#include "tindrel/OutputNamer.h"
+
+namespace tindrel {
+namespace {
+
+// Above these a GIF runs alone: side by side, each split holds its canvas and, for PNG and WebP,
+// the whole file.
+constexpr std::uintmax_t kSideBySideFileBytes = std::uintmax_t(16) << 20;
+constexpr std::uint64_t kSideBySidePixels = std::uint64_t(1) << 22;  // 16 MiB of RGBA
+
+std::uint64_t canvasPixels(const ImageFile& file) {
+  if (file.gif())
+    return std::uint64_t(file.gif()->width()) * file.gif()->height();
+  if (file.anim())
+    return std::uint64_t(file.anim()->width()) * file.anim()->height();
+  return 0;
+}
+
+std::string folderKey(const SideBySide::Gif& gif) {
+  return OutputNamer::join(gif.destination, OutputNamer::fileNameOf(gif.path));
+}
+
+}  // namespace
+
+SideBySide::SideBySide(std::vector<Gif> gifs,
+                       EncoderPool& pool,
+                       SplitOrder order,
+                       FramePlan plan,
+                       unsigned threads)
+    : gifs_(std::move(gifs)),
+      pool_(pool),
+      order_(order),
+      plan_(std::move(plan)),
+      slots_(gifs_.size()) {
+  threads_.reserve(threads);
+  // Signals go to the thread that steps the run (a stop ends its waits), never to these: they
+  // start with every signal blocked, as do the decode threads they start.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // out of threads: those that started do the work
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (threads_.empty())
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+SideBySide::~SideBySide() {
+  cancel();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+bool SideBySide::mayStart(std::size_t index) const {
+  if (!aloneWaiting_.empty() || alone_ != kNone)
+    return false;
+  const std::string key = folderKey(gifs_[index]);
+  for (const std::size_t other : running_)
+    if (folderKey(gifs_[other]) == key)
+      return false;  // its Split- name (or "(2)") is decided by the one before
+  return true;
+}
+
+void SideBySide::work() {
+  for (;;) {
+    std::size_t index = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock,
+                    [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); });
+      if (cancelled_ || next_ == gifs_.size())
+        return;
+      index = next_++;
+      running_.insert(index);
+    }
+    try {
+      split(index);
+    } catch (const std::exception&) {
+      // Out of memory for the events themselves: the GIF is not counted as written.
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_.erase(index);
+      aloneWaiting_.erase(index);
+      if (alone_ == index)
+        alone_ = kNone;
+      slots_[index].finished = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+// While it waits it walks nothing, so it counts as not running; of several waiting, the first
+// in the list goes first. A cancelled one goes at once: it only ends its split.
+void SideBySide::waitToRunAlone(std::size_t index, std::unique_lock<std::mutex>& lock) {
+  running_.erase(index);
+  aloneWaiting_.insert(index);
+  changed_.notify_all();
+  changed_.wait(lock, [&] {
+    return cancelled_ || (running_.empty() && alone_ == kNone && *aloneWaiting_.begin() == index);
+  });
+  aloneWaiting_.erase(index);
+  running_.insert(index);
+  alone_ = index;
+}
+
+void SideBySide::post(std::size_t index, SplitEvent event) {
+  bool head = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<SplitEvent>& events = slots_[index].events;
+    // Only the latest count of frames done matters to a GIF whose events wait their turn.
+    if (std::holds_alternative<FramesFinished>(event) && !events.empty() &&
+        std::holds_alternative<FramesFinished>(events.back()))
+      events.back() = std::move(event);
+    else
+      events.push_back(std::move(event));
+    head = index == head_;
+  }
+  if (head)
+    changed_.notify_all();
+}
+
+void SideBySide::split(std::size_t index) {
+  const Gif& gif = gifs_[index];
+  const std::size_t position = index + 1;
+  std::error_code error;
+  if (!std::filesystem::exists(gif.path, error) && !error) {
+    post(index, GifMissing{gif.path, position, gifs_.size()});
+    return;
+  }
+  if (gif.makeDestination)
+    std::filesystem::create_directories(gif.destination, error);
+  bool alone = false;
+  {
+    const std::uintmax_t bytes = std::filesystem::file_size(gif.path, error);
+    if (!error && bytes > kSideBySideFileBytes) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      waitToRunAlone(index, lock);
+      alone = true;
+    }
+  }
+  GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken);
+  if (!alone && canvasPixels(split.file()) > kSideBySidePixels) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    waitToRunAlone(index, lock);
+    alone = true;
+  }
+  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()});
+  std::size_t reported = 0;
+  bool cancelled = false;
+  const auto report = [&] {
+    WriteProgress progress = split.takeProgress();
+    for (FrameFailure& failure : progress.newFailures)
+      post(index, FrameNotWritten{gif.path, std::move(failure)});
+    if (progress.finished != reported) {
+      reported = progress.finished;
+      post(index, FramesFinished{gif.path, progress.finished, progress.total});
+    }
+  };
+  while (!split.done()) {
+    if (!cancelled) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      cancelled = cancelled_;
+    }
+    if (cancelled)
+      split.cancel();
+    split.step();
+    report();
+  }
+  GifSplitSummary summary = split.finish();
+  report();
+  post(index, GifFinished{std::move(summary)});
+}
+
+void SideBySide::takeEvents(std::vector<SplitEvent>& events) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto handOn = [&] {
+    bool moved = false;
+    while (head_ < slots_.size()) {
+      Slot& slot = slots_[head_];
+      if (!slot.events.empty()) {
+        for (SplitEvent& event : slot.events)
+          events.push_back(std::move(event));
+        slot.events.clear();
+        slot.events.shrink_to_fit();
+        moved = true;
+      }
+      if (!slot.finished)
+        break;
+      ++head_;
+    }
+    return moved;
+  };
+  if (handOn())
+    return;
+  // A short wait: the caller checks for a stop between calls.
+  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+    return (head_ < slots_.size() && (slots_[head_].finished || !slots_[head_].events.empty())) ||
+           head_ == slots_.size();
+  });
+  handOn();
+}
+
+bool SideBySide::done() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (head_ == slots_.size())
+    return true;
+  // Cancelled: done once every GIF that started has been handed on.
+  return cancelled_ && running_.empty() && aloneWaiting_.empty() && head_ == next_;
+}
+
+void SideBySide::cancel() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace tindrel
