@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -17,10 +18,10 @@
 namespace tindrel {
 namespace {
 
-// Above these a GIF runs alone: side by side, each split holds its canvas and, for PNG and WebP,
-// the whole file.
+// The canvases of the GIFs walked at once: 4 megapixels, 16 MiB as RGBA. Over 16 MiB a file
+// (PNG and WebP are read whole) takes the whole budget.
+constexpr std::uint64_t kPixelBudget = std::uint64_t(1) << 22;
 constexpr std::uintmax_t kSideBySideFileBytes = std::uintmax_t(16) << 20;
-constexpr std::uint64_t kSideBySidePixels = std::uint64_t(1) << 22;  // 16 MiB of RGBA
 
 std::uint64_t canvasPixels(const ImageFile& file) {
   if (file.gif())
@@ -72,7 +73,7 @@ SideBySide::~SideBySide() {
 }
 
 bool SideBySide::mayStart(std::size_t index) const {
-  if (!aloneWaiting_.empty() || alone_ != kNone)
+  if (!waiting_.empty() || pixelsRunning_ >= kPixelBudget)
     return false;
   const std::string key = folderKey(gifs_[index]);
   for (const std::size_t other : running_)
@@ -101,9 +102,11 @@ void SideBySide::work() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.erase(index);
-      aloneWaiting_.erase(index);
-      if (alone_ == index)
-        alone_ = kNone;
+      waiting_.erase(index);
+      if (const auto it = pixels_.find(index); it != pixels_.end()) {
+        pixelsRunning_ -= it->second;
+        pixels_.erase(it);
+      }
       slots_[index].finished = true;
     }
     changed_.notify_all();
@@ -111,17 +114,22 @@ void SideBySide::work() {
 }
 
 // While it waits it walks nothing, so it counts as not running; of several waiting, the first
-// in the list goes first. A cancelled one goes at once: it only ends its split.
-void SideBySide::waitToRunAlone(std::size_t index, std::unique_lock<std::mutex>& lock) {
+// in the list goes first. Alone, a GIF always has room. A cancelled one goes at once: it only
+// ends its split.
+void SideBySide::waitForRoom(std::size_t index,
+                             std::uint64_t pixels,
+                             std::unique_lock<std::mutex>& lock) {
   running_.erase(index);
-  aloneWaiting_.insert(index);
+  waiting_.insert(index);
   changed_.notify_all();
   changed_.wait(lock, [&] {
-    return cancelled_ || (running_.empty() && alone_ == kNone && *aloneWaiting_.begin() == index);
+    return cancelled_ || (*waiting_.begin() == index &&
+                          (running_.empty() || pixelsRunning_ + pixels <= kPixelBudget));
   });
-  aloneWaiting_.erase(index);
+  waiting_.erase(index);
   running_.insert(index);
-  alone_ = index;
+  pixels_[index] = pixels;
+  pixelsRunning_ += pixels;
 }
 
 void SideBySide::post(std::size_t index, SplitEvent event) {
@@ -151,20 +159,19 @@ void SideBySide::split(std::size_t index) {
   }
   if (gif.makeDestination)
     std::filesystem::create_directories(gif.destination, error);
-  bool alone = false;
-  {
-    const std::uintmax_t bytes = std::filesystem::file_size(gif.path, error);
-    if (!error && bytes > kSideBySideFileBytes) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      waitToRunAlone(index, lock);
-      alone = true;
-    }
+  // A big file waits before it is opened (a PNG or WebP is read whole), any other once its
+  // canvas is known.
+  std::error_code sizeError;
+  const std::uintmax_t bytes = std::filesystem::file_size(gif.path, sizeError);
+  const bool bigFile = !sizeError && bytes > kSideBySideFileBytes;
+  if (bigFile) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    waitForRoom(index, kPixelBudget, lock);
   }
   GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken);
-  if (!alone && canvasPixels(split.file()) > kSideBySidePixels) {
+  if (!bigFile) {
     std::unique_lock<std::mutex> lock(mutex_);
-    waitToRunAlone(index, lock);
-    alone = true;
+    waitForRoom(index, std::min(canvasPixels(split.file()), kPixelBudget), lock);
   }
   post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()});
   std::size_t reported = 0;
@@ -227,7 +234,7 @@ bool SideBySide::done() const {
   if (head_ == slots_.size())
     return true;
   // Cancelled: done once every GIF that started has been handed on.
-  return cancelled_ && running_.empty() && aloneWaiting_.empty() && head_ == next_;
+  return cancelled_ && running_.empty() && waiting_.empty() && head_ == next_;
 }
 
 void SideBySide::cancel() {

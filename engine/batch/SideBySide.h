@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,8 +20,10 @@ class EncoderPool;
 // The GIFs of a batch split several at once, each walked on a thread of its own into the shared
 // encoder pool: a small GIF keeps one walker and few workers busy, so one at a time left most
 // cores idle (bench/README.md, "Every kind against FFmpeg and ImageMagick"). Events are handed
-// on in the list's order, as a run of one GIF at a time gives them. A big file or canvas runs
-// alone; GIFs that would claim the same folder name run one after the other, in list order.
+// on in the list's order, as a run of one GIF at a time gives them. The canvases of the GIFs
+// being walked share a budget (a GIF bigger than it, or a file over 16 MiB, runs alone), so a
+// batch of big GIFs holds what one at a time did; GIFs that would claim the same folder name
+// run one after the other, in list order.
 class SideBySide {
  public:
   struct Gif {
@@ -55,7 +59,7 @@ class SideBySide {
   bool mayStart(std::size_t index) const;
   void split(std::size_t index);
   void post(std::size_t index, SplitEvent event);
-  void waitToRunAlone(std::size_t index, std::unique_lock<std::mutex>& lock);
+  void waitForRoom(std::size_t index, std::uint64_t pixels, std::unique_lock<std::mutex>& lock);
 
   std::vector<Gif> gifs_;
   EncoderPool& pool_;
@@ -67,9 +71,9 @@ class SideBySide {
   std::size_t next_ = 0;  // the next GIF a thread takes
   std::size_t head_ = 0;  // the first GIF whose events are not all handed on
   std::set<std::size_t> running_;
-  std::set<std::size_t> aloneWaiting_;  // opened, waiting for the others to finish, by list order
-  static constexpr std::size_t kNone = ~std::size_t(0);
-  std::size_t alone_ = kNone;  // the GIF running alone
+  std::set<std::size_t> waiting_;  // opened, waiting for room in the budget, by list order
+  std::map<std::size_t, std::uint64_t> pixels_;  // canvas pixels of the GIFs running
+  std::uint64_t pixelsRunning_ = 0;
   bool cancelled_ = false;
   std::vector<std::thread> threads_;
 };

@@ -575,5 +575,38 @@ TEST(SplitRun, SideBySideCancelFinishesTheGifsStartedAndStartsNoOther) {
   EXPECT_EQ(complete, summary.complete);
 }
 
+// Small canvases are walked side by side; two that would hold more than the budget together
+// (2048 x 1536 each: 3.1 of 4 megapixels) one after the other, as one at a time held them.
+TEST(SplitRun, SideBySideKeepsBigCanvasesApart) {
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big canvases" : "small canvases");
+    test::TempDir dir;
+    const std::uint16_t width = big ? 2048 : 64;
+    const std::uint16_t height = big ? 1536 : 48;
+    const std::vector<std::uint8_t> gif = test::GifBuilder(width, height)
+                                              .globalPalette({{0, 0, 0}, {255, 255, 255}})
+                                              .frame(test::frameFromRows(0, 0, {"1"}))
+                                              .build();
+    const std::string a = writeFile(dir / "a.gif", gif);
+    const std::string b = writeFile(dir / "b.gif", gif);
+    // The first frame to come waits for the other's: at most 5 s when they may overlap, 300 ms
+    // when not.
+    std::atomic<int> encoding{0};
+    std::atomic<bool> overlapped{false};
+    EncoderPool pool(4, [&](const EncodeJob& job) {
+      if (++encoding >= 2)
+        overlapped = true;
+      for (int i = 0; i < (big ? 300 : 5000) && !overlapped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      --encoding;
+      return saveJobAsPng(job);
+    });
+    SplitRun run({a, b}, dir.path().string(), pool, SplitOrder::FirstToLast);
+    run.setGifsAtOnce(2);
+    EXPECT_TRUE(run.finish().allWritten());
+    EXPECT_EQ(overlapped, !big);
+  }
+}
+
 }  // namespace
 }  // namespace tindrel
