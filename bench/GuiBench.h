@@ -69,6 +69,14 @@ class AnsweringDialogs final : public tindrel::Dialogs {
   void openFolder(const QString&) override {}
 };
 
+// A click on the selected row, and the event loop until the window shows its file (opened off
+// the window's thread).
+inline void clickSelectedRow(TForm1& form) {
+  form.ListView1Click();
+  while (form.opening())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Lets the event loop run until the window's split or save has ended.
 inline void runWorkToItsEnd(TForm1& form) {
   if (!form.work().busy())

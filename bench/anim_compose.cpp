@@ -2,9 +2,10 @@
 //
 //   bench_anim_compose [--runs N] FILE...
 //
-// Opens each file and composes every frame first to last, then last to first on a fresh cursor
-// (random access restarting from frames that need no history), N times (default 5), and prints
-// the best CPU time of each walk, per frame and in canvas megapixels per second.
+// Opens each file (which decodes every frame once, to find one that does not decode) and
+// composes every frame first to last, then last to first on a fresh cursor (random access
+// restarting from frames that need no history), N times (default 5), and prints the best CPU
+// time of the opening and of each walk, per frame and in canvas megapixels per second.
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> files = filesAndRuns(argc, argv, &runs);
   if (files.empty())
     return 2;
-  std::printf("%-28s %6s %9s %10s %10s %10s %10s\n", "file", "frames", "canvas", "fwd ms",
-              "fwd MP/s", "back ms", "decodes");
+  std::printf("%-28s %6s %9s %10s %10s %10s %10s %10s\n", "file", "frames", "canvas", "open ms",
+              "fwd ms", "fwd MP/s", "back ms", "decodes");
   for (const std::string& path : files) {
     std::shared_ptr<const tindrel::AnimFile> file;
     const tindrel::Result opened = tindrel::openAnimationFile(path, file);
@@ -32,11 +33,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::size_t n = file->frameCount();
-    double forward = std::numeric_limits<double>::max();
+    double opening = std::numeric_limits<double>::max();
+    double forward = opening;
     double backward = forward;
     std::size_t backDecodes = 0;
     for (int r = 0; r < runs; ++r) {
       double start = threadCpuMs();
+      std::shared_ptr<const tindrel::AnimFile> again;
+      (void)tindrel::openAnimationFile(path, again);
+      opening = std::min(opening, threadCpuMs() - start);
+      start = threadCpuMs();
       tindrel::AnimCursor cursor(file);
       for (std::size_t i = 0; i < n; ++i)
         cursor.compose(i);
@@ -50,8 +56,9 @@ int main(int argc, char** argv) {
     }
     const double megapixels = double(file->width()) * file->height() * double(n) / 1e6;
     const std::string name = fileNameOf(path);
-    std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10zu\n", name.c_str(), n, file->width(),
-                file->height(), forward, megapixels / (forward / 1e3), backward, backDecodes);
+    std::printf("%-28s %6zu %4ux%-4u %10.1f %10.1f %10.1f %10.1f %10zu\n", name.c_str(), n,
+                file->width(), file->height(), opening, forward, megapixels / (forward / 1e3),
+                backward, backDecodes);
   }
   return 0;
 }

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   auto open = [&] {
     ListView1->selectRow(0);
     const auto start = Clock::now();
-    form.ListView1Click();
+    clickSelectedRow(form);
     QApplication::processEvents();  // the rows laid out and painted
     return std::pair(millisecondsSince(start), start);
   };

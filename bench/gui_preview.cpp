@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   form.appendFileRows({QString::fromLocal8Bit(argv[1])});
   ListView1->selectRow(0);
   const auto loadStart = Clock::now();
-  form.ListView1Click();
+  clickSelectedRow(form);
   QApplication::processEvents();
   const double loadMs = millisecondsSince(loadStart);
   const int frames = ListBox1->count();

@@ -21,8 +21,10 @@
 #include <functional>
 #include <optional>
 
+#include "bench/GuiBench.h"
 #include "window/about/ProductIdentity.h"
 #include "window/app/Resources.h"
+#include "window/app/Theme.h"
 #include "window/app/Unit1.h"
 #include "window/common/QtDialogs.h"
 #include "window/frames/ChangeView.h"
@@ -79,6 +81,7 @@ class ShotDialogs final : public tindrel::Dialogs {
   bool confirm(const QString& text) override {
     return text.startsWith(QStringLiteral("Split selected")) || real.confirm(text);
   }
+  void closeQuestion() override { real.closeQuestion(); }
   // The real dialog with a range, a step and a template chosen, shot and cancelled.
   std::optional<tindrel::ExportChoices> askExportChoices(
       const tindrel::ExportChoices& proposed) override {
@@ -112,6 +115,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8(tindrel::identity::kProductName));
   tindrel::initResources();
+  QString themeProblem;
+  if (!tindrel::applyTheme(app, &themeProblem))
+    std::fprintf(stderr, "no theme: %s\n", qPrintable(themeProblem));
   const QString gif = QString::fromLocal8Bit(argv[1]);
   const QDir out(QString::fromLocal8Bit(argv[2]));
   ShotDialogs dialogs;
@@ -127,9 +133,23 @@ int main(int argc, char** argv) {
 
   form.appendFileRows({gif});
   files->selectRow(0);
-  form.ListView1Click();
-  form.resize(form.minimumSize());
+  clickSelectedRow(form);
   frames->setCurrentRow(17);
+  // The window at its first size, maximised and at its smallest: the frame has the room.
+  shoot(form, out.filePath(QStringLiteral("window-default.png")));
+  const QRect normal = form.geometry();
+  form.showMaximized();
+  settle(600);
+  // Without a window manager (plain Xvfb) nothing maximises: the screen's size instead.
+  if (form.geometry() == normal)
+    form.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  settle(600);
+  shoot(form, out.filePath(QStringLiteral("window-maximised.png")));
+  form.showNormal();
+  form.setGeometry(normal);
+  settle(600);
+  form.resize(form.minimumSize());
+  shoot(form, out.filePath(QStringLiteral("window-minimum.png")));
   shoot(form, out.filePath(QStringLiteral("status-line-minimum-width.png")));
 
   form.resize(900, 700);
@@ -144,7 +164,7 @@ int main(int argc, char** argv) {
     // The difference view on, then to the first big change as N goes there.
     form.appendFileRows({QString::fromLocal8Bit(argv[3])});
     files->selectRow(files->rowCount() - 1);
-    form.ListView1Click();
+    clickSelectedRow(form);
     auto* changes = form.findChild<ChangeView*>(QStringLiteral("Changes1"));
     form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
     bool jumped = false;
@@ -164,7 +184,7 @@ int main(int argc, char** argv) {
     form.findChild<PreviewBar*>(QStringLiteral("PreviewBar1"))->differenceButton->click();
     files->removeRow(files->rowCount() - 1);
     files->selectRow(0);
-    form.ListView1Click();
+    clickSelectedRow(form);
   }
   // The filmstrip beside the preview: four frames selected, the last one shown, and the
   // thumbnails in view all made.
@@ -216,7 +236,7 @@ int main(int argc, char** argv) {
   for (int row = files->rowCount() - 1; row > 0; --row)
     files->removeRow(row);
   files->selectRow(0);
-  form.ListView1Click();
+  clickSelectedRow(form);
   bool exportShot = false;
   dialogs.whileExportAsked = [&] {
     settleUntil([] { return QApplication::activeModalWidget() != nullptr; });
@@ -230,29 +250,27 @@ int main(int argc, char** argv) {
   if (!exportShot)
     std::fprintf(stderr, "no export dialog\n");
 
-  // The split ends while "Stop it and quit?" is open: the question stays alone; after No the
-  // end message comes by itself.
+  // The split ends while "Stop it and quit?" is open: the question closes by itself and the
+  // end message follows.
   dialogs.folder = QDir::temp().filePath(QStringLiteral("tindrel-screenshots"));
   QDir(dialogs.folder).removeRecursively();
   QDir().mkpath(dialogs.folder);
   files->selectRow(0);
   form.Button5Click();
-  atNextBox([&](QMessageBox& question) {
-    auto* ended = new QTimer;
-    QObject::connect(ended, &QTimer::timeout, [&, ended] {
-      if (form.work().busy())
+  atNextBox([&](QMessageBox&) {
+    // The question is up; the next box is the end message, once the question has closed.
+    auto* waiting = new QTimer;
+    QObject::connect(waiting, &QTimer::timeout, [&, waiting] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->text().contains(QStringLiteral("Stop it")))
         return;
-      ended->stop();
-      ended->deleteLater();
-      shoot(form, out.filePath(QStringLiteral("quit-question-after-the-split-ended.png")));
-      atNextBox([&](QMessageBox& message) {
-        shoot(form, out.filePath(QStringLiteral("end-message-after-no.png")));
-        message.accept();
-        QTimer::singleShot(0, [] { QApplication::quit(); });
-      });
-      question.button(QMessageBox::No)->click();
+      waiting->stop();
+      waiting->deleteLater();
+      shoot(form, out.filePath(QStringLiteral("question-closed-with-the-work.png")));
+      box->accept();
+      QTimer::singleShot(0, [] { QApplication::quit(); });
     });
-    ended->start(50);
+    waiting->start(50);
   });
   QTimer::singleShot(0, [&form] { form.close(); });
   app.exec();

@@ -71,6 +71,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   if (line.gifs.empty() && line.filesFrom.empty())
     return usage("no GIF given");
+  FramePlan& plan = line.batch.framePlan;
+  if (line.flatteningGiven && plan.encoding.hasAlpha())
+    return usage("--quality and --background are for --format jpeg, which has no alpha");
+  if (line.sheetTuned && !plan.sheet.wanted)
+    return usage("--sheet-columns, --sheet-padding, --sheet-max and --sheet-trim need --sheet");
+  if (!line.namesGiven)
+    plan.names = defaultNamesFor(plan.encoding.format);
+  if (const Result fits = namesFitFormat(plan); !fits)
+    return usage("--name: " + fits.reason());
   return line;
 }
 
@@ -117,6 +126,32 @@ std::string helpText() {
          "                      stderr; a list that names none of its frames fails that GIF\n"
          "  --name TEMPLATE     frame file names: {i} the index, {i:04} padded with zeros to 4\n"
          "                      digits, {n} and {n:04} the same from 1 (default {i}.png)\n"
+         "  --duplicates keep|merge|once\n"
+         "                      frames whose pictures are equal (every RGBA byte): keep writes\n"
+         "                      each (the default); merge writes a run of consecutive equal\n"
+         "                      frames once; once writes every distinct picture once.\n"
+         "                      frames.json still lists every frame, with the file holding its\n"
+         "                      picture; e.g. --duplicates merge\n"
+         "  --format png|webp|jpeg\n"
+         "                      the frames' file format (default png); webp is lossless and\n"
+         "                      exact, jpeg puts each pixel over --background first. Names\n"
+         "                      end in the format's extension ({i}.webp, {i}.jpg by default;\n"
+         "                      a --name must end in it); frames.json says frameFormat and,\n"
+         "                      for jpeg, jpegQuality and background. e.g. --format webp\n"
+         "  --quality Q         JPEG quality from 1 to 100 (default 90)\n"
+         "  --background COLOR  what transparency becomes in a JPEG: #rrggbb, white (the\n"
+         "                      default) or black; e.g. --format jpeg --background '#202020'\n"
+         "  --sheet [only]      also (with only: instead of the frame files) a sprite sheet:\n"
+         "                      sheet.png and sheet.json, the JSON hash atlas PixiJS, Phaser\n"
+         "                      and Aseprite read (frames by name with frame, rotated, trimmed,\n"
+         "                      spriteSourceSize, sourceSize and duration, the played delay in\n"
+         "                      ms; animations; meta). e.g. --sheet --sheet-columns 8\n"
+         "  --sheet-columns N   frames per row (default: near square)\n"
+         "  --sheet-padding P   transparent pixels between frames (default 0)\n"
+         "  --sheet-max S       largest side of a sheet (default 4096, at most 16384); more\n"
+         "                      frames go onto sheet-0.png, sheet-1.png, ..., each with its\n"
+         "                      atlas, the first naming the others in meta.related_multi_packs\n"
+         "  --sheet-trim        each frame cut to its painted box (trimmed, spriteSourceSize)\n"
          "  --manifest FILE     append one JSON line per GIF: source, folder, frames (written),\n"
          "                      status (done, cut, skipped, missing, failed, stopped), reason,\n"
          "                      seconds; several processes may append to one file at once;\n"

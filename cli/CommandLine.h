@@ -20,9 +20,11 @@ struct CommandLine {
   bool recursive = false;              // a GIF argument that is a folder: every GIF under it
   std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
   std::string manifest;                // empty: none
-  BatchOptions batch;
-  FramePlan plan;
-  std::string usageError;  // with Action::Usage
+  BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
+  bool namesGiven = false;             // --name; else the format's {i}.<extension>
+  bool flatteningGiven = false;        // --quality or --background
+  bool sheetTuned = false;             // a --sheet-... option
+  std::string usageError;              // with Action::Usage
 };
 
 // `tindrel-split [-o DIR] [-j N] [-q] [batch options] [--] GIF...`, plus --help and --version.

@@ -91,9 +91,17 @@ void ConsoleReport::onEvent(const GifFinished& event) {
   const GifSplitSummary& summary = event.summary;
   endProgressLine();
   if (summary.result) {
-    std::fprintf(out_, "%s: %zu frames written to %s%s\n",
+    const std::string merged = summary.merged == 0
+                                   ? ""
+                                   : ", " + std::to_string(summary.merged) + " duplicate frame" +
+                                         (summary.merged == 1 ? "" : "s") + " merged";
+    const std::string sheet = summary.sheetPages == 0
+                                  ? ""
+                                  : ", a sheet of " + std::to_string(summary.sheetPages) + " page" +
+                                        (summary.sheetPages == 1 ? "" : "s");
+    std::fprintf(out_, "%s: %zu frames written to %s%s%s%s\n",
                  shown(summary.gifPath, outTerminal_).c_str(), summary.frames.written,
-                 shown(summary.folder, outTerminal_).c_str(),
+                 shown(summary.folder, outTerminal_).c_str(), merged.c_str(), sheet.c_str(),
                  summary.endsEarly ? " (cut short)" : "");
     flushOut();
     if (summary.endsEarly)

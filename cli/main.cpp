@@ -75,7 +75,7 @@ int split(CommandLine line) {
     return kOutputUnusable;
   }
   if (line.info) {
-    const bool allRead = tindrel::cli::printInfoRecords(gifs, line.plan, stdout, report);
+    const bool allRead = tindrel::cli::printInfoRecords(gifs, line.batch.framePlan, stdout, report);
     report.showStillSkipped(stillSkipped, true);
     if (!report.finish())
       return kSomethingFailed;
@@ -93,7 +93,7 @@ int split(CommandLine line) {
     }
     manifest.giveUpWhen(tindrel::cli::stopRequested);
   }
-  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, line.batch, line.plan);
+  tindrel::BatchPlan plan = tindrel::planBatch(gifs, line.outputDir, std::move(line.batch));
   plan.settled.insert(plan.settled.begin(), unreadable.begin(), unreadable.end());
   // From here on lines and files are written: a stop lets them finish.
   tindrel::cli::endAtOnceOnStop(false);
@@ -113,11 +113,7 @@ int split(CommandLine line) {
   }
   // First to last: files are saved by the workers as they are encoded and nothing is held, so
   // memory stays flat (bench/README.md); a stop leaves the first frames.
-  tindrel::SplitRun run(std::move(plan.gifPaths), line.outputDir, *pool,
-                        tindrel::SplitOrder::FirstToLast);
-  run.setDestinations(std::move(plan.destinations));
-  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
-  run.setFramePlan(line.plan);
+  tindrel::SplitRun run = std::move(plan).start(*pool);
   // A walker per worker: many small GIFs keep every worker busy only side by side.
   run.setGifsAtOnce(unsigned(pool->capacity() / tindrel::EncoderPool::kJobsPerWorker));
   tindrel::ManifestRecorder recorder;

@@ -1,8 +1,8 @@
-// libFuzzer target over the animated PNG, WebP and AVIF readers: open from bytes, compose every frame
-// in order, then again last to first on a second cursor (random access restarts from frames that
-// need no history). Besides crashes, sanitizer reports and hangs, it aborts on lies: a composed
-// canvas of the wrong size, a frame outside the canvas, or a frame reached backwards that differs
-// from the same frame reached in order.
+// libFuzzer target over the animated PNG, WebP and AVIF readers: open from bytes, compose every
+// frame in order, then again last to first on a second cursor (random access restarts from frames
+// that need no history). Besides crashes, sanitizer reports and hangs, it aborts on lies: a
+// composed canvas of the wrong size, a frame outside the canvas, or a frame reached backwards that
+// differs from the same frame reached in order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "engine/json/Json.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 
 namespace {
 

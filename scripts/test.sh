@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${TINDREL_TEST_BUILD_DIR:-"$root/build-test"}
-"$root/scripts/install-deps.sh"
+TINDREL_NPM_DIR="$dir/npm" "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINDREL_BUILD_TESTS=ON -DTINDREL_BUILD_BENCH=ON "$@"
 export QT_QPA_PLATFORM=offscreen

@@ -72,6 +72,16 @@ class AnimFile {
 
  protected:
   explicit AnimFile(AnimFormat format) : format_(format) {}
+  // Keeps the frames before the first whose data does not decode whole (damage under a good
+  // checksum): that frame and those after it are dropped, and `why` says which it was. Each frame
+  // is decoded once, so a split never writes a frame that the file does not hold.
+  void dropFramesFromFirstUndecodable(std::string& why);
+  // Refuses a file whose frames would cost more whole-canvas work than its size may ask for
+  // (tooManyFramePixels); checked before any frame is decoded.
+  Result checkFramePixels() const;
+  // The last step of a reader's parse, both of the above in turn: fails with `nothingLeft` (and
+  // the damage) when no frame is left.
+  Result keepDecodableFrames(std::string& damage, const std::string& nothingLeft);
 
   AnimFormat format_;
   std::vector<std::uint8_t> bytes_;

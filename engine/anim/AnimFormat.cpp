@@ -37,20 +37,37 @@ AnimFormat sniffFormat(const std::uint8_t* bytes, std::size_t size) {
   return AnimFormat::Unknown;
 }
 
-const char* formatName(AnimFormat format) {
+namespace {
+
+struct FormatNames {
+  const char* shown;
+  const char* key;
+};
+
+FormatNames namesOf(AnimFormat format) {
   switch (format) {
     case AnimFormat::Gif:
-      return "GIF";
+      return {"GIF", "gif"};
     case AnimFormat::Png:
-      return "PNG";
+      return {"PNG", "png"};
     case AnimFormat::WebP:
-      return "WebP";
+      return {"WebP", "webp"};
     case AnimFormat::Avif:
-      return "AVIF";
+      return {"AVIF", "avif"};
     case AnimFormat::Unknown:
       break;
   }
-  return "unknown";
+  return {"unknown", ""};
+}
+
+}  // namespace
+
+const char* formatName(AnimFormat format) {
+  return namesOf(format).shown;
+}
+
+const char* formatKey(AnimFormat format) {
+  return namesOf(format).key;
 }
 
 }  // namespace tindrel

@@ -15,5 +15,7 @@ constexpr std::size_t kSniffBytes = 64;
 
 // "GIF", "PNG", "WebP", "AVIF"; "unknown".
 const char* formatName(AnimFormat format);
+// "gif", "png", "webp", "avif", as frames.json and the Python module spell them; "" for Unknown.
+const char* formatKey(AnimFormat format);
 
 }  // namespace tindrel

@@ -306,9 +306,8 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
-  if (file->frames_.empty())
-    return Result::failure(ErrorKind::NotAnImage,
-                           "PNG with no frame to show" + (damage.empty() ? "" : ": " + damage));
+  if (const Result kept = file->keepDecodableFrames(damage, "PNG with no frame to show"); !kept)
+    return kept;
   // A browser shows a one-frame APNG as a still image: no delay, no loop.
   if (file->frames_.size() == 1)
     file->frames_[0].delayMs = 0;

@@ -106,6 +106,10 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   if (std::uint64_t(file->width_) * file->height_ > kMaxCanvasPixels)
     return Result::failure(ErrorKind::TooLarge, "image too large");
   const std::size_t count = decoder.imageCount > 0 ? std::size_t(decoder.imageCount) : 0;
+  if (const Result bounded =
+          tindrel::checkFramePixels(count, file->width_, file->height_, file->bytes_.size());
+      !bounded)
+    return bounded;
 
   // Frames whose data lies past the end of the file are cut off; every other frame is decoded
   // once here, so damaged AV1 data ends the animation before it with a reason, as a cut does.
@@ -150,6 +154,16 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   file->endsEarly_ = damage;
   out = std::move(file);
   return Result::success();
+}
+
+std::optional<bool> AvifFile::animatedByBoxes(std::vector<std::uint8_t> bytes) {
+  AvifFile file;
+  file.bytes_ = std::move(bytes);
+  int parsed = AVIF_RESULT_OK;
+  const Decoder decoder = file.openDecoder(&parsed);
+  if (!decoder || parsed != AVIF_RESULT_OK)
+    return std::nullopt;
+  return decoder->imageCount > 1;
 }
 
 AvifFile::Stream& AvifFile::streamFor(std::size_t index) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/anim/AnimFile.h"
@@ -21,6 +22,9 @@ namespace tindrel {
 class AvifFile final : public AnimFile {
  public:
   static Result parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
+  // What parse's animated() would say, from libavif's reading of the boxes alone (no frame is
+  // decoded): whether the file holds more than one frame. Nothing when the boxes do not parse.
+  static std::optional<bool> animatedByBoxes(std::vector<std::uint8_t> bytes);
 
   void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const override;
   void blendRow(std::size_t index,

@@ -5,13 +5,17 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/gif/GifFile.h"
+#include "engine/hash/Fnv1a.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -41,10 +45,18 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder,
   const FrameOrder wanted = plan.frames.pick(gif->frameCount());
   if (wanted.size() != record->frames.size())
     return std::nullopt;
+  // A split with --duplicates merge or once names an earlier frame's file for a repeated picture.
+  std::unordered_set<std::string> ownFiles;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const FramesRecordFrame& listed = record->frames[i];
-    if (listed.index != wanted[i] || listed.file != plan.names.nameOf(wanted[i]))
+    if (listed.index != wanted[i])
       return std::nullopt;
+    if (listed.file == plan.names.nameOf(wanted[i])) {
+      if (plan.duplicates != Duplicates::Keep)
+        ownFiles.insert(listed.file);
+    } else if (plan.duplicates == Duplicates::Keep || !ownFiles.count(listed.file)) {
+      return std::nullopt;
+    }
   }
   return record->frames.size();
 }
@@ -92,12 +104,7 @@ Result mirrorGif(const std::string& gifPath,
 }
 
 std::uint64_t shardHash(const std::string& key) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char byte : key) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
-  return hash;
+  return fnv1a64(key);
 }
 
 unsigned shardOf(const std::string& key, unsigned shardCount) {
@@ -106,9 +113,9 @@ unsigned shardOf(const std::string& key, unsigned shardCount) {
 
 BatchPlan planBatch(const std::vector<std::string>& gifPaths,
                     const std::string& outputDir,
-                    const BatchOptions& options,
-                    const FramePlan& framePlan) {
+                    BatchOptions options) {
   BatchPlan plan;
+  const FramePlan& framePlan = options.framePlan;
   // Every folder the mirror makes for the list, relative to the output: the whole list, not the
   // shard, so that every process decides alike.
   std::set<std::string> mirroredFolders;
@@ -152,6 +159,8 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
       plan.firstNamesTaken.push_back(mirroredFolders.count(ownFolder.generic_string()) > 0);
     }
   }
+  plan.outputDir = outputDir;
+  plan.options = std::move(options);
   return plan;
 }
 

@@ -26,7 +26,7 @@ class Composition {
   virtual ~Composition() = default;
   virtual void moveTo(std::size_t frame) = 0;
   // The first frame moveTo(frame) would paint (frame itself when it is ready).
-  virtual std::size_t firstPaintedFor(std::size_t frame) = 0;
+  virtual std::size_t firstFrameComposedFor(std::size_t frame) = 0;
   // Composing as indices without a transparent entry turned out wrong (frame 0 left a pixel
   // unpainted): the file has to be composed as RGBA.
   virtual bool needsRgba() const = 0;
@@ -88,7 +88,7 @@ class CompositionEngine final : public Composition {
     }
   }
 
-  std::size_t firstPaintedFor(std::size_t target) override {
+  std::size_t firstFrameComposedFor(std::size_t target) override {
     if (target == at_ || failed_ || cache_.contains(target))
       return target;
     return planner_.plan(target, at_, cache_.latestAtOrBefore(target)).first;

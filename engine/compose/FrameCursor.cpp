@@ -53,10 +53,10 @@ void FrameCursor::select(std::size_t index) {
   composed_ = rgbaReady_ = indexedReady_ = false;
 }
 
-std::size_t FrameCursor::firstPaintedFor(std::size_t index) {
+std::size_t FrameCursor::firstFrameComposedFor(std::size_t index) {
   if (index >= file_->frameCount())
     return index;
-  return composition_->firstPaintedFor(index);
+  return composition_->firstFrameComposedFor(index);
 }
 
 void FrameCursor::compose() {

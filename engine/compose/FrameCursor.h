@@ -34,7 +34,7 @@ class FrameCursor {
 
   // The first frame that composing `index` would paint: the cost of selecting it, and where a
   // caller that composes in slices starts. `index` itself when it is ready or paints everything.
-  std::size_t firstPaintedFor(std::size_t index);
+  std::size_t firstFrameComposedFor(std::size_t index);
 
   // The current frame on the whole canvas.
   const RgbaImage& rgba();

@@ -139,7 +139,7 @@ std::size_t FrameImage::activeFrameIndex() const {
 
 std::size_t FrameImage::firstFrameComposedFor(std::size_t index) const {
   // AnimCursor keeps canvases within its budget on its own; a jump is composed whole.
-  return cursor_ ? cursor_->firstPaintedFor(index) : index;
+  return cursor_ ? cursor_->firstFrameComposedFor(index) : index;
 }
 
 const RgbaImage& FrameImage::activeFrame() const {

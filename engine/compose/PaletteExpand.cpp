@@ -54,4 +54,6 @@ void expandPalette(const std::uint8_t* indices,
   expandOneByOne(indices, count, lut, out);
 }
 
+#undef TINDREL_GATHER
+
 }  // namespace tindrel

@@ -157,6 +157,12 @@ struct GifFile::Parsing {
 
 // The records in order: frames (their places, not their pixels), the loop count, and where a cut
 // file ends. What came before a cut or an unknown block stays, as browsers keep it.
+//
+// Two readers kept in step, on purpose: giflib tells the record types, reads the extensions and
+// checks each descriptor; but it gives no offsets, and it passes image data only by reading
+// every sub-block into its buffer or decoding it. So a frame's descriptor is read here from the
+// bytes at giflib's position, its data is skipped here by the block lengths (which also finds where
+// a cut file ends and its last block), and giflib is then moved past it (stream.seek).
 Result GifFile::walkRecords(Parsing& parsing) {
   // Room for as many frames as the bytes could hold, so the records are never copied while
   // growing: pages of the room no frame uses are never touched and cost no memory.
@@ -326,6 +332,10 @@ Result GifFile::parse(std::unique_ptr<SourceFile> source, std::shared_ptr<const 
     return walked;
   if (const Result sized = file->sizeCanvas(parsing); !sized)
     return sized;
+  if (const Result bounded =
+          checkFramePixels(file->frames_.size(), file->width_, file->height_, size);
+      !bounded)
+    return bounded;
   file->planCanvasPalette(parsing);
   // Anything read wrong (the file cut or unreadable meanwhile) makes the whole parse untrue.
   if (data.failed())

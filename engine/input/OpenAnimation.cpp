@@ -86,19 +86,7 @@ Result ImageFile::sourceState() const {
 }
 
 const char* formatOfFirstBytes(const std::uint8_t* bytes, std::size_t size) {
-  switch (sniffFormat(bytes, size)) {
-    case AnimFormat::Gif:
-      return "gif";
-    case AnimFormat::Png:
-      return "png";
-    case AnimFormat::WebP:
-      return "webp";
-    case AnimFormat::Avif:
-      return "avif";
-    case AnimFormat::Unknown:
-      break;
-  }
-  return "";
+  return formatKey(sniffFormat(bytes, size));
 }
 
 std::uint64_t maxSourceBytes() {
@@ -110,11 +98,21 @@ bool isPngWebpOrAvifFile(const std::string& path) {
 }
 
 bool isStillImage(const std::string& path) {
-  if (!isPngOrWebp(sniffFile(path)))
+  const AnimFormat format = sniffFile(path);
+  if (!isPngOrWebp(format))
     return false;
   // A folder walk meets mostly still pictures (earlier splits): their first chunks settle it.
   if (const std::optional<bool> still = stillByHeader(path))
     return *still;
+  // An AVIF's boxes say how many frames it has, without decoding one.
+  if (format == AnimFormat::Avif) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes))
+      return false;
+    const std::optional<bool> animated = AvifFile::animatedByBoxes(std::move(bytes));
+    if (animated && *animated)
+      return false;
+  }
   std::shared_ptr<const AnimFile> anim;
   return openAnimationFile(path, anim) && anim && !anim->animated();
 }

@@ -10,8 +10,8 @@
 namespace tindrel {
 
 // Whether a save waits until the bytes are on the disk before it renames them into place.
-// A split writes thousands of files and fsync made a save take many times longer, often more than
-// encoding the frame (bench/README.md, "PNG encoding"), so saves do not sync by default. A crashed
+// A split writes thousands of files and fsync makes each save wait for the disk (bench/README.md,
+// "PNG encoding", has the figures), so saves do not sync by default. A crashed
 // or failing program still never leaves a torn file under the target's name; only a power cut may
 // lose the newest files.
 enum class FileSync {

@@ -11,6 +11,10 @@ namespace tindrel {
 
 // Just enough JSON for the files this program writes and reads back: objects, arrays, strings,
 // whole numbers, true, false and null. Fractions and exponents are refused, not rounded.
+//
+// Our own, not a library's: nlohmann-json throws on strings that are not UTF-8, and a GIF's file
+// name (frames.json's source name, a manifest's paths) may be any bytes; it also took twice our
+// time to parse a 188 MB record.
 class JsonValue {
  public:
   enum class Type { Null, Bool, Integer, String, Array, Object };

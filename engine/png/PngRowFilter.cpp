@@ -16,8 +16,8 @@ namespace {
 #define TINDREL_INLINE inline
 #endif
 
-// Branch-free in 16-bit lanes so the compiler vectorises it: three times the speed of the
-// textbook form on screen captures, where Paeth is the filter chosen.
+// Branch-free in 16-bit lanes so the compiler vectorises it: screen captures take Paeth for
+// their rows (bench/README.md, "PNG encoding", has the figures).
 TINDREL_INLINE std::uint8_t paethPredictor(std::int16_t left,
                                            std::int16_t up,
                                            std::int16_t upLeft) {
@@ -72,6 +72,9 @@ PaethRowFunction paethRowForThisCpu() {
 #endif
   return paethRowBaseline;
 }
+
+#undef TINDREL_INLINE
+#undef TINDREL_AVX2_PAETH
 
 std::uint64_t signedAbsSum(const std::uint8_t* row, std::size_t n) {
   std::uint64_t sum = 0;

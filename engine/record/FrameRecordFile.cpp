@@ -1,6 +1,8 @@
 #include "tindrel/FrameRecordFile.h"
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/FrameOrder.h"
 
 namespace tindrel {
@@ -10,7 +12,9 @@ Result writeFramesRecordFor(const ImageFile& file,
                             const FramePlan& plan,
                             const std::vector<PixelHash>& pixelHashes,
                             const std::string& folder) {
-  const FramesRecord head = describeSource(file, sourceName);
+  FramesRecord head = describeSource(file, sourceName);
+  if (plan.encoding.format != FrameFormat::Png)
+    head.frameEncoding = plan.encoding;
   // The record vouches for the frames: not when the bytes they came from changed.
   if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;
@@ -27,6 +31,12 @@ Result writeFramesRecordFor(const ImageFile& file,
 
 const char* framesRecordFileName() {
   return FramesRecord::kFileName;
+}
+
+const char* framesRecordFormatOf(const ImageFile& file) {
+  if (file.anim())
+    return sourceFormatOf(*file.anim());
+  return file.gif() ? "gif" : "";
 }
 
 }  // namespace tindrel

@@ -3,20 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tindrel/EarlyEnd.h"
-#include "tindrel/Result.h"
+#include "tindrel/FrameEncoding.h"
 
 namespace tindrel {
-
-class AnimFile;
-class FrameImage;
-class GifFile;
-class ImageFile;
 
 // One frame as the record lists it: its PNG in the folder and what the file says about it.
 struct FramesRecordFrame {
@@ -54,6 +48,9 @@ struct FramesRecord {
   std::optional<std::uint32_t> loopCount;  // 0 = forever; none = the file does not say (once)
   std::optional<EarlyEnd>
       sourceEndsEarly;  // the GIF is cut short: its frames are as far as it goes
+  // The frames' file format when not PNG (frameFormat; for JPEG also jpegQuality and the
+  // background transparency was flattened onto).
+  std::optional<FrameEncoding> frameEncoding;
   std::vector<FramesRecordFrame> frames;
 
   // The same bytes: the size and the SHA-256 agree (the name may differ).
@@ -61,49 +58,10 @@ struct FramesRecord {
   bool operator==(const FramesRecord& other) const;
 };
 
-// The record of splitting `file` (opened from a file called `sourceName`) into 0.png, 1.png, …;
-// from a GifFile without the frames' pixel hashes, from a FrameImage with them.
-FramesRecord describeSplit(const GifFile& file, const std::string& sourceName);
-FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName);
-// Sets each listed frame's rgbaXxh128, and its changedPixels when the frame before it is listed
-// just before it (or it is frame 0), composing the frames of `file` in order.
-void addPixelHashes(const ImageFile& file, FramesRecord* record);
-// The same without its frames: what names the source. The SHA-256 is empty when the file could
-// not be read whole (file.source() says why).
-FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
-// The same for a PNG or WebP: its bytes are held whole, so the SHA-256 is always there.
-FramesRecord describeSource(const AnimFile& file, const std::string& sourceName);
-// Frame `index` of describeSplit()'s list. A PNG's or WebP's disposal is given in the GIF's
-// numbers (1 none, 2 background, 3 previous).
-FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
-FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
-// The same for whichever the handle holds (it must hold one).
-FramesRecord describeSource(const ImageFile& file, const std::string& sourceName);
-FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index);
-
 // Frames listed without being held: `count` of them, frameAt(i) the i-th.
 struct FramesRecordList {
   std::size_t count = 0;
   std::function<FramesRecordFrame(std::size_t)> frameAt;
 };
-
-// Writes folder/frames.json atomically (a reader sees the whole record or none), a piece at a
-// time: a record of a million frames is never held as text.
-Result writeFramesRecord(const std::string& folder, const FramesRecord& record);
-// The same with the frames from `frames` (head.frames is not looked at).
-Result writeFramesRecord(const std::string& folder,
-                         const FramesRecord& head,
-                         const FramesRecordList& frames);
-
-// One frame as frames.json lists it: a JSON object on one line.
-std::string framesRecordFrameText(const FramesRecordFrame& frame);
-
-// The record in `text` (a frames.json's content), or nullopt and the reason in *why.
-std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::string* why = nullptr);
-// The record as frames.json holds it, on one line (for JSON lines output).
-std::string framesRecordLine(const FramesRecord& record);
-// Reads folder/frames.json back; nullopt when there is none or it is not a record of this
-// format (then *why says what is wrong).
-std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why = nullptr);
 
 }  // namespace tindrel

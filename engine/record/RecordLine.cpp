@@ -5,6 +5,10 @@
 
 #include "engine/input/OpenAnimation.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordOneLine.h"
+#include "engine/record/RecordPieces.h"
+#include "engine/record/RecordPixelHashes.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {

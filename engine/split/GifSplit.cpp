@@ -7,8 +7,13 @@
 
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/png/PngWriter.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/PlayedDelay.h"
+#include "tindrel/SpriteSheet.h"
 
 namespace tindrel {
 namespace {
@@ -83,13 +88,27 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   folder_ = claimed_->path();
+  if (plan_.encoding.format != FrameFormat::Png)
+    record_.frameEncoding = plan_.encoding;
+  FrameOrder frames = framesInOrder(frameCount_, order, plan_);
+  if (plan_.duplicates != Duplicates::Keep) {
+    // Found before the first write, so each file is written once and never taken back.
+    duplicates_ = findDuplicateFrames(file_, plan_.frames.pick(frameCount_), plan_.duplicates);
+    frames = duplicates_->kept(plan_.frames.pick(frameCount_));
+    if (order == SplitOrder::LastToFirst)
+      frames.reverse();
+  }
+  if (plan_.sheet.wanted && plan_.sheet.only)
+    frames = FrameOrder();
   writer_.emplace(
-      file_, framesInOrder(frameCount_, order, plan_),
+      file_, std::move(frames),
       [folder = claimed_->writePath(), names = plan_.names](std::size_t, std::size_t frame) {
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
-  writer_->hashPixels();
+  if (!duplicates_)
+    writer_->hashPixels();
+  writer_->setEncoding(plan_.encoding);
 }
 
 bool GifSplit::done() const {
@@ -143,6 +162,8 @@ GifSplitSummary GifSplit::finish() {
     return summary;
   }
   summary.frames = writer_->finish();
+  if (duplicates_)
+    summary.merged = duplicates_->merged;
   if (outOfMemory_) {
     summary.result = preparation_;
     summary.failurePath = preparationPath_;
@@ -173,9 +194,29 @@ void GifSplit::complete(GifSplitSummary& summary) {
   }
   // The record lists the frames written, under the names they were written as.
   const FrameOrder written = plan_.frames.pick(frameCount_);
+  std::vector<std::string> pageOf;  // with --sheet only: the page holding each frame's picture
+  if (plan_.sheet.wanted) {
+    if (const Result sheet = writeSheet(written, &pageOf, &summary.sheetPages); !sheet) {
+      summary.result = Result::failure(sheet.kind(), "sheet not written (" + sheet.reason() + ")");
+      summary.failurePath = OutputNamer::join(folder_, "sheet.png");
+      return;
+    }
+  }
   const Result recorded = claimed_->complete(
       record_, {written.size(), [&](std::size_t i) {
                   FramesRecordFrame frame = frameOfSplit(file_, written[i]);
+                  if (!pageOf.empty()) {
+                    frame.file = pageOf[i];
+                    return frame;
+                  }
+                  if (duplicates_) {
+                    // Every frame of the source, each naming the file that holds its picture.
+                    frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
+                    frame.rgbaXxh128 = duplicates_->hashes[i].hex();
+                    if (written[i] < duplicates_->changed.size())
+                      frame.changedPixels = duplicates_->changed[written[i]];
+                    return frame;
+                  }
                   frame.file = plan_.names.nameOf(written[i]);
                   if (written[i] < summary.frames.pixelHashes.size())
                     frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
@@ -188,6 +229,48 @@ void GifSplit::complete(GifSplitSummary& summary) {
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
     summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
   }
+}
+
+// The sheet of the frames that keep a picture of their own, each shown as long as the run of
+// frames it stands for plays.
+Result GifSplit::writeSheet(const FrameOrder& written,
+                            std::vector<std::string>* pageOf,
+                            std::size_t* pages) {
+  std::vector<SheetFrame> cells;
+  std::vector<std::size_t> cellOf(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::size_t keeper = duplicates_ ? duplicates_->keeper[i] : written[i];
+    const std::uint32_t played = playedDelayMs(frameOfSplit(file_, written[i]).delayMs);
+    const bool continuesRun = !cells.empty() && cells.back().frameIndex == keeper &&
+                              plan_.duplicates == Duplicates::Merge;
+    if (continuesRun) {
+      cells.back().durationMs += played;
+    } else if (keeper == written[i] || plan_.duplicates != Duplicates::Once) {
+      cells.push_back({keeper, plan_.names.nameOf(keeper), played});
+    }
+    cellOf[i] = cells.size() - 1;
+    if (plan_.duplicates == Duplicates::Once && keeper != written[i])
+      for (std::size_t c = 0; c < cells.size(); ++c)
+        if (cells[c].frameIndex == keeper)
+          cellOf[i] = c;
+  }
+  std::vector<std::string> pageOfCell(cells.size());
+  const std::string folder = claimed_->writePath();
+  const Result built = buildSpriteSheet(
+      file_, cells, plan_.sheet, OutputNamer::fileNameOf(gifPath_), [&](SheetPage& page) {
+        ++*pages;
+        for (std::size_t c = page.firstFrame; c < page.firstFrame + page.frameCount; ++c)
+          pageOfCell[c] = page.imageName;
+        if (Result saved = savePng(page.image, OutputNamer::join(folder, page.imageName)); !saved)
+          return saved;
+        return writeFileAtomically(OutputNamer::join(folder, page.atlasName),
+                                   reinterpret_cast<const std::uint8_t*>(page.atlas.data()),
+                                   page.atlas.size());
+      });
+  if (built && plan_.sheet.only)
+    for (std::size_t i = 0; i < written.size(); ++i)
+      pageOf->push_back(pageOfCell[cellOf[i]]);
+  return built;
 }
 
 }  // namespace tindrel

@@ -7,6 +7,7 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/split/DuplicateFrames.h"
 #include "engine/split/SplitFolder.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
@@ -54,6 +55,9 @@ class GifSplit {
                bool firstNameTaken);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
+  Result writeSheet(const FrameOrder& written,
+                    std::vector<std::string>* pageOf,
+                    std::size_t* pages);
 
   std::string gifPath_;
   std::string folder_;
@@ -68,6 +72,7 @@ class GifSplit {
   // After claimed_: it finishes its writes before the folder goes.
   std::optional<FrameWriter> writer_;
   FramePlan plan_;
+  std::optional<DuplicateFrames> duplicates_;  // unless the plan keeps duplicates
 };
 
 }  // namespace tindrel

@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/hash/Fnv1a.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -26,7 +29,22 @@ namespace {
 // Far more copies of one name than anybody keeps; stops a loop over a folder full of them.
 constexpr int kMaxCopies = 10000;
 
-enum class Claim { Held, Taken };
+// A folder tryClaim holds: opened, its marker locked, and whether the frames go beside it.
+struct HeldFolder {
+  FileDescriptor folder;
+  FileDescriptor marker;
+  bool beside = false;
+};
+
+// What trying one name gave: a failure; the folder held; or neither, when the name is another's
+// (then the next one is tried).
+struct ClaimAttempt {
+  ClaimAttempt(Result outcome) : result(std::move(outcome)) {}  // nothing held
+  explicit ClaimAttempt(HeldFolder folder) : held(std::move(folder)) {}
+
+  Result result;
+  std::optional<HeldFolder> held;
+};
 
 std::string systemReason(int error) {
   return std::generic_category().message(error);
@@ -110,11 +128,7 @@ Accepted acceptAndClear(const std::string& folder,
 // hash of it), so that it is as legal a name as the folder's own.
 std::string besidePath(const std::string& folder) {
   const std::filesystem::path path(folder);
-  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (const unsigned char byte : path.filename().string()) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  }
+  const std::uint64_t hash = fnv1a64(path.filename().string());
   char name[40];
   std::snprintf(name, sizeof name, ".tindrel-new-%016llx", static_cast<unsigned long long>(hash));
   return (path.parent_path() / name).string();
@@ -208,15 +222,10 @@ FileDescriptor lockMarker(int folderFd, const FramesRecord& source, int* openErr
   }
 }
 
-Result tryClaim(const std::string& folder,
-                const FramesRecord& source,
-                std::size_t frameCount,
-                const FrameNameTemplate& names,
-                FileDescriptor* held,
-                FileDescriptor* heldFolder,
-                Claim* claim,
-                bool* beside) {
-  *claim = Claim::Taken;
+ClaimAttempt tryClaim(const std::string& folder,
+                      const FramesRecord& source,
+                      std::size_t frameCount,
+                      const FrameNameTemplate& names) {
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
     return folderFailure(systemReason(errno));
   // A link in the folder's place leads somewhere else: not ours to write into.
@@ -255,8 +264,8 @@ Result tryClaim(const std::string& folder,
       ::unlinkat(folderFd.get(), SplitFolder::kMarkerName, 0);
     return Result::success();
   }
-  *beside = accepted == Accepted::Beside;
-  if (*beside) {
+  const bool beside = accepted == Accepted::Beside;
+  if (beside) {
     // A re-split killed before it was swapped in left its folder: what it wrote goes.
     const std::string staging = besidePath(folder);
     retire(staging, names, folder);
@@ -267,10 +276,7 @@ Result tryClaim(const std::string& folder,
   if (::ftruncate(marker.get(), 0) != 0 ||
       ::pwrite(marker.get(), identity.data(), identity.size(), 0) != ssize_t(identity.size()))
     return folderFailure(systemReason(errno));
-  *held = std::move(marker);
-  *heldFolder = std::move(folderFd);
-  *claim = Claim::Held;
-  return Result::success();
+  return ClaimAttempt(HeldFolder{std::move(folderFd), std::move(marker), beside});
 }
 
 }  // namespace
@@ -315,16 +321,13 @@ Result SplitFolder::claim(const std::string& destination,
   const std::string base = OutputNamer::join(destination, "Split-" + gifFileName);
   for (int copy = firstCopy; copy <= kMaxCopies; ++copy) {
     const std::string folder = copy == 1 ? base : base + " (" + std::to_string(copy) + ")";
-    FileDescriptor marker;
-    FileDescriptor folderFd;
-    Claim claim = Claim::Taken;
-    bool beside = false;
-    const Result tried =
-        tryClaim(folder, source, frameCount, names, &marker, &folderFd, &claim, &beside);
-    if (!tried)
-      return tried;
-    if (claim == Claim::Held) {
-      out.emplace(SplitFolder(folder, std::move(folderFd), std::move(marker), beside, names));
+    ClaimAttempt tried = tryClaim(folder, source, frameCount, names);
+    if (!tried.result)
+      return tried.result;
+    if (tried.held) {
+      HeldFolder& held = *tried.held;
+      out.emplace(
+          SplitFolder(folder, std::move(held.folder), std::move(held.marker), held.beside, names));
       return Result::success();
     }
   }

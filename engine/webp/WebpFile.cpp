@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/io/Limits.h"
 
@@ -69,18 +70,23 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
           dependent = prev.dispose == AnimDispose::None || !(prevFull || !file->dependent_.back());
       }
       file->dependent_.push_back(dependent);
-      file->opaque_.push_back(!iter.has_alpha);
+      // Lossy frames without ALPH decode opaque already; only a lossless one can need it.
+      const bool lossless =
+          iter.fragment.size >= 4 && std::memcmp(iter.fragment.bytes, "VP8L", 4) == 0;
+      file->opaque_.push_back(lossless && !iter.has_alpha);
       file->frames_.push_back(info);
       file->frameData_.push_back(
           {std::size_t(iter.fragment.bytes - file->bytes_.data()), iter.fragment.size});
     } while (WebPDemuxNextFrame(&iter));
     WebPDemuxReleaseIterator(&iter);
   }
-  if (file->frames_.empty())
-    return Result::failure(ErrorKind::NotAnImage, "WebP file with no whole frame");
+  std::string damage;
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
-    file->endsEarly_ = "the file ends inside a frame";
+    damage = "the file ends inside a frame";
+  if (const Result kept = file->keepDecodableFrames(damage, "WebP file with no whole frame"); !kept)
+    return kept;
+  file->endsEarly_ = damage;
   if (animated) {
     const std::uint32_t loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
     if (loops != 1)

@@ -34,7 +34,8 @@ class WebpFile final : public AnimFile {
   // Whether the browser composes the frame on the previous canvas at all: one that does not is
   // copied as decoded, without the blend's rounding.
   std::vector<bool> dependent_;
-  // Frames whose bitstream says they have no alpha: shown opaque whatever alpha they decode to.
+  // Lossless frames whose bitstream says they have no alpha: shown opaque whatever alpha they
+  // decode to.
   std::vector<bool> opaque_;
 };
 

@@ -1,17 +1,31 @@
 #include "engine/write/EncodeJob.h"
 
 #include "engine/hash/FrameHashMemo.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/png/PngWriter.h"
+#include "engine/write/FrameFileEncoder.h"
 
 namespace tindrel {
 
-Result saveJobAsPng(const EncodeJob& job) {
-  if (!job.encodedTo)
-    return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
-  *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
-  if (job.encodedTo->empty())
-    return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
-  return Result::success();
+Result saveJobFile(const EncodeJob& job) {
+  if (job.encoding.format == FrameFormat::Png) {
+    if (!job.encodedTo)
+      return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
+    *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
+    if (job.encodedTo->empty())
+      return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
+    return Result::success();
+  }
+  std::vector<std::uint8_t> bytes = std::visit(
+      [&job](const auto& image) { return encodeFrameFile(image, job.encoding); }, job.image);
+  if (bytes.empty())
+    return Result::failure(ErrorKind::WriteFailed,
+                           std::string("cannot encode as ") + formatName(job.encoding.format));
+  if (job.encodedTo) {
+    *job.encodedTo = std::move(bytes);
+    return Result::success();
+  }
+  return writeFileAtomically(job.path, bytes.data(), bytes.size());
 }
 
 PixelHash pixelHashOfJob(EncodeJob& job) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/write/JobImageSpares.h"
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 
@@ -31,6 +32,7 @@ struct EncodeJob {
   // through the memo of the frames' writer when there is one.
   bool hashPixels = false;
   std::shared_ptr<FrameHashMemo> hashMemo;
+  FrameEncoding encoding;  // the file's format
 };
 
 struct EncodeCompletion {
@@ -41,8 +43,8 @@ struct EncodeCompletion {
   PixelHash pixels;  // with EncodeJob::hashPixels
 };
 
-// savePng of the job's picture, or encodePng into job.encodedTo.
-Result saveJobAsPng(const EncodeJob& job);
+// The job's picture saved at job.path in its encoding's format, or encoded into job.encodedTo.
+Result saveJobFile(const EncodeJob& job);
 // The hash of the job's picture when it asks for one. Once the picture is encoded: the memo may
 // keep its pixels, leaving the picture's memory for reuse only.
 PixelHash pixelHashOfJob(EncodeJob& job);

@@ -118,7 +118,7 @@ void FrameWriter::composeOnly(std::size_t frame) {
 // Copies the frame of target `order` into a job for the pool; false when it has no such frame
 // (then it is recorded as failed) or the GIF could not be read (then the writer stops).
 bool FrameWriter::submit(std::size_t order, bool toMemory) {
-  const FrameTarget target = targetAt(order);
+  FrameTarget target = targetAt(order);  // its path moves into the job
   if (target.frameIndex >= cursor_.frameCount()) {
     // Activating it would leave another frame active and write that one under this name.
     record(order,
@@ -150,6 +150,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.spares = spares_;
   job.hashPixels = hashPixels_;
   job.hashMemo = hashMemo_;
+  job.encoding = fileEncoding_;
   if (toMemory) {
     job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
     encoding_[order] = job.encodedTo;

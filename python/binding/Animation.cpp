@@ -20,24 +20,9 @@ Animation::Animation(FrameImage image)
   image_.decodeOnCallingThread();
   for (std::size_t i = 0; i < frameCount_; ++i) {
     delaysMs_.push_back(image_.frameDelayMs(i));
-    playedDelaysMs_.push_back(image_.frameDelayCentiseconds(i) <= 1 ? 100 : delaysMs_.back());
+    playedDelaysMs_.push_back(playedDelayMs(delaysMs_.back()));
   }
-  switch (image_.format()) {
-    case FrameImage::Format::Gif:
-      format_ = "gif";
-      break;
-    case FrameImage::Format::Png:
-      format_ = image_.animated() ? "apng" : "png";
-      break;
-    case FrameImage::Format::WebP:
-      format_ = "webp";
-      break;
-    case FrameImage::Format::Avif:
-      format_ = "avif";
-      break;
-    case FrameImage::Format::None:
-      break;
-  }
+  format_ = framesRecordFormatOf(image_.file());
 }
 
 ImageFile Animation::file() const {

@@ -25,7 +25,7 @@ class Animation {
   // As browsers play them: delays of 0 and 1 hundredths as 100 ms, since many files carry them
   // by mistake and would otherwise flash past.
   const std::vector<std::uint32_t>& playedDelaysMs() const { return playedDelaysMs_; }
-  // frames.json's source format: "gif", "apng", "png" (a still PNG) or "webp".
+  // frames.json's source format: "gif", "apng", "png" (a still PNG), "webp" or "avif".
   const std::string& format() const { return format_; }
   // 0 = forever; none when the file has no looping extension (browsers play it once).
   std::optional<std::uint16_t> loopCount() const { return loopCount_; }

@@ -30,14 +30,29 @@ void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* int
   }
 }
 
-FramePlan framePlanOf(const std::optional<std::string>& frames, const std::string& name) {
+FramePlan framePlanOf(const std::optional<std::string>& frames,
+                      const std::optional<std::string>& name,
+                      const FileChoices& files) {
   FramePlan plan;
-  if (frames) {
-    if (const Result parsed = FrameSelection::parse(*frames, &plan.frames); !parsed)
-      throw py::value_error(parsed.reason());
-  }
-  if (const Result parsed = FrameNameTemplate::parse(name, &plan.names); !parsed)
-    throw py::value_error(parsed.reason());
+  const auto check = [](const char* what, const Result& parsed) {
+    if (!parsed)
+      throw py::value_error(std::string(what) + parsed.reason());
+  };
+  check("duplicates: ", parseDuplicates(files.duplicates, &plan.duplicates));
+  check("format: ", parseFrameFormat(files.format, &plan.encoding.format));
+  if (plan.encoding.hasAlpha() && (files.quality || files.background))
+    throw py::value_error("quality and background are for format='jpeg', which has no alpha");
+  if (files.quality)
+    check("quality: ", parseQuality(std::to_string(*files.quality), &plan.encoding.quality));
+  if (files.background)
+    check("background: ", parseBackground(*files.background, &plan.encoding.background));
+  if (frames)
+    check("", FrameSelection::parse(*frames, &plan.frames));
+  if (name)
+    check("", FrameNameTemplate::parse(*name, &plan.names));
+  else
+    plan.names = defaultNamesFor(plan.encoding.format);
+  check("name: ", namesFitFormat(plan));
   return plan;
 }
 

@@ -14,6 +14,16 @@ namespace tindrel::python {
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted);
 
 // Frames given from Python: None (all), a list text "0-9,20", or indices.
-FramePlan framePlanOf(const std::optional<std::string>& frames, const std::string& name);
+// What the frames' files are: --duplicates, --format, --quality and --background.
+struct FileChoices {
+  std::string duplicates = "keep";
+  std::string format = "png";
+  std::optional<int> quality;
+  std::optional<std::string> background;
+};
+// No name: the format's {i}.<extension>.
+FramePlan framePlanOf(const std::optional<std::string>& frames,
+                      const std::optional<std::string>& name,
+                      const FileChoices& files = {});
 
 }  // namespace tindrel::python

@@ -151,6 +151,49 @@ py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
   return out;
 }
 
+// Every frame on one sheet, named as a split names them ({i}.png), each shown for its played
+// delay; the atlas as tindrel-split --sheet writes it.
+py::tuple sheet(Animation& animation, std::uint32_t columns, std::uint32_t padding, bool trim) {
+  const ImageFile file = animation.file();
+  if (!file)
+    raiseClosed();
+  SheetOptions options;
+  options.wanted = true;
+  options.columns = columns;
+  options.padding = padding;
+  options.trim = trim;
+  options.maxSide = SheetOptions::kLargestMaxSide;
+  std::vector<SheetFrame> cells;
+  const FrameNameTemplate names;
+  for (std::size_t i = 0; i < animation.frameCount(); ++i)
+    cells.push_back({i, names.nameOf(i), animation.playedDelaysMs()[i]});
+  std::optional<SheetPage> only;
+  Result built;
+  {
+    py::gil_scoped_release unlocked;
+    built = buildSpriteSheet(file, cells, options, "animation", [&](SheetPage& page) {
+      if (page.count > 1)
+        return Result::failure(ErrorKind::TooLarge,
+                               "the frames do not fit one sheet of " +
+                                   std::to_string(SheetOptions::kLargestMaxSide) +
+                                   " pixels a side; tindrel-split --sheet writes pages");
+      only = std::move(page);
+      return Result::success();
+    });
+  }
+  if (!built)
+    throw py::value_error(built.reason());
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
+  if (!only)
+    throw py::value_error("no frames to put on a sheet");
+  py::array_t<std::uint8_t> pixels(
+      {py::ssize_t(only->image.height), py::ssize_t(only->image.width), py::ssize_t(4)});
+  std::copy(only->image.pixels.begin(), only->image.pixels.end(), pixels.mutable_data());
+  py::object atlas = py::module_::import("json").attr("loads")(only->atlas);
+  return py::make_tuple(pixels, atlas);
+}
+
 py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssize_t>& wanted) {
   if (animation.closed())
     raiseClosed();
@@ -244,16 +287,21 @@ std::vector<double> timestamps(const Animation& animation) {
 py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
                    const std::optional<std::string>& frames,
-                   const std::string& name,
-                   unsigned jobs) {
+                   const std::optional<std::string>& name,
+                   unsigned jobs,
+                   const std::string& duplicates,
+                   const std::string& format,
+                   std::optional<int> quality,
+                   const std::optional<std::string>& background) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
-  const FramePlan plan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
+  BatchPlan plan = planBatch({path}, outDir, std::move(options));
   EncoderPool pool(jobs);
-  SplitRun run({path}, outDir, pool, SplitOrder::FirstToLast);
-  run.setFramePlan(plan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   std::vector<ManifestEntry> entries;
   runWithoutGil(run, &entries, &interrupted);
@@ -288,20 +336,17 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   for (const py::handle path : gifPaths)
     paths.push_back(pathBytes(path));
   const std::string outDir = pathBytes(outPath);
-  const FramePlan framePlan = framePlanOf(frames, name);
+  BatchOptions options;
+  options.framePlan = framePlanOf(frames, name);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
-  BatchOptions options;
   if (!mirrorPath.is_none())
     options.mirrorBase = pathBytes(mirrorPath);
   options.skipDone = skipDone;
-  BatchPlan plan = planBatch(paths, outDir, options, framePlan);
+  BatchPlan plan = planBatch(paths, outDir, std::move(options));
   std::vector<ManifestEntry> entries = std::move(plan.settled);
   EncoderPool pool(jobs);
-  SplitRun run(std::move(plan.gifPaths), outDir, pool, SplitOrder::FirstToLast);
-  run.setDestinations(std::move(plan.destinations));
-  run.setFirstNamesTaken(std::move(plan.firstNamesTaken));
-  run.setFramePlan(framePlan);
+  SplitRun run = std::move(plan).start(pool);
   bool interrupted = false;
   runWithoutGil(run, &entries, &interrupted);
   if (interrupted)
@@ -366,7 +411,8 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation", py::dynamic_attr(),
-      "An opened animated GIF, PNG or WebP (from tindrel.open): its size, delays and loop count, "
+      "An opened animated GIF, PNG, WebP or AVIF (from tindrel.open): its size, delays and loop "
+      "count, "
       "and its\n"
       "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
       "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
@@ -380,8 +426,9 @@ PYBIND11_MODULE(_tindrel, module) {
       .def_property_readonly("delays_ms", &Animation::delaysMs,
                              "each frame's delay in milliseconds, as the file gives it")
       .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
-                             "each frame's delay as browsers play it: the file's 0 and 10 ms "
-                             "(0 and 1 hundredths) as 100 ms, others as given")
+                             "each frame's delay as browsers play it: 10 ms or less (a GIF's 0 "
+                             "and 1 hundredths) as 100 ms, others as given; frames.json's "
+                             "playedDelayMs")
       .def_property_readonly(
           "timestamps", &timestamps,
           "when each frame comes on screen, in seconds from the first, as browsers play them "
@@ -393,6 +440,13 @@ PYBIND11_MODULE(_tindrel, module) {
           "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
           "the canvas (width, height), as Pillow's Image.size")
       .def_property_readonly("frame_count", &Animation::frameCount, "the number of frames, len()")
+      .def("sheet", &sheet, py::arg("columns") = 0, py::arg("padding") = 0, py::arg("trim") = false,
+           "every frame on one sprite sheet: (RGBA array of (height, width, 4), atlas dict),\n"
+           "the atlas in the JSON hash form of tindrel-split --sheet (frames '0.png', ... with\n"
+           "frame, rotated, trimmed, spriteSourceSize, sourceSize and duration, the played\n"
+           "delay in ms; animations; meta). columns 0: near square; padding: transparent pixels\n"
+           "between frames; trim: each frame cut to its painted box. Raises ValueError when the\n"
+           "sheet would pass 16384 pixels a side")
       .def("info", &frameInfo, py::arg("index"),
            "frame `index`'s record as frames.json lists it (without 'file'): index, delayMs,\n"
            "disposal, left, top, width, height (its rectangle in the file), rgbaXxh128 (the\n"
@@ -480,7 +534,9 @@ PYBIND11_MODULE(_tindrel, module) {
                                  frameCut ? frame + 1 : frame);
   });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
-             py::arg("name"), py::arg("jobs") = 0);
+             py::arg("name"), py::arg("jobs") = 0, py::arg("duplicates") = "keep",
+             py::arg("format") = "png", py::arg("quality") = py::none(),
+             py::arg("background") = py::none());
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
              py::arg("mirror") = py::none(), py::arg("skip_done") = true,
              py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);

@@ -50,4 +50,5 @@ def test_timestamps_follow_the_played_delays():
     animation = tindrel.open(bytes(data))
     assert animation.delays_ms == [0, 10, 20, 70]
     assert animation.played_delays_ms == [100, 100, 20, 70]
+    assert [f["playedDelayMs"] for f in animation.frame_info] == animation.played_delays_ms
     assert animation.timestamps == pytest.approx([0.0, 0.1, 0.2, 0.22])

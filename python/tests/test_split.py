@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import tindrel
-from gifmaker import pattern_gif
+from gifmaker import gif as make_gif, pattern_gif
 from pngread import read_png
 
 
@@ -20,6 +20,48 @@ def test_split_writes_the_frames_and_returns_the_record(tmp_path):
     assert animation.loop_count == 0
     for i, frame in enumerate(animation):
         assert np.array_equal(read_png(folder / f"{i}.png"), frame)
+
+
+@pytest.mark.parametrize("duplicates, files", [
+    ("keep", ["0.png", "1.png", "2.png", "3.png", "4.png"]),
+    ("merge", ["0.png", "0.png", "2.png", "2.png", "4.png"]),
+    ("once", ["0.png", "0.png", "2.png", "2.png", "0.png"]),
+])
+def test_split_writes_equal_pictures_as_asked_and_lists_every_frame(tmp_path, duplicates, files):
+    a, b = [1, 2, 2, 1], [3, 3, 3, 3]
+    gif = tmp_path / "d.gif"
+    gif.write_bytes(make_gif(2, 2, [a, a, b, b, a]))
+    record = tindrel.split(gif, tmp_path, duplicates=duplicates)
+    folder = tmp_path / "Split-d.gif"
+    assert [f["file"] for f in record["frames"]] == files
+    assert sorted(p.name for p in folder.glob("*.png")) == sorted(set(files))
+    with tindrel.open(gif) as animation:
+        for frame, pixels in zip(record["frames"], animation):
+            assert np.array_equal(read_png(folder / frame["file"]), pixels)
+    with pytest.raises(ValueError, match="keep, merge or once"):
+        tindrel.split(gif, tmp_path, duplicates="all")
+
+
+def test_split_writes_webp_exactly_and_jpeg_over_the_background(tmp_path):
+    gif = tmp_path / "f.gif"
+    gif.write_bytes(pattern_gif(seed=3, frame_count=3))
+    record = tindrel.split(gif, tmp_path / "w", format="webp")
+    assert record["frameFormat"] == "webp" and "background" not in record
+    with tindrel.open(gif) as animation:
+        for frame, pixels in zip(record["frames"], animation):
+            assert frame["file"].endswith(".webp")
+            with tindrel.open(tmp_path / "w/Split-f.gif" / frame["file"]) as still:
+                assert np.array_equal(still[0], pixels)
+    record = tindrel.split(gif, tmp_path / "j", format="jpeg", quality=70, background="black")
+    assert (record["frameFormat"], record["jpegQuality"], record["background"]) == (
+        "jpeg", 70, "#000000")
+    assert (tmp_path / "j/Split-f.gif/2.jpg").read_bytes()[:2] == b"\xff\xd8"
+    for wrong, match in [(dict(format="gif"), "png, webp or jpeg"),
+                         (dict(format="webp", quality=80), "for format='jpeg'"),
+                         (dict(format="jpeg", quality=0), "quality from 1 to 100"),
+                         (dict(format="webp", name="{i}.png"), "must end in .webp")]:
+        with pytest.raises(ValueError, match=match):
+            tindrel.split(gif, tmp_path / "bad", **wrong)
 
 
 def test_split_of_chosen_frames_under_templated_names(tmp_path):
@@ -70,3 +112,23 @@ def test_split_raises_the_reason_of_a_failed_gif(tmp_path):
     (tmp_path / "file").write_text("")
     with pytest.raises(OSError, match="folder not writable"):
         tindrel.split(tmp_path / "bad.gif", tmp_path / "file/out")
+
+
+@pytest.mark.parametrize("columns, padding, trim", [(0, 0, False), (2, 3, False), (5, 1, True)])
+def test_sheet_holds_every_frame_at_its_atlas_rectangle(columns, padding, trim):
+    data = pattern_gif(seed=4, frame_count=5)
+    with tindrel.open(data) as animation:
+        pixels, atlas = animation.sheet(columns=columns, padding=padding, trim=trim)
+        assert atlas["meta"]["size"] == {"w": pixels.shape[1], "h": pixels.shape[0]}
+        assert atlas["animations"]["animation"] == [f"{i}.png" for i in range(5)]
+        for i, frame in enumerate(animation):
+            entry = atlas["frames"][f"{i}.png"]
+            assert entry["duration"] == animation.played_delays_ms[i]
+            r, s = entry["frame"], entry["spriteSourceSize"]
+            drawn = np.zeros_like(frame)
+            drawn[s["y"]:s["y"] + s["h"], s["x"]:s["x"] + s["w"]] = \
+                pixels[r["y"]:r["y"] + r["h"], r["x"]:r["x"] + r["w"]]
+            assert np.array_equal(drawn, frame)
+        if columns:
+            first, second = atlas["frames"]["0.png"]["frame"], atlas["frames"]["1.png"]["frame"]
+            assert second["x"] == first["w"] + padding

@@ -18,7 +18,7 @@ __all__ = ["Animation", "FramesDataset", "open", "split", "__version__"]
 
 
 def open(source):
-    """Opens a GIF, APNG or WebP, animated or still (one frame), from a path (str or
+    """Opens a GIF, APNG, WebP or AVIF, animated or still (one frame), from a path (str or
     os.PathLike; names need not be UTF-8), its bytes (bytes, bytearray, memoryview or any buffer
     of bytes such as a numpy uint8 array, in any strides) or a binary file object (anything with
     read(), e.g. BytesIO or a file opened with 'rb'; read in pieces, at most 2 GiB, as for a
@@ -26,7 +26,7 @@ def open(source):
     The format is told by the bytes, never the name.
     Raises FileNotFoundError or IsADirectoryError (with .errno and .filename), OSError for a
     file that cannot be read or changed since, ValueError for bytes that are not a readable
-    GIF, PNG or WebP, TypeError for anything else."""
+    GIF, PNG, WebP or AVIF, TypeError for anything else."""
     from ._tindrel import _open
 
     path, data = _sources.read(source)
@@ -46,19 +46,27 @@ def _frame_list(frames):
     return ",".join(str(i) for i in indices)
 
 
-def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=None):
-    """Writes the frames of `source` (a GIF, APNG or WebP, animated or still, from any source
+def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
+          duplicates="keep", format="png", quality=None, background=None):
+    """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
     tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
     record as a dict. out_dir may be str, bytes or os.PathLike.
 
     source_name: the file name for bytes or a file object (the folder's name and the record's
-        source.name); by default the file object's name, else untitled.gif (.png, .webp).
+        source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).
         A path names itself.
     frames: None (all), a list text such as "0-9,20,30-", or frame indices.
     name: the file name template, {i} the frame index, {i:04} padded to 4 digits, {n} and
-        {n:04} the same counting from 1.
+        {n:04} the same counting from 1; it ends in the format's extension (None: "{i}.png",
+        "{i}.webp" or "{i}.jpg").
     jobs: encoder threads (None: one per CPU the process may use; give 1 inside a task that
         runs beside others).
+    duplicates: "keep" writes every frame; "merge" a run of consecutive frames with equal
+        pictures (every RGBA byte) once; "once" every distinct picture once. The record lists
+        every frame either way, each "file" naming the PNG that holds its picture.
+    format: "png", "webp" (lossless, every RGBA byte kept) or "jpeg"; quality (1-100, default
+        90) and background ("#rrggbb", "white" (the default) or "black": what transparency
+        becomes) are for JPEG only. The record says frameFormat (and jpegQuality, background).
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
     frame list that names no frame of the file is a ValueError (an earlier split stays), one
     that names some frames past the end writes the others and warns (UserWarning) which.
@@ -73,7 +81,7 @@ def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=N
     path, data = _sources.read(source)
     frames, jobs = _frame_list(frames), _jobs(jobs)
     if data is None:
-        folder = _split(path, out_dir, frames, name, jobs)
+        folder = _split(path, out_dir, frames, name, jobs, duplicates, format, quality, background)
     else:
         # The split reads files: the bytes go to one of a private folder, under their name.
         shown = source_name or _sources.name_of(source, data)
@@ -84,7 +92,8 @@ def split(source, out_dir, frames=None, name="{i}.png", jobs=None, source_name=N
             with io.open(staged, "wb") as out:
                 out.write(data)
             try:
-                folder = _split(staged, out_dir, frames, name, jobs)
+                folder = _split(staged, out_dir, frames, name, jobs, duplicates, format, quality,
+                                background)
             except (OSError, ValueError) as error:
                 if staged not in str(error):
                     raise

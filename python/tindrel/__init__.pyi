@@ -32,6 +32,9 @@ class Animation:
     @property
     def frame_count(self) -> int: ...
     def info(self, index: int) -> _FrameRecord: ...
+    def sheet(
+        self, columns: int = 0, padding: int = 0, trim: bool = False
+    ) -> tuple[npt.NDArray[np.uint8], dict[str, Any]]: ...
     @property
     def frame_info(self) -> list[_FrameRecord]: ...
     @property
@@ -80,7 +83,11 @@ def split(
     source: _Source,
     out_dir: Union[str, bytes, os.PathLike[str]],
     frames: _Frames = None,
-    name: str = "{i}.png",
+    name: Optional[str] = None,
     jobs: Optional[int] = None,
     source_name: Optional[str] = None,
+    duplicates: Literal["keep", "merge", "once"] = "keep",
+    format: Literal["png", "webp", "jpeg"] = "png",
+    quality: Optional[int] = None,
+    background: Optional[str] = None,
 ) -> dict[str, Any]: ...

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"

@@ -16,6 +16,7 @@
 
 #include "engine/png/PngWriter.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"

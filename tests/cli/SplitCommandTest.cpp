@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/SplitFolder.h"
+#include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/Engine.h"
@@ -149,6 +151,75 @@ TEST(SplitCommand, WritesEachGifIntoItsFolderAndOneLinePerGif) {
   expectCorpusFrames("animated-red-blue", dir / "Split-red-blue.gif");
 }
 
+// The line says how many frames share another frame's file; frames.json lists all of them.
+TEST(SplitCommand, SaysHowManyDuplicateFramesWereMerged) {
+  test::TempDir dir;
+  test::GifBuilder builder(1, 1);
+  builder.globalPalette({{0, 0, 0}, {255, 255, 255}});
+  for (const char* pixel : {"0", "0", "0", "1"})
+    builder.frame(test::frameFromRows(0, 0, {pixel}));
+  const std::vector<std::uint8_t> bytes = builder.build();
+  std::ofstream(dir / "d.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Outcome merged = runSplit(dir, {"--duplicates=merge", "d.gif"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, "d.gif: 2 frames written to ./Split-d.gif, 2 duplicate frames merged\n");
+  const std::optional<FramesRecord> record = readFramesRecord(dir / "Split-d.gif");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->frames.size(), 4u);
+  // Done for the same choice; not for keep, which writes every frame's file.
+  const Outcome again = runSplit(dir, {"--duplicates=merge", "--skip-done", "d.gif"});
+  EXPECT_EQ(again.out, "d.gif: skipped, already split to ./Split-d.gif\n");
+  const Outcome kept = runSplit(dir, {"--skip-done", "d.gif"});
+  EXPECT_EQ(kept.out, "d.gif: 4 frames written to ./Split-d.gif\n");
+}
+
+// WebP frames are the frames, byte for byte; JPEG ones are named .jpg, and the record says what
+// transparency became.
+TEST(SplitCommand, WritesFramesInTheFormatAsked) {
+  test::TempDir dir;
+  test::BuiltFrame opaque = test::frameFromRows(0, 0, {"12", "21"});
+  test::BuiltFrame holes = test::frameFromRows(0, 0, {"03", "30"});
+  holes.control = true;
+  holes.transparentIndex = 0;
+  holes.disposal = 2;
+  const std::vector<std::uint8_t> bytes =
+      test::GifBuilder(2, 2)
+          .globalPalette({{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}})
+          .frame(holes)
+          .frame(opaque)
+          .build();
+  std::ofstream(dir / "f.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const Outcome webp = runSplit(dir, {"--format", "webp", "-o", "w", "f.gif"});
+  ASSERT_EQ(webp.status, 0) << webp.err;
+  FrameImage frames = FrameImage::fromBytes(bytes);
+  for (std::size_t i = 0; i < 2; ++i) {
+    FrameImage file = FrameImage::open(dir / ("w/Split-f.gif/" + std::to_string(i) + ".webp"));
+    ASSERT_EQ(file.frameCount(), 1u) << i;
+    file.selectActiveFrame(0);
+    frames.selectActiveFrame(i);
+    EXPECT_EQ(test::compareRgba(frames.activeFrame(), file.activeFrame()), "") << i;
+  }
+  std::optional<FramesRecord> record = readFramesRecord(dir / "w/Split-f.gif");
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(record->frameEncoding);
+  EXPECT_EQ(record->frameEncoding->format, FrameFormat::WebP);
+  EXPECT_EQ(readText(dir / "w/Split-f.gif/frames.json").find("background"), std::string::npos);
+
+  const Outcome jpeg =
+      runSplit(dir, {"--format=jpeg", "--quality=70", "--background=#102030", "-o", "j", "f.gif"});
+  ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "j/Split-f.gif/1.jpg"));
+  record = readFramesRecord(dir / "j/Split-f.gif");
+  ASSERT_TRUE(record && record->frameEncoding);
+  EXPECT_EQ(record->frameEncoding->quality, 70);
+  EXPECT_EQ(record->frameEncoding->background, (RgbaColour{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(record->frames[0].file, "0.jpg");
+  EXPECT_NE(readText(dir / "j/Split-f.gif/frames.json").find("\"background\": \"#102030\""),
+            std::string::npos);
+}
+
 TEST(SplitCommand, KeepsSameNamedGifsApartAndReusesFoldersOfTheSameGif) {
   test::TempDir dir;
   const std::string first = copyGif(kRedBlue, dir / "a/cat.gif");
@@ -265,6 +336,45 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ShardWithoutCount", {"--shard=1", "ok.gif"}, 2, false, "--shard needs K/N"},
         UsageCase{"BadFrameList", {"--frames", "3-1", "ok.gif"}, 2, false, "bad frame list"},
         UsageCase{"NameWithoutIndex", {"--name=a.png", "ok.gif"}, 2, false, "--name: bad name"},
+        UsageCase{"BadDuplicates",
+                  {"--duplicates", "all", "ok.gif"},
+                  2,
+                  false,
+                  "--duplicates: keep, merge or once"},
+        UsageCase{"BadFormat", {"--format", "gif", "ok.gif"}, 2, false, "png, webp or jpeg"},
+        UsageCase{"QualityWithoutJpeg",
+                  {"--format=webp", "--quality=50", "ok.gif"},
+                  2,
+                  false,
+                  "are for --format jpeg"},
+        UsageCase{"QualityOutOfRange",
+                  {"--format=jpeg", "--quality=101", "ok.gif"},
+                  2,
+                  false,
+                  "a quality from 1 to 100"},
+        UsageCase{"BadBackground",
+                  {"--format=jpeg", "--background=red", "ok.gif"},
+                  2,
+                  false,
+                  "#rrggbb, white or black"},
+        UsageCase{"NameOfAnotherFormat",
+                  {"--format=webp", "--name={i}.png", "ok.gif"},
+                  2,
+                  false,
+                  "must end in .webp"},
+        UsageCase{"SheetOptionWithoutSheet",
+                  {"--sheet-columns=4", "ok.gif"},
+                  2,
+                  false,
+                  "need --sheet"},
+        UsageCase{"SheetTooLarge",
+                  {"--sheet", "--sheet-max=16385", "ok.gif"},
+                  2,
+                  false,
+                  "--sheet-max needs 1 to 16384"},
+        UsageCase{"SheetOnly", {"--sheet", "only", "ok.gif"}, 0, true, "a sheet of 1 page"},
+        UsageCase{"HelpNamesSheet", {"--help"}, 0, true, "--sheet [only]"},
+        UsageCase{"HelpNamesDuplicates", {"--help"}, 0, true, "--duplicates keep|merge|once"},
         UsageCase{"ManifestWithoutFile", {"ok.gif", "--manifest"}, 2, false, "needs a value"},
         UsageCase{"HelpNamesCtrlC", {"--help"}, 0, true, "130 stopped by Ctrl+C"},
         UsageCase{"Version", {"--version"}, 0, true, "1.8.8.8"},

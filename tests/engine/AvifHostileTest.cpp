@@ -78,14 +78,14 @@ Bytes claimSize(Bytes b, std::uint32_t width, std::uint32_t height) {
   return b;
 }
 
-// Every track claims 2^31 - 1 samples of one byte, all in its first chunk.
-Bytes claimFrames(Bytes b) {
+// Every track claims `count` samples of one byte, all in its first chunk.
+Bytes claimFrames(Bytes b, std::uint32_t count = 0x7fffffff) {
   for (std::size_t at : boxesOf(b, "stsz")) {
     put32(b, at + 12, 1);
-    put32(b, at + 16, 0x7fffffff);
+    put32(b, at + 16, count);
   }
   for (std::size_t at : boxesOf(b, "stsc"))
-    put32(b, at + 20, 0x7fffffff);
+    put32(b, at + 20, count);
   return b;
 }
 
@@ -165,6 +165,8 @@ TEST(AvifHostile, SizeAndFrameCountBombsAreRefusedWithLittleMemory) {
       {"still, just over", claimSize(still, 10001, 10000), "image too large"},
       {"60000 x 60000", claimSize(sequence, 60000, 60000), "image too large"},
       {"2^31 - 1 frames", claimFrames(sequence), "too many frames"},
+      {"100 frames of 10000 x 10000", claimFrames(claimSize(sequence, 10000, 10000), 100),
+       "too many frames for the file's size: 100 frames of 10000 \u00d7 10000 pixels"},
   };
   for (const Bomb& bomb : bombs) {
     SCOPED_TRACE(bomb.name);

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/BatchPlacement.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameNameTemplate.h"
 #include "tindrel/FrameSelection.h"
@@ -185,6 +187,48 @@ TEST(FramePlanTest, SplitWritesOnlyTheChosenFramesUnderTheirNames) {
     listed.emplace_back(frame.index, frame.file);
   EXPECT_EQ(listed, (std::vector<std::pair<std::size_t, std::string>>{
                         {1, "f001.png"}, {3, "f003.png"}, {4, "f004.png"}}));
+}
+
+// Every option of the plan reaches the run that start() makes: the mirror's destinations, the
+// frames and their names; and --skip-done then judges with that same frame plan.
+TEST(BatchPlanTest, StartRunsThePlanWithItsOptions) {
+  test::TempDir dir;
+  auto builder = test::GifBuilder(2, 1).globalPalette({{0, 0, 0}, {255, 0, 0}});
+  for (const char* row : {"01", "10", "11"})
+    builder.frame(test::frameFromRows(0, 0, {row}));
+  const std::vector<std::uint8_t> bytes = builder.build();
+  std::vector<std::string> gifs;
+  for (const char* sub : {"a", "b"}) {
+    fs::create_directories(dir.path() / "in" / sub);
+    gifs.push_back((dir.path() / "in" / sub / "x.gif").string());
+    std::ofstream(gifs.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  BatchOptions options;
+  options.mirrorBase = dir / "in";
+  ASSERT_TRUE(FrameSelection::parse("1", &options.framePlan.frames).ok());
+  ASSERT_TRUE(FrameNameTemplate::parse("f{i}.png", &options.framePlan.names).ok());
+
+  BatchPlan plan = planBatch(gifs, out, options);
+  EXPECT_TRUE(plan.settled.empty());
+  EncoderPool pool(2);
+  const SplitRunSummary summary = std::move(plan).start(pool).finish();
+  EXPECT_EQ(summary.complete, 2u);
+  for (const char* sub : {"a", "b"}) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "out" / sub / "Split-x.gif"))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"f1.png", "frames.json"})) << sub;
+  }
+
+  options.skipDone = true;
+  const BatchPlan again = planBatch(gifs, out, options);
+  EXPECT_TRUE(again.gifPaths.empty());
+  EXPECT_EQ(again.settled.size(), 2u);
+  options.framePlan = FramePlan();  // every frame: not the split that is there
+  EXPECT_EQ(planBatch(gifs, out, options).gifPaths.size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordPixelHashes.h"
+#include "engine/record/SplitDescription.h"
 #include "support/GifBuilder.h"
 #include "support/GlitchGif.h"
 #include "tindrel/FrameChanges.h"

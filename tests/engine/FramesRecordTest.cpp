@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "engine/hash/Sha256.h"
+#include "engine/json/Json.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordOneLine.h"
+#include "engine/record/RecordPieces.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "tindrel/FrameImage.h"
@@ -164,6 +170,42 @@ TEST(FramesRecord, RefusesWhatIsNotARecordAndSaysWhy) {
   const test::TempDir dir;
   writeText(dir / FramesRecord::kFileName, good);
   EXPECT_TRUE(readFramesRecord(dir.path().string()));
+}
+
+// The delay a browser plays beside the file's: 10 ms or less plays as 100 ms in every format (a
+// GIF's 0 and 1 hundredths; an APNG's or WebP's milliseconds alike), anything longer as written.
+TEST(FramesRecord, ListsThePlayedDelayBesideTheFilesOwn) {
+  struct Case {
+    std::uint32_t delayMs;
+    std::uint32_t playedMs;
+  };
+  const Case cases[] = {{0, 100}, {1, 100}, {10, 100},     {11, 11},
+                        {14, 14}, {20, 20}, {65535, 65535}};
+  for (const Case& c : cases) {
+    FramesRecordFrame frame{"0.png", c.delayMs, 0, 0, 0, 1, 1};
+    const std::optional<JsonValue> json = JsonValue::parse(framesRecordFrameText(frame));
+    ASSERT_TRUE(json && json->find("playedDelayMs")) << c.delayMs;
+    EXPECT_EQ(json->find("delayMs")->integer(), std::int64_t(c.delayMs));
+    EXPECT_EQ(json->find("playedDelayMs")->integer(), std::int64_t(c.playedMs)) << c.delayMs;
+  }
+
+  // Through a split's record of a GIF with hundredths 0, 1, 2 and 7.
+  std::vector<test::BuiltFrame> frames(4, test::frameFromRows(0, 0, {"0"}));
+  test::GifBuilder builder(1, 1);
+  builder.globalPalette({{0, 0, 0}});
+  const std::uint16_t hundredths[] = {0, 1, 2, 7};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames[i].control = true;
+    frames[i].delay = hundredths[i];
+    builder.frame(frames[i]);
+  }
+  const std::optional<JsonValue> record = JsonValue::parse(
+      framesRecordLine(describeSplit(FrameImage::fromBytes(builder.build()), "a.gif")));
+  ASSERT_TRUE(record);
+  std::vector<std::int64_t> played;
+  for (const JsonValue& frame : record->find("frames")->array())
+    played.push_back(frame.find("playedDelayMs")->integer());
+  EXPECT_EQ(played, (std::vector<std::int64_t>{100, 100, 20, 70}));
 }
 
 }  // namespace

@@ -276,9 +276,9 @@ TEST(RandomAccessWork, FramesThatCoverEverythingNeedNoHistory) {
   ASSERT_TRUE(GifFile::parse(builder.build(), file));
   // The file tells which frames cover everything: no walk is needed to learn it.
   FrameCursor cursor(file, 0);
-  EXPECT_EQ(cursor.firstPaintedFor(20), 19u);
+  EXPECT_EQ(cursor.firstFrameComposedFor(20), 19u);
   for (std::size_t i : {25u, 3u, 17u, 29u, 0u, 11u}) {
-    EXPECT_EQ(cursor.firstPaintedFor(i), i);
+    EXPECT_EQ(cursor.firstFrameComposedFor(i), i);
     cursor.select(i);
     EXPECT_EQ(cursor.rgba().pixels[0], i % 2 + 1);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitFolder.h"
 #include "support/GifBuilder.h"

@@ -12,6 +12,9 @@
 
 #include "engine/png/PngWriter.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/RecordWriting.h"
+#include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/write/EncodeJob.h"
 #include "support/GifBuilder.h"
@@ -351,7 +354,7 @@ TEST(FrameWriter, DescendingTargetsBeyondTheBudgetAreEncodedOnce) {
   std::atomic<std::size_t> encoded{0};
   EncoderPool pool(2, [&](const EncodeJob& job) {
     ++encoded;
-    return saveJobAsPng(job);
+    return saveJobFile(job);
   });
   FrameWriter writer(image.file(), targets, pool, pngBytes * kFrames / 3);
   while (!writer.done())
@@ -541,7 +544,7 @@ TEST(SplitRun, SideBySideCancelFinishesTheGifsStartedAndStartsNoOther) {
                           job.path.find("/Split-1.gif/") != std::string::npos;
     for (int i = 0; i < 10000 && !firstTwo && !cancelled; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return saveJobAsPng(job);
+    return saveJobFile(job);
   });
   SplitRun run(gifs, dir.path().string(), pool, SplitOrder::FirstToLast);
   run.setGifsAtOnce(3);
@@ -599,7 +602,7 @@ TEST(SplitRun, SideBySideKeepsBigCanvasesApart) {
       for (int i = 0; i < (big ? 300 : 5000) && !overlapped; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --encoding;
-      return saveJobAsPng(job);
+      return saveJobFile(job);
     });
     SplitRun run({a, b}, dir.path().string(), pool, SplitOrder::FirstToLast);
     run.setGifsAtOnce(2);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include <QFileInfo>
+
 #include "WindowFixture.h"
 
 namespace tindrel::test {
@@ -37,7 +39,8 @@ TEST_F(AnimWindow, DroppedAnimationsAreListedAndStillPicturesInAFolderPassedOver
 
   ASSERT_TRUE(drop({dir.filePath(QStringLiteral("mixed")), fake}));
   EXPECT_EQ(listedPaths(), (QStringList{apng, webp, avif}));
-  EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"))
+  EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added: ") +
+                                   QFileInfo(fake).fileName())
       << "a .png that is no PNG is left out";
 
   // A still picture dropped by itself is taken, as the command takes one named.

@@ -114,14 +114,14 @@ TEST_F(DifferenceView, TheGlitchIsOneKeyPressAwayAndTheJumpsMoveTheFrameList) {
 
 TEST_F(DifferenceView, ChangedPixelsKeepTheirColourTheRestIsDimmedAndTheStatusCountsThem) {
   ui.ListBox1->setCurrentRow(50);
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 51 of 150 · 100 ms · split file 50.png"));
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 51 of 150 · 100 ms* · split file 50.png"));
   EXPECT_EQ(shownAt(49, 2), testColour(0));
   press(Qt::Key_D);
   EXPECT_TRUE(ui.PreviewBar1->differenceButton->isChecked());
   waitForPicture(50);
   EXPECT_EQ(
       timing(),
-      QString::fromUtf8("Frame 51 of 150 · 100 ms · %1 px changed").arg(QLocale().toString(8)));
+      QString::fromUtf8("Frame 51 of 150 · 100 ms* · %1 px changed").arg(QLocale().toString(8)));
   struct Pixel {
     const char* what;
     int x, y;
@@ -139,7 +139,7 @@ TEST_F(DifferenceView, ChangedPixelsKeepTheirColourTheRestIsDimmedAndTheStatusCo
   press(Qt::Key_N);
   waitForPicture(kGlitch);
   EXPECT_EQ(shownAt(100, 60), testColour(3)) << "the glitch: everything changed";
-  EXPECT_EQ(timing(), QString::fromUtf8("Frame 98 of 150 · 100 ms · %1 px changed")
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 98 of 150 · 100 ms* · %1 px changed")
                           .arg(QLocale().toString(int(kWidth) * kHeight)));
   // The count takes the split file's place: the line is whole in the narrowest window.
   form.resize(form.minimumSize());

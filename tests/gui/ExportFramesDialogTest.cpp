@@ -15,7 +15,7 @@
 
 #include "WindowFixture.h"
 #include "support/ChildProcess.h"
-#include "window/output/ExportFramesDialog.h"
+#include "window/common/ExportFramesDialog.h"
 
 namespace tindrel::test {
 namespace {
@@ -97,14 +97,20 @@ TEST_F(ExportDialog, OkOnlyForChoicesThatCanBeWrittenAndTheReasonOtherwise) {
     const char* folder;
     const char* problem;  // empty: OK enabled
     const char* example;
+    const char* note;  // the range counts from 0: it says so, and which items it takes
   } cases[] = {
-      {"10-40", 2, "f{i:03}.png", "/tmp/out", "",
-       "f010.png, f012.png, f014.png, \u2026 (16 files)"},
-      {"44-", 1, "{i}.png", "/tmp/out", "", "44.png (1 file)"},
-      {"10-40", 1, "frame.png", "/tmp/out", "needs {i}", ""},
-      {"40-10", 1, "{i}.png", "/tmp/out", "bad frame list", ""},
-      {"50-", 1, "{i}.png", "/tmp/out", "No frame of this GIF", ""},
-      {"1-3", 1, "{i}.png", "", "Choose a folder", "1.png, 2.png, 3.png (3 files)"},
+      {"10-40", 2, "f{i:03}.png", "/tmp/out", "", "f010.png, f012.png, f014.png, \u2026 (16 files)",
+       "Counted from 0: the frame list's items 11 to 41"},
+      {"44-", 1, "{i}.png", "/tmp/out", "", "44.png (1 file)",
+       "Counted from 0: the frame list's item 45"},
+      {"10-40", 1, "frame.png", "/tmp/out", "needs {i}", "",
+       "Counted from 0, as the split's files (the frame list counts from 1)"},
+      {"40-10", 1, "{i}.png", "/tmp/out", "bad frame list", "",
+       "Counted from 0, as the split's files (the frame list counts from 1)"},
+      {"50-", 1, "{i}.png", "/tmp/out", "No frame of this GIF", "",
+       "Counted from 0, as the split's files (the frame list counts from 1)"},
+      {"1-3", 1, "{i}.png", "", "Choose a folder", "1.png, 2.png, 3.png (3 files)",
+       "Counted from 0, as the split's files (the frame list counts from 1)"},
   };
   for (const auto& c : cases) {
     ExportFramesDialog dialog(proposed, [] { return QString(); });
@@ -121,6 +127,7 @@ TEST_F(ExportDialog, OkOnlyForChoicesThatCanBeWrittenAndTheReasonOtherwise) {
     EXPECT_EQ(problem.isEmpty(), ok) << problem.toStdString();
     EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
     EXPECT_EQ(control<QLabel>(dialog, "exampleLabel")->text(), QString::fromUtf8(c.example));
+    EXPECT_EQ(control<QLabel>(dialog, "rangeNote")->text(), QString::fromUtf8(c.note));
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(ExportFrames, AllFramesGoToOneBasedNamesReplacingOldFilesWithoutRepaintin
     expectFrameFile(outPath(QStringLiteral("%1.png").arg(k)), std::uint8_t(k - 1));
   EXPECT_TRUE(paints.frames.empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 2u) << "the last frame, shown at next repaint";
+  EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 1u) << "the frame shown stays, also at repaints";
   EXPECT_EQ(form.CurrentFrameIndex, 1u);
 }
 

@@ -264,3 +264,33 @@ TEST_F(FilmstripThreaded, ANewGifReplacesTheStripAndNoThumbnailOfTheOldOneAppear
 
 }  // namespace
 }  // namespace tindrel::test
+
+namespace tindrel::test {
+namespace {
+
+// A transparent frame's thumbnail lies on the checkerboard, as the preview does: its see-through
+// pixels show the light and dark squares, never the strip's own background.
+TEST_F(FilmstripTest, TransparentThumbnailsLieOnTheCheckerboard) {
+  form.show();
+  GifBuilder gif(16, 16);
+  gif.globalPalette(kTestPalette);
+  BuiltFrame clear;
+  clear.width = clear.height = 16;
+  clear.indices.assign(256, 3);
+  clear.control = true;
+  clear.transparentIndex = 3;
+  gif.frame(clear);
+  showGif(QStringLiteral("clear.gif"), gif.build());
+  settle();
+  ASSERT_NE(strip.thumbnail(0), nullptr);
+  const QImage drawn = strip.viewport()->grab().toImage();
+  const QRect cell = strip.visualRect(row(0));
+  std::set<QRgb> seen;
+  for (int y = cell.top() + 8; y < cell.top() + 40; ++y)
+    seen.insert(drawn.pixel(cell.center().x(), y) | 0xFF000000u);
+  EXPECT_TRUE(seen.count(qRgb(0xFF, 0xFF, 0xFF)) && seen.count(qRgb(0xCC, 0xCC, 0xCC)))
+      << "light and dark squares under the thumbnail";
+}
+
+}  // namespace
+}  // namespace tindrel::test

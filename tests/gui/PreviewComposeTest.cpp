@@ -2,10 +2,13 @@
 // the window's thread while the last picture stays on screen, and frames chosen meanwhile are
 // dropped, never queued.
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <utility>
 #include <vector>
 
 #include "WindowFixture.h"
 #include "window/frames/FrameComposer.h"
+#include "window/work/FileOpener.h"
 
 namespace tindrel::test {
 namespace {
@@ -52,14 +55,14 @@ TEST_F(PreviewCompose, AFarFrameIsComposedOffTheWindowThreadAndOnlyTheLastPickCo
   ASSERT_EQ(ui.ListBox1->count(), int(kFrames));
   EXPECT_EQ(centre(), testColour(0));
 
-  // With the composer held, picks return at once: the list and the timing follow the pick,
-  // the picture stays until its frame is composed.
+  // With the composer held, picks return at once: the list follows the pick, the picture and
+  // the status line stay until its frame is composed, and the preview says it is coming.
   QSignalSpy composed(&composer, &FrameComposer::composed);
+  const QLabel& status = *ui.PreviewBar1->timingLabel;
   for (int row : {30, 34, 37}) {
     ui.ListBox1->setCurrentRow(row);
-    EXPECT_TRUE(ui.PreviewBar1->findChild<QLabel*>(QStringLiteral("timingLabel"))
-                    ->text()
-                    .startsWith(QStringLiteral("Frame %1 of 40").arg(row + 1)));
+    EXPECT_TRUE(status.text().startsWith(QStringLiteral("Frame 1 of 40"))) << "with the picture";
+    EXPECT_EQ(ui.Panel2->busyText(), QStringLiteral("Frame %1\u2026").arg(row + 1));
     EXPECT_EQ(centre(), testColour(0)) << "frame 1 still shown while " << row << " waits";
   }
   EXPECT_EQ(composer.composedCount(), 0u);
@@ -70,6 +73,8 @@ TEST_F(PreviewCompose, AFarFrameIsComposedOffTheWindowThreadAndOnlyTheLastPickCo
   EXPECT_EQ(composed.takeFirst().at(0).value<std::size_t>(), 37u);
   EXPECT_EQ(composer.composedCount(), 1u) << "frames 31 and 35 were dropped";
   EXPECT_EQ(centre(), testColour(1 + 37 % 3));
+  EXPECT_TRUE(status.text().startsWith(QStringLiteral("Frame 38 of 40")));
+  EXPECT_EQ(ui.Panel2->busyText(), QString());
 
   // The next frame is one step on for the composer's own cursor.
   ui.ListBox1->setCurrentRow(38);
@@ -99,6 +104,46 @@ TEST_F(PreviewCompose, APictureComposedForAnEarlierPickOrGifIsNeverShown) {
   composer.request(0);  // some later work for the composer, so the stale one would be out by now
   ASSERT_TRUE(composed.wait(60'000));
   EXPECT_EQ(centre(), testColour(3));
+}
+
+// A click on a row opens its file off the window's thread: the row and the preview say so
+// meanwhile, the window keeps taking its events, and only the last row clicked is shown.
+TEST(OpenOffTheWindowThread, TheRowSaysItIsOpeningAndOnlyTheLastClickIsShown) {
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  TForm1 form(dialogs);
+  form.setEncoderPool(std::make_unique<EncoderPool>(EncoderPool::CallingThreadOnly{}));
+  FormControls ui(form);
+  form.show();
+  QStringList paths;
+  for (const auto& [name, colours] : {std::pair("a.gif", std::vector<std::uint8_t>{1, 2}),
+                                      std::pair("b.gif", std::vector<std::uint8_t>{3, 2, 1})}) {
+    paths.append(dir.filePath(QString::fromLatin1(name)));
+    QFile file(paths.back());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> bytes = solidFramesGif(8, 8, colours);
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+  }
+  form.appendFileRows(paths);
+  QSignalSpy opened(childNamed<FileOpener>(form, "Opener1"), &FileOpener::opened);
+  for (int row : {0, 1}) {
+    // That row alone, whatever keys an earlier test left held.
+    ui.ListView1->selectionModel()->select(
+        ui.ListView1->model()->index(row, 1),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form.ListView1Click();
+  }
+  EXPECT_TRUE(form.opening());
+  EXPECT_TRUE(ui.ListView1->item(1, 1)->font().italic()) << "the row says it is opening";
+  EXPECT_FALSE(ui.ListView1->item(0, 1)->font().italic()) << "the first click gave way";
+  EXPECT_EQ(ui.Panel2->busyText(), QStringLiteral("Opening b.gif\u2026"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.opening(); }, 60'000));
+  QApplication::processEvents();  // an answer for the first click would come by now
+  EXPECT_EQ(opened.count(), 1) << "what the first click opened is dropped";
+  EXPECT_EQ(form.FrameCount, 3u);
+  EXPECT_FALSE(ui.ListView1->item(1, 1)->font().italic());
+  EXPECT_EQ(ui.Panel2->busyText(), QString());
+  EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 3 Frames"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(PreviewFrames, ClickingAGifListsOneNumberedItemPerFrame) {
     EXPECT_EQ(ui.Label1->text(), c.total);
     EXPECT_EQ(frameItems(), c.items);
     EXPECT_EQ(form.FrameCount, c.frames.size());
-    EXPECT_EQ(ui.ListBox1->currentRow(), -1);
+    EXPECT_EQ(ui.ListBox1->currentRow(), 0) << "the list marks the frame shown";
     EXPECT_TRUE(form.selectedFrameRows().empty());
     EXPECT_EQ(form.CurrentImage.activeFrameIndex(), 0u);
     EXPECT_EQ(previewCentre(), testColour(c.frames[0]));
@@ -171,7 +171,8 @@ TEST_F(PreviewFrames, TheFrameIsDrawnUniformlyFittedInsideAnOutline) {
   }
 }
 
-// Frame numbers are not cut to 16 bits: the last of 70,000 frames can be listed and shown.
+// Frame numbers are not cut to 16 bits: the last of 70,000 frames can be listed and shown. So
+// many are listed over passes of the event loop, the first ones at once.
 TEST_F(PreviewFrames, SeventyThousandFramesAreAllReachable) {
   constexpr std::size_t kFrames = 70'000;
   std::vector<std::uint8_t> colours(kFrames, 0);
@@ -179,7 +180,9 @@ TEST_F(PreviewFrames, SeventyThousandFramesAreAllReachable) {
   clickRowOf(writeFile(QStringLiteral("long.gif"), solidFramesGif(1, 1, colours)));
 
   EXPECT_EQ(ui.Label1->text(), QStringLiteral("Total 70000 Frames"));
-  ASSERT_EQ(ui.ListBox1->count(), int(kFrames));
+  EXPECT_GT(ui.ListBox1->count(), 0);
+  EXPECT_LT(ui.ListBox1->count(), int(kFrames)) << "the window never waits for all of them";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ui.ListBox1->count() == int(kFrames); }, 60'000));
   EXPECT_EQ(ui.ListBox1->item(int(kFrames) - 1)->text(), QStringLiteral(" 70000 "));
   ui.ListBox1->setCurrentRow(int(kFrames) - 1);
   EXPECT_EQ(form.CurrentFrameIndex, kFrames - 1);

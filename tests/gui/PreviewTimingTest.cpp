@@ -1,11 +1,17 @@
 // Each frame's delay and the loop count are shown; Play animates at the GIF's own timing and
 // stops at the end of its passes, on a step or on a click.
 #include <QApplication>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "WindowFixture.h"
+#include "window/frames/FileFacts.h"
+#include "window/frames/Filmstrip.h"
 #include "window/frames/FramePlayer.h"
 #include "window/frames/FrameTiming.h"
 #include "window/frames/PreviewBar.h"
@@ -19,8 +25,8 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
     int playedMs;
     const char* text;
   };
-  const Case cases[] = {{0, 100, "0 ms (played as 100 ms)"},
-                        {1, 100, "10 ms (played as 100 ms)"},
+  const Case cases[] = {{0, 100, "100 ms*"},
+                        {1, 100, "100 ms*"},
                         {2, 20, "20 ms"},
                         {4, 40, "40 ms"},
                         {500, 5000, "5000 ms"}};
@@ -35,11 +41,14 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
   EXPECT_EQ(timingText(2, 3, 4, true),
             QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · split file 2.png"));
   EXPECT_EQ(timingText(0, 0, 0), QString());
-  EXPECT_EQ(timingText(0, 2, 0), QString::fromUtf8("Frame 1 of 2 · 100 ms · split file 0.png"))
+  EXPECT_EQ(timingText(0, 2, 0), QString::fromUtf8("Frame 1 of 2 · 100 ms* · split file 0.png"))
       << "the delay as played";
-  EXPECT_EQ(
-      timingToolTip(150, 0, 0, false),
-      QStringLiteral("The frame shows 0 ms (played as 100 ms). The animation loops forever."));
+  EXPECT_EQ(delayExplained(1),
+            QStringLiteral("100 ms* (the file says 10 ms, which browsers play as 100 ms)"));
+  EXPECT_EQ(delayExplained(4), QStringLiteral("40 ms"));
+  EXPECT_EQ(timingToolTip(150, 0, 0, false),
+            QStringLiteral("The frame shows 100 ms* (the file says 0 ms, which browsers play as "
+                           "100 ms). The animation loops forever."));
 }
 
 class PreviewTiming : public WindowTest {
@@ -62,6 +71,14 @@ class PreviewTiming : public WindowTest {
   }
 
   QString timing() const { return ui.PreviewBar1->timingLabel->text(); }
+  // The tooltip the pointer resting on the frame list's row brings up.
+  QString itemToolTip(int row) {
+    QToolTip::hideText();
+    const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+    QHelpEvent help(QEvent::ToolTip, at, ui.ListBox1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(ui.ListBox1->viewport(), &help);
+    return QToolTip::text();
+  }
   QString timingTip() const { return ui.PreviewBar1->timingLabel->toolTip(); }
 };
 
@@ -70,19 +87,42 @@ TEST_F(PreviewTiming, EachFramesDelayIsItsItemsTooltipAndTheStatusFollowsTheFram
   EXPECT_EQ(frameItems(),
             (QStringList{QStringLiteral(" 1 "), QStringLiteral(" 2 "), QStringLiteral(" 3 ")}))
       << "item texts name the saved files: they stay as they were";
-  EXPECT_EQ(ui.ListBox1->item(0)->toolTip(), QStringLiteral("40 ms"));
-  EXPECT_EQ(ui.ListBox1->item(1)->toolTip(), QStringLiteral("0 ms (played as 100 ms)"));
-  EXPECT_EQ(ui.ListBox1->item(2)->toolTip(), QStringLiteral("2500 ms"));
+  EXPECT_EQ(itemToolTip(0), QStringLiteral("40 ms"));
+  EXPECT_EQ(itemToolTip(1),
+            QStringLiteral("100 ms* (the file says 0 ms, which browsers play as 100 ms)"));
+  EXPECT_EQ(itemToolTip(2), QStringLiteral("2500 ms"));
   // The list numbers from 1, the split's files from 0: the status line says both.
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 3 · 40 ms · split file 0.png"));
-  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 40 ms. The animation loops forever."));
+  // The tooltip: the frame's timing, then the file's facts.
+  EXPECT_EQ(timingTip().section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("The frame shows 40 ms. The animation loops forever."));
+  EXPECT_EQ(timingTip().section(QLatin1Char('\n'), 1),
+            QStringLiteral("4 \u00d7 4 px \u00b7 %1 \u00b7 GIF \u00b7 3 frames \u00b7 plays %2 "
+                           "\u00b7 loops forever")
+                .arg(QLocale().formattedDataSize(QFileInfo(form.filePathAt(0)).size(), 1,
+                                                 QLocale::DataSizeTraditionalFormat),
+                     durationText(40 + 100 + 2500)));
 
   ui.ListBox1->setCurrentRow(2);
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 3 of 3 · 2500 ms · split file 2.png"));
 
   showGif(QStringLiteral("once.gif"), timedGif({7}, std::nullopt));
   EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 1 · 70 ms · split file 0.png"));
-  EXPECT_EQ(timingTip(), QStringLiteral("The frame shows 70 ms. The animation plays once."));
+  EXPECT_EQ(timingTip().section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("The frame shows 70 ms. The animation plays once."));
+  EXPECT_TRUE(timingTip().contains(QStringLiteral("1 frame \u00b7 plays 70 ms \u00b7 plays once")));
+}
+
+// A delay the player stretches reads as played wherever it is shown, marked, and the
+// tooltips say why.
+TEST_F(PreviewTiming, AZeroDelayReadsAsPlayedInTheStatusTheFilmstripAndTheList) {
+  showGif(QStringLiteral("zero.gif"), timedGif({0, 0}, 0));
+  const Filmstrip& strip = *childNamed<Filmstrip>(form, "Filmstrip1");
+  EXPECT_EQ(timing(), QString::fromUtf8("Frame 1 of 2 · 100 ms* · split file 0.png"));
+  EXPECT_EQ(strip.caption(1), QString::fromUtf8("2 · 100 ms*"));
+  for (int row : {0, 1})
+    EXPECT_TRUE(itemToolTip(row).startsWith(QStringLiteral("100 ms* (the file says 0 ms")));
+  EXPECT_TRUE(timingTip().startsWith(QStringLiteral("The frame shows 100 ms* (the file says 0")));
 }
 
 TEST_F(PreviewTiming, PlayRunsThroughThePassesTheFileAsksForAndEndsOnTheLastFrame) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -52,6 +53,32 @@ TEST_F(Remembered, TheWindowComesBackWhereAndAsLargeAsItWas) {
   ASSERT_TRUE(restoreWindowGeometry(next));
   QApplication::sendPostedEvents();
   EXPECT_EQ(next.size(), QSize(800, 600));
+}
+
+// Where the user dragged the splitters (the file list taller, the filmstrip folded) is where
+// they are at the next run.
+TEST_F(Remembered, TheSplittersComeBackWhereTheUserLeftThem) {
+  ScriptedDialogs dialogs;
+  QList<int> above;
+  {
+    TForm1 first(dialogs);
+    first.show();
+    QApplication::sendPostedEvents();
+    auto* files = childNamed<QSplitter>(first, "Splitter1");
+    auto* beside = childNamed<QSplitter>(first, "Splitter2");
+    const QList<int> start = files->sizes();
+    files->setSizes({start[0] + 60, start[1] - 60});
+    beside->setSizes({beside->width(), 0});
+    QApplication::sendPostedEvents();
+    above = files->sizes();
+    saveWindowGeometry(first);
+  }
+  TForm1 next(dialogs);
+  next.show();
+  ASSERT_TRUE(restoreWindowGeometry(next));
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(childNamed<QSplitter>(next, "Splitter1")->sizes(), above);
+  EXPECT_EQ(childNamed<QSplitter>(next, "Splitter2")->sizes().at(1), 0) << "still folded";
 }
 
 }  // namespace

@@ -62,9 +62,20 @@ class ScriptedDialogs final : public Dialogs {
   }
   bool confirm(const QString& text) override {
     calls.push_back("confirm: " + text.toStdString());
+    asking_ = true;
+    closed_ = false;
     if (whileAsked)
       std::exchange(whileAsked, nullptr)();
-    return next(confirmAnswers);
+    asking_ = false;
+    const bool yes = next(confirmAnswers);
+    return yes && !closed_;  // a closed question was never answered
+  }
+  // Recorded as "closeQuestion" while a question is open.
+  void closeQuestion() override {
+    if (!asking_ || closed_)
+      return;
+    calls.push_back("closeQuestion");
+    closed_ = true;
   }
   std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) override {
     calls.push_back("askExportChoices");
@@ -80,6 +91,9 @@ class ScriptedDialogs final : public Dialogs {
   }
 
  private:
+  bool asking_ = false;
+  bool closed_ = false;
+
   template <typename T>
   static T next(std::deque<T>& answers) {
     if (answers.empty())

@@ -10,6 +10,8 @@
 
 #include "WindowFixture.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "support/PngRead.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/Engine.h"
@@ -208,9 +210,8 @@ TEST_F(SplitSelected, MissingFileIsReportedSkippedCountedAndAFailureOfTheRun) {
   EXPECT_EQ(gifTips.texts, (QStringList{QStringLiteral("Split Progress:1/3   ") + a,
                                         gone + QStringLiteral(" does not exist"),
                                         QStringLiteral("Split Progress:2/3   ") + c}));
-  EXPECT_EQ(dialogs.calls.back(),
-            "information: Split finished: 1 of 3 GIFs could not be split completely. " +
-                gone.toStdString() + " does not exist")
+  EXPECT_EQ(dialogs.calls.back(), "information: Split finished: 2 of 3 GIFs done, 1 failed.\n" +
+                                      gone.toStdString() + " does not exist")
       << "a missing file is a failure of its row";
   EXPECT_EQ(dialogs.details.back(), gone.toStdString() + " does not exist");
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-a.gif"))), pngNames(0, 2));
@@ -383,8 +384,7 @@ TEST_P(SplitSelectedFailure, IsReportedWhenItHappensAndAtTheEndNeverAsSuccess) {
                           [&](const QString& text) { return text.startsWith(report); }))
       << "label texts: " << gifTips.texts.join(QStringLiteral(" | ")).toStdString();
   const std::string expected =
-      "information: Split finished: 1 of 2 GIFs could not be split completely. " +
-      report.toStdString();
+      "information: Split finished: 1 of 2 GIFs done, 1 failed.\n" + report.toStdString();
   EXPECT_EQ(dialogs.calls.back().substr(0, expected.size()), expected);
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-bad.gif"))), c.badFolder);
   EXPECT_EQ(filesIn(folder(QStringLiteral("Split-good.gif"))), pngNames(0, 2));

@@ -52,7 +52,7 @@ TEST_P(CutGif, TheStatusLineAndTheSplitsMessageSayTheFileEndsEarly) {
   ASSERT_FALSE(dialogs.ends.empty());
   const QString expected =
       !c.cut ? QStringLiteral("Split Successfully")
-             : QStringLiteral("Split Successfully\n") + path +
+             : QStringLiteral("Split finished: 0 of 1 GIF done, 1 cut short.\n") + path +
                    QStringLiteral(": the file ends early: 3 frames could be read");
   EXPECT_EQ(dialogs.ends.back().text, expected);
 }
@@ -60,11 +60,11 @@ TEST_P(CutGif, TheStatusLineAndTheSplitsMessageSayTheFileEndsEarly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     CutGif,
-    ::testing::Values(CutCase{"Whole", 0, false, "Frame 1 of 3 · 100 ms · split file 0.png"},
+    ::testing::Values(CutCase{"Whole", 0, false, "Frame 1 of 3 · 100 ms* · split file 0.png"},
                       CutCase{"WithoutItsTrailer", 1, false,
-                              "Frame 1 of 3 · 100 ms · split file 0.png"},
+                              "Frame 1 of 3 · 100 ms* · split file 0.png"},
                       CutCase{"InsideTheLastFrame", 4, true,
-                              "Frame 1 of 3 read, file ends early · 100 ms · split file 0.png"}),
+                              "Frame 1 of 3 read, file ends early · 100 ms* · split file 0.png"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WhichFile, TheSplitsEndMessageGivesTheFolderAndEachGifsFiles) {

@@ -25,11 +25,14 @@ TEST_F(WindowDrop, FilesAreAddedInTheirOrderAndOthersAreLeftOutWithANote) {
   ASSERT_TRUE(drop({b, text, a, png}));
   EXPECT_EQ(listedPaths(), (QStringList{a, b, a})) << "a duplicate is a new row, as with Open";
   EXPECT_TRUE(ui.ListView1->showGrid());
-  EXPECT_EQ(ui.Label2->text(), QStringLiteral("2 dropped files are no GIFs and were not added"));
+  EXPECT_EQ(ui.Label2->text(),
+            QStringLiteral("2 dropped files are no GIFs and were not added: notes.txt, frame.png"))
+      << "every file left out is named";
 
   ASSERT_TRUE(drop({text}));
   EXPECT_EQ(listedPaths().size(), 3);
-  EXPECT_EQ(ui.Label2->text(), QStringLiteral("1 dropped file is no GIF and was not added"));
+  EXPECT_EQ(ui.Label2->text(),
+            QStringLiteral("1 dropped file is no GIF and was not added: notes.txt"));
 
   ASSERT_TRUE(drop({b}));
   EXPECT_EQ(ui.Label2->text(), QString()) << "the note goes with the next clean drop";

@@ -28,6 +28,7 @@
 #include "support/GifBuilder.h"
 #include "window/app/Unit1.h"
 #include "window/frames/PreviewCanvas.h"
+#include "window/work/FileOpener.h"
 
 // Readable failure messages for Qt values (found by argument-dependent lookup).
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -103,8 +104,10 @@ class WindowTest : public ::testing::Test {
  protected:
   // Frames are encoded on the driver's thread as they are handed over, so with the driver in
   // lockstep every count a test sees is exact.
+  // Files clicked are opened at once, so a test reads the GIF's frames right after the click.
   WindowTest() {
     form.setEncoderPool(std::make_unique<EncoderPool>(EncoderPool::CallingThreadOnly{}));
+    childNamed<FileOpener>(form, "Opener1")->openOnCallingThread();
   }
 
   QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes) {

@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 
 #include <QUrl>
 
@@ -12,6 +13,7 @@
 #include "window/about/ProductIdentity.h"
 #include "window/about/UnitCommon.h"
 #include "window/about/UserGuide.h"
+#include "window/app/Theme.h"
 
 namespace tindrel::test {
 namespace {
@@ -85,6 +87,52 @@ TEST_F(WindowKeyboard, F1OpensTheUserGuide) {
   const ShellOpenRecorder shell;
   QTest::keyClick(ui.ListView1, Qt::Key_F1);
   EXPECT_EQ(shell.targets(), QStringList{QUrl::fromLocalFile(userGuidePath()).toString()});
+}
+
+}  // namespace
+}  // namespace tindrel::test
+
+namespace tindrel::test {
+namespace {
+
+// Each control Tab reaches looks different while it has the keyboard, in the window's own
+// theme: the user always sees where the keys go.
+TEST_F(WindowKeyboard, EveryTabStopShowsItsFocus) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // The theme goes again however the test ends, so no later test runs in it.
+  struct ThemeUndone {
+    QApplication* app;
+    QPalette before = QApplication::palette();
+    ~ThemeUndone() {
+      app->setStyleSheet(QString());
+      QApplication::setPalette(before);
+    }
+  } undone{app};
+  QString reason;
+  ASSERT_TRUE(applyTheme(*app, &reason)) << reason.toStdString();
+  showActive();
+  showGif(QStringLiteral("tab.gif"), solidFramesGif(8, 8, {0, 1}));
+  QWidget* parking = new QWidget(&form);  // takes the focus between the looks
+  parking->setFocusPolicy(Qt::StrongFocus);
+  parking->setFixedSize(1, 1);
+  parking->show();
+  std::vector<QWidget*> stops;
+  for (QWidget* next = form.nextInFocusChain(); next != &form; next = next->nextInFocusChain()) {
+    if (next != parking && next->isVisible() && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) && !next->isWindow())
+      stops.push_back(next);
+  }
+  ASSERT_GE(stops.size(), 8u);
+  for (QWidget* stop : stops) {
+    parking->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage without = stop->grab().toImage();
+    stop->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage with = stop->grab().toImage();
+    EXPECT_NE(with, without) << stop->objectName().toStdString() << " ("
+                             << stop->metaObject()->className() << ") shows no focus";
+  }
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // The main window as it starts: empty state, where every control sits (also after a resize),
 // and the theme and icon that come from the resources.
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 
 #include "WindowFixture.h"
 #include "support/GifBuilder.h"
 #include "window/about/ClickableLabel.h"
 #include "window/app/Theme.h"
+#include "window/common/MiddleElidedLabel.h"
 #include "window/frames/PreviewBar.h"
 #include "window/frames/PreviewCanvas.h"
 
@@ -76,13 +79,23 @@ void expectLeftToRight(const std::vector<QWidget*>& controls) {
   }
 }
 
-// Bands that fill the window's width, each starting where the one above ends.
-void expectStackedFullWidth(const std::vector<QRect>& bands, QSize client) {
+// Where `control` is in the window's coordinates.
+QRect placeIn(const QWidget& window, const QWidget& control) {
+  return {control.mapTo(&window, QPoint(0, 0)), control.size()};
+}
+
+// Bands that fill the window's width, each starting where the one above ends (or a splitter's
+// handle below it, for those in `afterHandle`).
+void expectStackedFullWidth(const std::vector<QRect>& bands,
+                            QSize client,
+                            std::size_t afterHandle,
+                            int handle) {
   for (std::size_t i = 0; i < bands.size(); ++i) {
     EXPECT_EQ(bands[i].left(), 0) << "band " << i;
     EXPECT_EQ(bands[i].right(), client.width() - 1) << "band " << i;
     if (i > 0) {
-      EXPECT_EQ(bands[i].top(), bands[i - 1].bottom() + 1) << "band " << i;
+      EXPECT_EQ(bands[i].top(), bands[i - 1].bottom() + 1 + (i == afterHandle ? handle : 0))
+          << "band " << i;
     }
   }
   EXPECT_EQ(bands.front().top(), 0);
@@ -92,63 +105,60 @@ void expectStackedFullWidth(const std::vector<QRect>& bands, QSize client) {
 TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
   form.show();
   const QSize first(616, 496);
+  int firstFilesHeight = 0;
   int firstPreviewHeight = 0;
+  const auto* splitter = childNamed<QSplitter>(form, "Splitter1");
   for (QSize client : {first, QSize(1000, 720), QSize(640, 430)}) {
     form.resize(client);
     QApplication::sendPostedEvents();
     SCOPED_TRACE(std::to_string(client.width()) + "x" + std::to_string(client.height()));
     expectNothingOverlapsOrIsCut(form);
 
-    // Top to bottom: file list, batch panel, frame list beside the preview, bottom bar.
-    const QRect files = ui.ListView1->geometry();
-    const QRect batch = ui.Panel3->geometry();
-    const QRect frames = ui.ListBox1->geometry();
-    const QRect area = ui.PreviewArea->geometry();
-    const QRect strip = ui.PreviewBar1->geometry();
-    const QRect film = childNamed<QWidget>(form, "Filmstrip1")->geometry();
-    const QRect bar = ui.Panel1->geometry();
-    expectStackedFullWidth({files, batch, frames.united(strip), bar}, client);
-    EXPECT_EQ(batch.height(), 92);
+    // Top to bottom: file list, batch panel, (the splitter's handle), frame list beside the
+    // preview, bottom bar.
+    const QRect files = placeIn(form, *ui.ListView1);
+    const QRect batch = placeIn(form, *ui.Panel3);
+    const QRect frames = placeIn(form, *ui.ListBox1);
+    const QRect area = placeIn(form, *ui.PreviewArea);
+    const QRect strip = placeIn(form, *ui.PreviewBar1);
+    const QRect film = placeIn(form, *childNamed<QWidget>(form, "Filmstrip1"));
+    const QRect bar = placeIn(form, *ui.Panel1);
+    expectStackedFullWidth({files, batch, frames.united(strip), bar}, client, 2,
+                           splitter->handleWidth());
+    EXPECT_EQ(batch.height(), 33) << "only its buttons while it has nothing to tell";
     EXPECT_EQ(bar.height(), 40);
-    // The file list never shrinks below its first height; a taller window gives it a share.
+    // The file list keeps its height; every pixel more goes to the frames.
     if (client == first) {
-      EXPECT_EQ(files.height(), 163);
+      firstFilesHeight = files.height();
       firstPreviewHeight = area.height();
-    } else if (client.height() > first.height()) {
-      EXPECT_GT(files.height(), 163);
-      EXPECT_GT(area.height(), firstPreviewHeight) << "the preview grows too";
+      EXPECT_GE(files.height(), 100) << "five rows";
     } else {
-      EXPECT_EQ(files.height(), 163);
+      EXPECT_EQ(files.height(), firstFilesHeight);
+      if (client.height() > first.height()) {
+        EXPECT_EQ(area.height() - firstPreviewHeight, client.height() - first.height());
+      }
     }
 
-    // The frame list down the left, the preview and the filmstrip right of it, and the strip
-    // under both filling the rest.
+    // The frame list down the left, the preview and the filmstrip (past the splitter's handle)
+    // right of it, and the strip under both filling the rest.
     EXPECT_EQ(frames.width(), 89);
     EXPECT_EQ(area.top(), frames.top());
     EXPECT_EQ(area.left(), frames.right() + 1);
     EXPECT_EQ(strip.left(), area.left());
-    EXPECT_EQ(film.left(), area.right() + 1);
+    EXPECT_EQ(film.left(),
+              area.right() + 1 + childNamed<QSplitter>(form, "Splitter2")->handleWidth());
     EXPECT_EQ(film.top(), area.top());
     EXPECT_EQ(film.bottom(), area.bottom());
     EXPECT_EQ(strip.right(), film.right());
     EXPECT_EQ(strip.top(), area.bottom() + 1);
     EXPECT_EQ(strip.bottom(), frames.bottom());
-    EXPECT_EQ(ui.Panel2->size(), area.size()) << "fitted: the preview fills its area";
+    EXPECT_EQ(ui.Panel2->size(), ui.PreviewArea->size()) << "fitted: the preview fills its area";
 
-    // Batch panel: the row of buttons at fixed spots, then the two progress lines at its
-    // bottom, per-frame above per-file.
+    // Batch panel: the row of buttons at fixed spots.
     const std::vector<QPushButton*> row = {ui.Open, ui.Button7, ui.Button4, ui.Button5, ui.Button8};
     const int lefts[] = {24, 137, 251, 364, 478};
     for (std::size_t i = 0; i < row.size(); ++i)
-      EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 21, 105, 25)) << row[i]->text().toStdString();
-    const QRect frameTip = ui.lblSplitProgressFrameTips->geometry();
-    const QRect gifTip = ui.lblSplitProgressGIFTips->geometry();
-    for (const QRect& tip : {frameTip, gifTip}) {
-      EXPECT_EQ(tip.height(), 14);
-      EXPECT_GT(tip.top(), ui.Open->geometry().bottom()) << "below the buttons";
-    }
-    EXPECT_LT(frameTip.bottom(), gifTip.top());
-    EXPECT_LE(batch.height() - 1 - gifTip.bottom(), 4) << "the per-file line along the bottom";
+      EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 4, 105, 25)) << row[i]->text().toStdString();
 
     // Bottom bar: the two save buttons and the menu picture at fixed spots, the frame count at
     // its right end.
@@ -160,6 +170,114 @@ TEST_F(WindowStart, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
     EXPECT_LE(bar.width() - 1 - count.right(), 4) << "along the bar's right end";
     expectLeftToRight({ui.Button2, ui.Button3, ui.ImgList, ui.Label1});
   }
+}
+
+const QString kLongLine = QString::fromUtf8(
+    "Frame 1 of 3000 read, file ends early · 100 ms* · a long reason that goes on and on · "
+    "split file 0.png");
+
+// Drawn with its start and its end, the middle left out.
+void expectMiddleElided(QLabel* label) {
+  auto* line = qobject_cast<MiddleElidedLabel*>(label);
+  ASSERT_NE(line, nullptr) << label->objectName().toStdString();
+  const QString shown = line->shownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Frame 1 of 3000"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("split file 0.png"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+}
+
+// While a split runs, and while its texts stay, the batch panel has its full room: the buttons
+// at their places, the two progress lines along its bottom, per-frame above per-file. The
+// file list gives that room, so the preview stays where it is.
+TEST_F(WindowStart, TheBatchPanelTakesItsRoomOnlyWhileItHasSomethingToTell) {
+  form.show();
+  form.work().setLockstep(true);
+  QApplication::sendPostedEvents();
+  const QRect preview = placeIn(form, *ui.PreviewArea);
+  const int files = ui.ListView1->height();
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  openFiles({writeFile(QStringLiteral("a.gif"), solidFramesGif(4, 4, {0, 1}))});
+  std::vector<int> heightsWhileSplitting;
+  AtReport during(
+      form.work(), [] { return true; },
+      [&] { heightsWhileSplitting.push_back(ui.Panel3->height()); });
+  splitRowsInto({0}, out);
+  ASSERT_TRUE(during.ran);
+  EXPECT_EQ(heightsWhileSplitting, std::vector<int>{92});
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(ui.Panel3->height(), 92) << "the split's texts stay after it";
+  const std::vector<QPushButton*> row = {ui.Open, ui.Button7, ui.Button4, ui.Button5, ui.Button8};
+  const int lefts[] = {24, 137, 251, 364, 478};
+  for (std::size_t i = 0; i < row.size(); ++i)
+    EXPECT_EQ(row[i]->geometry(), QRect(lefts[i], 21, 105, 25)) << row[i]->text().toStdString();
+  const QRect frameTip = ui.lblSplitProgressFrameTips->geometry();
+  const QRect gifTip = ui.lblSplitProgressGIFTips->geometry();
+  for (const QRect& tip : {frameTip, gifTip}) {
+    EXPECT_EQ(tip.height(), 14);
+    EXPECT_GT(tip.top(), ui.Open->geometry().bottom()) << "below the buttons";
+  }
+  EXPECT_LT(frameTip.bottom(), gifTip.top());
+  EXPECT_LE(ui.Panel3->height() - 1 - gifTip.bottom(), 4) << "the per-file line along the bottom";
+  for (QLabel* line : {ui.lblSplitProgressFrameTips, ui.lblSplitProgressGIFTips}) {
+    const QString was = line->text();
+    line->setText(kLongLine + kLongLine);
+    expectMiddleElided(line);
+    line->setText(was);
+  }
+  EXPECT_EQ(ui.ListView1->height(), files - (92 - 33));
+  EXPECT_EQ(placeIn(form, *ui.PreviewArea), preview) << "the preview never jumps";
+
+  // A click on a GIF clears the last run's texts: the panel gives its room back.
+  selectFileRows({0});
+  form.ListView1Click();
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(ui.Panel3->height(), 33);
+  EXPECT_EQ(ui.ListView1->height(), files);
+}
+
+// The preview as a viewer gives it: far more than the 396 x 178 of the first layout at the
+// first size (390 x 102 at the smallest); the filmstrip can be dragged shut for more.
+TEST_F(WindowStart, TheFrameGetsTheRoomAndTheFilmstripFolds) {
+  form.show();
+  QApplication::sendPostedEvents();
+  EXPECT_GE(ui.PreviewArea->height(), 280);
+  EXPECT_GE(ui.PreviewArea->width(), 390);
+  form.resize(form.minimumSize());
+  QApplication::sendPostedEvents();
+  EXPECT_GE(ui.PreviewArea->height(), 200);
+
+  // A long status line loses its middle, never both ends.
+  ui.PreviewBar1->setTimingText(kLongLine);
+  expectMiddleElided(ui.PreviewBar1->timingLabel);
+
+  auto* beside = childNamed<QSplitter>(form, "Splitter2");
+  const int width = ui.PreviewArea->width();
+  beside->setSizes({beside->width(), 0});
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(beside->sizes().at(1), 0) << "folded";
+  EXPECT_GT(ui.PreviewArea->width(), width + 60);
+}
+
+// The zoom label says the scale the frame is drawn at, after any zoom; nothing without a GIF.
+TEST_F(WindowStart, TheZoomLabelTellsTheTrueScale) {
+  form.show();
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(ui.PreviewBar1->zoomLabel->text(), QString()) << "no GIF, no scale";
+  showGif(QStringLiteral("big.gif"), solidFramesGif(997, 613, {0}));
+  QApplication::sendPostedEvents();
+  const auto fitted = [this] {
+    return QStringLiteral("Fit %1 %").arg(qRound(100.0 * ui.Panel2->frameRect().width() / 997));
+  };
+  EXPECT_EQ(ui.PreviewBar1->zoomLabel->text(), fitted());
+  for (int zoom : {2, 3}) {
+    ui.Panel2->setZoom(zoom);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(ui.PreviewBar1->zoomLabel->text(), QStringLiteral("%1 %").arg(100 * zoom));
+  }
+  ui.Panel2->setZoom(0);
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(ui.PreviewBar1->zoomLabel->text(), fitted()) << "after the scroll bars went";
 }
 
 TEST_F(WindowStart, AtItsMinimumSizeNothingOverlapsOrIsCut) {

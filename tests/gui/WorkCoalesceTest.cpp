@@ -43,7 +43,9 @@ TEST(WorkCoalesce, AWindowThatFallsBehindGetsEveryGifCountedButOnlyTheLatestProg
     complete = summary.complete;
     ended = true;
   });
-  ASSERT_TRUE(work.startSplit(paths, out, pool));
+  BatchOptions options;
+  options.order = SplitOrder::LastToFirst;  // the window's order
+  ASSERT_TRUE(work.startSplit(planBatch(paths, out, options), pool));
   // The window handles nothing until the last GIF is written: as far behind as it can fall.
   const std::filesystem::path last =
       std::filesystem::path(out) / ("Split-g" + std::to_string(kGifs - 1) + ".gif/frames.json");

@@ -1,12 +1,14 @@
 // A question about running work never outlives it: when the work ends while "Stop it and quit?"
-// or a cancel question is open, the answer acts on what is true then, the end message and the
-// results panel are never stacked on the question, and nothing of that run reaches the next one.
+// or a cancel question is open, the question closes by itself and the end message (and the
+// results panel) follow it, never stacked on it; an answer given too late stops nothing, and
+// nothing of that run reaches the next one.
 #include <QDir>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "WindowFixture.h"
+#include "window/common/QtDialogs.h"
 
 namespace tindrel::test {
 namespace {
@@ -75,7 +77,7 @@ class WorkEndsWhileAsked : public WindowTest, public ::testing::WithParamInterfa
   }
 };
 
-TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull) {
+TEST_P(WorkEndsWhileAsked, TheQuestionClosesWithTheWorkAndTheNextJobRunsInFull) {
   const AskedCase& c = GetParam();
   form.show();
   showGif(QStringLiteral("a.gif"), solidFramesGif(4, 4, std::vector<std::uint8_t>(kFrames, 1)));
@@ -91,7 +93,8 @@ TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull)
           dialogs.confirmAnswers.push_back(c.yes);
           dialogs.whileAsked = [&] {
             finishWorkHere();
-            EXPECT_FALSE(ui.SplitResults1->isVisible()) << "the results wait for the answer too";
+            EXPECT_FALSE(ui.SplitResults1->isVisible())
+                << "the results wait for the question to close";
           };
           if (c.asked == Asked::Close)
             form.close();
@@ -107,18 +110,19 @@ TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull)
   ASSERT_TRUE(ask.ran);
   ASSERT_FALSE(form.work().busy());
 
-  const bool quits = c.asked == Asked::Close && c.yes;
+  // Whatever the user was about to answer, the question closed at the end: the window stays
+  // and tells the end, as when no question was open.
   std::vector<std::string> expected;
   if (c.job == Job::Split)
     expected = {"confirm: Split selected item?", "pickFolder"};
   else
     expected = {"pickFolder"};
   expected.push_back(question(c.job, c.asked));
-  if (!quits)
-    expected.push_back(endMessage(c.job));  // after the answer, never under the question
+  expected.push_back("closeQuestion");
+  expected.push_back(endMessage(c.job));  // after the question, never under it
   EXPECT_EQ(dialogs.calls, expected);
-  EXPECT_EQ(form.isVisible(), !quits) << "Yes to quit closes at once once the work has ended";
-  EXPECT_EQ(ui.SplitResults1->isVisible(), c.job == Job::Split && !quits);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(ui.SplitResults1->isVisible(), c.job == Job::Split);
   EXPECT_EQ(pngsUnder(QStringLiteral("first")), kFrames) << "an answer after the end stops nothing";
 
   // A second job of each kind runs to its end; nothing of the first run's answer reaches it.
@@ -133,6 +137,19 @@ TEST_P(WorkEndsWhileAsked, TheAnswerActsOnWhatIsTrueThenAndTheNextJobRunsInFull)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(pngsUnder(name), kFrames);
   }
+}
+
+// The real question box: closed from the window's side while it is open, it answers No at once.
+TEST(QtQuestion, ClosesAsNoWhenItsWorkEnds) {
+  QtDialogs dialogs;
+  bool closedOpenBox = false;
+  QTimer::singleShot(0, [&] {
+    closedOpenBox = QApplication::activeModalWidget() != nullptr;
+    dialogs.closeQuestion();
+  });
+  EXPECT_FALSE(dialogs.confirm(QStringLiteral("Cancel Split?")));
+  EXPECT_TRUE(closedOpenBox);
+  dialogs.closeQuestion();  // nothing open: nothing happens
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -115,10 +115,9 @@ TEST_F(WorkProgress, SplitShowsBothBarsBesideItsLabelsAndOnlyItsCancel) {
   for (const std::string& on : buttons)
     EXPECT_EQ(on, "Delete Selected Cancel Split") << "nothing else starts work meanwhile";
 
-  EXPECT_EQ(dialogs.calls.back(),
-            "information: Split finished: 1 of 3 GIFs could not be split "
-            "completely. " +
-                dir.filePath(QStringLiteral("gone.gif")).toStdString() + " does not exist");
+  EXPECT_EQ(dialogs.calls.back(), "information: Split finished: 2 of 3 GIFs done, 1 failed.\n" +
+                                      dir.filePath(QStringLiteral("gone.gif")).toStdString() +
+                                      " does not exist");
   EXPECT_EQ(bars(), "gifs hidden frames hidden save hidden");
   EXPECT_EQ(ui.lblSplitProgressFrameTips->text(), QStringLiteral("2/2Frame")) << "texts stay";
   EXPECT_EQ(buttonsOn(), "Delete Selected Split Selected Save All Frames");

@@ -20,6 +20,7 @@ void TForm1::connectCommandStates() {
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, update);
   connect(&work_, &tindrel::WorkDriver::busyChanged, this, [this](bool busy) {
     showWorkProgress(busy);
+    showBatchRoom();
     updateCommandStates();
   });
   updateCommandStates();

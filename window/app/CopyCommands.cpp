@@ -11,7 +11,6 @@
 #include <QUrl>
 
 #include "app/Unit1.h"
-#include "frames/FrameComposer.h"
 #include "frames/PreviewCanvas.h"
 
 namespace {
@@ -46,14 +45,14 @@ void TForm1::connectCopyCommands() {
   });
 }
 
-const tindrel::RgbaImage& TForm1::shownFrame() {
-  return previewFromComposer_ ? Composer1->frame() : CurrentImage.activeFrame();
+const tindrel::RgbaImage& TForm1::shownPicture() const {
+  return shown_->picture();
 }
 
 std::unique_ptr<QMimeData> TForm1::shownFrameMimeData(bool asFile) {
   if (FrameCount == 0)
     return nullptr;
-  const QImage image = toQImage(shownFrame());
+  const QImage image = toQImage(shown_->pixels());
   const QByteArray png = pngBytes(image);
   auto mime = std::make_unique<QMimeData>();
   mime->setData(QStringLiteral("image/png"), png);
@@ -62,8 +61,8 @@ std::unique_ptr<QMimeData> TForm1::shownFrameMimeData(bool asFile) {
     // Named as "Save Selected Frames" proposes, so the dropped file says where it came from.
     const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
                                                  : QFileInfo(shownGifPath_).completeBaseName();
-    const QString path = dragFolder_.filePath(
-        QStringLiteral("%1-%2.png").arg(stem).arg(CurrentImage.activeFrameIndex() + 1));
+    const QString path =
+        dragFolder_.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(shown_->index() + 1));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
       mime->setUrls({QUrl::fromLocalFile(path)});

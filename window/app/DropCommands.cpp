@@ -21,7 +21,10 @@ void TForm1::dropEvent(QDropEvent* event) {
       event->mimeData()->urls(), event->modifiers().testFlag(Qt::ControlModifier));
   if (!dropped.gifs.isEmpty())
     appendFileRows(dropped.gifs);
-  Label2->setText(tindrel::ignoredFilesNote(int(dropped.ignored.size() + dropped.missing.size())));
+  QStringList leftOut;  // named, so the user knows which ones
+  for (const QString& path : dropped.ignored + dropped.missing)
+    leftOut.append(QFileInfo(path).fileName());
+  showBatchText(Label2, tindrel::ignoredFilesNote(leftOut));
   event->acceptProposedAction();
 }
 

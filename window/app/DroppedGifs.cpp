@@ -60,12 +60,15 @@ DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse) {
   return dropped;
 }
 
-QString ignoredFilesNote(int ignoredFiles) {
-  if (ignoredFiles == 0)
+QString ignoredFilesNote(const QStringList& ignoredFiles) {
+  if (ignoredFiles.isEmpty())
     return {};
-  if (ignoredFiles == 1)
-    return QStringLiteral("1 dropped file is no GIF and was not added");
-  return QStringLiteral("%1 dropped files are no GIFs and were not added").arg(ignoredFiles);
+  const QString names = ignoredFiles.join(QStringLiteral(", "));
+  if (ignoredFiles.size() == 1)
+    return QStringLiteral("1 dropped file is no GIF and was not added: ") + names;
+  return QStringLiteral("%1 dropped files are no GIFs and were not added: ")
+             .arg(ignoredFiles.size()) +
+         names;
 }
 
 }  // namespace tindrel

@@ -18,8 +18,8 @@ struct DroppedGifs {
 // Also what the files and folders given on the command line add.
 DroppedGifs collectDroppedGifs(const QList<QUrl>& urls, bool recurse);
 
-// The note for files left out, e.g. "2 dropped files are no GIFs and were not added"; empty
-// when none was.
-QString ignoredFilesNote(int ignoredFiles);
+// The note for files left out, naming them: "2 dropped files are no GIFs and were not added:
+// notes.txt, frame.png"; empty when none was.
+QString ignoredFilesNote(const QStringList& ignoredFiles);
 
 }  // namespace tindrel

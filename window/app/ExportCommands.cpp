@@ -74,8 +74,8 @@ void TForm1::startExport(std::vector<tindrel::FrameTarget> targets,
       total > 0 ? QFileInfo(tindrel::shownPath(targets.front().path)).absolutePath() : QString();
   exportRecord_ = record.has_value();
   recordFailure_.clear();
-  work_.startExport(CurrentImage, std::move(targets), encoderPool(), showSavedFrames_,
-                    std::move(record));
+  work_.startExport(CurrentImage, std::move(targets), encoderPool(),
+                    saveShows_ == SaveShows::EachFrame, std::move(record));
   showProgress(0, total);
 }
 
@@ -96,19 +96,7 @@ void TForm1::Button2Click() {
   }
 
   if (rows.size() == 1) {
-    const std::size_t frame = CurrentImage.activeFrameIndex();
-    const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
-                                                 : QFileInfo(shownGifPath_).completeBaseName();
-    const QString chosen =
-        dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
-    if (chosen.isEmpty())
-      return;
-    // The save dialog has asked before replacing the file it named, not one named here.
-    const QString path = withPngSuffix(chosen);
-    if (path != chosen && fileExists(path) &&
-        !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
-      return;
-    startExport({{frame, tindrel::nativePath(path)}});
+    saveShownFrameAs();
     return;
   }
 
@@ -118,16 +106,34 @@ void TForm1::Button2Click() {
   std::optional<std::vector<tindrel::FrameTarget>> targets = pickFolderTargets(namedFrames);
   if (!targets)
     return;
-  showSavedFrames_ = true;  // each chosen frame is shown while it is saved
+  saveShows_ = SaveShows::EachFrame;  // each chosen frame is shown while it is saved
   startExport(std::move(*targets));
 }
 
-void TForm1::frameSaved(std::size_t frameIndex) {
-  if (!showSavedFrames_)
+void TForm1::saveShownFrameAs() {
+  if (FrameCount == 0 || refusedWhileBusy())
     return;
-  CurrentFrameIndex = frameIndex;
-  CurrentImage.selectActiveFrame(frameIndex);
-  previewFromComposer_ = false;  // the frames saved are shown as they are written
+  const std::size_t frame = shown_->index();
+  const QString stem = shownGifPath_.isEmpty() ? QStringLiteral("frame")
+                                               : QFileInfo(shownGifPath_).completeBaseName();
+  const QString chosen = dialogs_.savePngFile(QStringLiteral("%1-%2.png").arg(stem).arg(frame + 1));
+  if (chosen.isEmpty())
+    return;
+  // The save dialog has asked before replacing the file it named, not one named here.
+  const QString path = withPngSuffix(chosen);
+  if (path != chosen && fileExists(path) &&
+      !dialogs_.confirm(QStringLiteral("%1 already exists. Replace it?").arg(path)))
+    return;
+  startExport({{frame, tindrel::nativePath(path)}});
+}
+
+void TForm1::frameSaved(std::size_t frameIndex) {
+  if (saveShows_ != SaveShows::EachFrame)
+    return;
+  // Shown as it is written, here and at once: the status line and the list's current item go
+  // with it, so the last frame saved is the one shown, named and copied afterwards.
+  showFrame(frameIndex, ShownFrame::Where::Here);
+  markShownInList();
   Panel2->repaint();
 }
 
@@ -146,21 +152,14 @@ void TForm1::Button3Click() {
     return;
   // Busy, not wait: the window still takes clicks, "Cancel Save" among them.
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  restoreCursor_ = true;
-  lastFrameWhenSaved_ = true;
+  saveShows_ = SaveShows::BusyCursor;
   startExport(std::move(*targets));
 }
 
 void TForm1::exportFinished(const tindrel::WriteSummary& summary) {
-  if (std::exchange(restoreCursor_, false))
+  // The shown frame stays what it was: the save wrote from a cursor of its own.
+  if (std::exchange(saveShows_, SaveShows::Nothing) == SaveShows::BusyCursor)
     QApplication::restoreOverrideCursor();
-  // Not repainted: the preview shows the last frame at its next repaint, as after activating
-  // every frame in turn. Selected only now, so no repaint during the save composes it.
-  if (std::exchange(lastFrameWhenSaved_, false)) {
-    CurrentImage.selectActiveFrame(FrameCount - 1);
-    previewFromComposer_ = false;
-  }
-  showSavedFrames_ = false;
   if (closedAfterWork())
     return;
   tindrel::EndReport report;

@@ -40,7 +40,10 @@ void TForm1::showResults(const tindrel::SplitRunSummary& summary) {
   for (std::size_t k = resultRows_.size(); k < std::size_t(resultPaths_.size()); ++k)
     resultRows_.push_back(
         tindrel::stoppedResultRow(resultPaths_[int(k)], resultsDestination_, why));
-  SplitResults1->setRows(std::exchange(resultRows_, {}));
+  std::vector<tindrel::SplitResultRow> rows = std::exchange(resultRows_, {});
+  if (!runBefore_.empty())
+    rows = tindrel::updatedInPlace(std::exchange(runBefore_, {}), rows);
+  SplitResults1->setRows(std::move(rows));
   updateCommandStates();
   if (closeWhenWorkEnds_)  // the window closes at the end of this run
     return;
@@ -65,5 +68,5 @@ void TForm1::retryFailed(const QStringList& gifPaths) {
   for (const QString& path : gifPaths)
     paths.push_back(tindrel::nativePath(path));
   // Into the folder of the run the panel shows: a failed GIF's folder is split again in place.
-  startSplitRun(std::move(paths), resultsDestination_);
+  startSplitRun(std::move(paths), resultsDestination_, SplitResults1->rows());
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,9 @@
 #include "app/Unit1.h"
 #include "common/Dialogs.h"
 #include "common/NativePath.h"
-#include "frames/FrameTiming.h"
 #include "output/OutputMessages.h"
 #include "tindrel/Engine.h"
+#include "work/FileOpener.h"
 
 void TForm1::connectWork() {
   using tindrel::WorkDriver;
@@ -32,12 +33,13 @@ void TForm1::connectWork() {
   connect(&work_, &WorkDriver::exportFinished, this, &TForm1::exportFinished);
   connect(&work_, &WorkDriver::progress, this, [this](std::size_t finished, std::size_t total) {
     if (work_.splitting())
-      lblSplitProgressFrameTips->setText(tindrel::frameProgressText(finished, total));
+      showBatchText(lblSplitProgressFrameTips, tindrel::frameProgressText(finished, total));
     showProgress(finished, total);
   });
   connect(&work_, &WorkDriver::frameFailed, this, [this](const tindrel::FrameFailure& failure) {
     if (work_.splitting())
-      lblSplitProgressGIFTips->setText(tindrel::failureText(failure.path, failure.result.reason()));
+      showBatchText(lblSplitProgressGIFTips,
+                    tindrel::failureText(failure.path, failure.result.reason()));
   });
 }
 
@@ -64,42 +66,48 @@ void TForm1::Button5Click() {
   startSplitRun(std::move(gifPaths), destination);
 }
 
-void TForm1::startSplitRun(std::vector<std::string> gifPaths, const QString& destination) {
+void TForm1::startSplitRun(std::vector<std::string> gifPaths,
+                           const QString& destination,
+                           std::vector<tindrel::SplitResultRow> runBefore) {
   resultRows_.clear();
+  runBefore_ = std::move(runBefore);
   resultPaths_.clear();
   for (const std::string& path : gifPaths)
     resultPaths_.append(tindrel::shownPath(path));
   resultsDestination_ = destination;
-  splitFailures_.clear();
   splitWritten_.clear();
-  splitCuts_.clear();
   splitDestination_ = destination;
   // The last run's texts say nothing about this one.
   for (QLabel* stale : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
-    stale->clear();
+    showBatchText(stale, {});
   const int rowCount = int(gifPaths.size());
-  work_.startSplit(std::move(gifPaths), tindrel::nativePath(destination), encoderPool());
+  tindrel::BatchOptions options;
+  options.order = tindrel::SplitOrder::LastToFirst;  // the window's order
+  work_.startSplit(
+      tindrel::planBatch(gifPaths, tindrel::nativePath(destination), std::move(options)),
+      encoderPool());
   splitGifsDone_ = 0;
   pbSplitProgressGIFs->setRange(0, rowCount);
   pbSplitProgressGIFs->setValue(0);
 }
 
 void TForm1::gifMissing(const QString& path) {
-  lblSplitProgressGIFTips->setText(doesNotExistText(path));
-  splitFailures_.append(doesNotExistText(path));
+  showBatchText(lblSplitProgressGIFTips, doesNotExistText(path));
   pbSplitProgressGIFs->setValue(++splitGifsDone_);
 }
 
 void TForm1::SplitGif(const tindrel::GifStarted& gif, const tindrel::ImageFile& file) {
-  lblSplitProgressGIFTips->setText(tindrel::gifProgressText(gif));
+  showBatchText(lblSplitProgressGIFTips, tindrel::gifProgressText(gif));
   // The window shows the GIF being split on a cursor of its own: a frame chosen in the preview
   // meanwhile never changes what the split writes.
   shownGifPath_ = tindrel::shownPath(gif.gifPath);
+  // A file a click is still opening would replace the split's GIF: the later news wins.
+  if (const std::optional<QString> asked = Opener1->opening()) {
+    showOpening(*asked, false);
+    Opener1->forget();
+  }
   showImage(tindrel::FrameImage(file));
-  lblSplitProgressFrameTips->setText(totalFramesText(gif.frameCount));
-  if (endsEarly_)
-    splitCuts_.append(tindrel::shownPath(gif.gifPath) + QStringLiteral(": ") +
-                      tindrel::endsEarlyText(gif.frameCount));
+  showBatchText(lblSplitProgressFrameTips, totalFramesText(gif.frameCount));
   showProgress(0, gif.frameCount);
   // Files are written last to first, so none can be written before every frame is composed
   // and encoded: the bar says busy until the first one is.
@@ -114,29 +122,21 @@ void TForm1::gifFinished(const tindrel::GifSplitSummary& summary) {
                                                    summary.frames.written, summary.frames.total));
   if (summary.result || summary.result.kind() == tindrel::ErrorKind::Cancelled)
     return;
-  const QString failure = tindrel::failureText(summary.failurePath, summary.result.reason());
-  lblSplitProgressGIFTips->setText(failure);
-  splitFailures_.append(failure);
+  showBatchText(lblSplitProgressGIFTips,
+                tindrel::failureText(summary.failurePath, summary.result.reason()));
 }
 
 void TForm1::splitFinished(const tindrel::SplitRunSummary& summary) {
+  // Told from the rows the results panel holds (showResults came first), so the message and
+  // the panel count alike and name the same files.
+  const std::vector<tindrel::SplitResultRow>& rows = SplitResults1->rows();
   tindrel::EndReport report;
-  report.failures = std::exchange(splitFailures_, {}).join(QLatin1Char('\n'));
+  report.failures = tindrel::problemLines(rows).join(QLatin1Char('\n'));
   report.folder = splitDestination_;
   report.written = std::exchange(splitWritten_, {});
-  const QStringList cuts = std::exchange(splitCuts_, {});
   if (closedAfterWork())
     return;
-  if (summary.cancelled)
-    report.text = QStringLiteral("Split Cancel");
-  else if (report.failures.isEmpty())
-    report.text = QStringLiteral("Split Successfully");
-  else
-    report.text =
-        tindrel::incompleteRunText(report.failures.split(QLatin1Char('\n')), summary.gifCount);
-  // A cut GIF is split as far as it goes; the message says it was not whole.
-  if (!cuts.isEmpty())
-    report.text += QLatin1Char('\n') + cuts.join(QLatin1Char('\n'));
+  report.text = summary.cancelled ? QStringLiteral("Split Cancel") : tindrel::runEndText(rows);
   tellAtEnd([this, report] { dialogs_.endMessage(report); });
 }
 
@@ -151,11 +151,14 @@ bool TForm1::closedAfterWork() {
 }
 
 void TForm1::tellAtEnd(std::function<void()> message) {
-  // A question about this work is open: its end message waits for the answer, never on top.
-  if (questionsOpen_ > 0)
+  // A question about this work is open: it closes, and the end message follows it, never on
+  // top of it.
+  if (questionsOpen_ > 0) {
     heldAtEnd_.push_back(std::move(message));
-  else
+    dialogs_.closeQuestion();
+  } else {
     message();
+  }
 }
 
 bool TForm1::askAboutRunningWork(const QString& question) {

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -14,10 +15,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "about/ClickableLabel.h"
@@ -29,20 +33,29 @@
 #include "frames/Filmstrip.h"
 #include "frames/FrameComposer.h"
 #include "frames/FramePlayer.h"
+#include "frames/FrameTiming.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
 #include "tindrel/Engine.h"
 #include "work/BackgroundPriority.h"
+#include "work/FileOpener.h"
 
 namespace {
 
 constexpr int kClientWidth = 616;
 constexpr int kClientHeight = 496;
-constexpr int kFileListHeight = 163;
+// The file list at the first size: five rows under its header. The split between the batch
+// area and the frames is the user's (a splitter, remembered); the frames take every pixel more.
+constexpr int kFileListHeight = 107;
 // The smallest window at which every button, label and the preview strip are whole.
 constexpr int kMinimumWidth = 600;
 constexpr int kMinimumHeight = 420;
 constexpr int kBatchPanelHeight = 92;
+// Only the row of buttons while there is nothing to tell: no split runs, no texts from one.
+constexpr int kCompactBatchHeight = 33;
+constexpr int kButtonTop = 21;
+constexpr int kCompactButtonTop = 4;
+constexpr int kSplitterHandle = 5;
 constexpr int kFrameListWidth = 89;
 constexpr int kFrameItemHeight = 13;
 constexpr int kBottomBarHeight = 40;
@@ -52,17 +65,29 @@ constexpr int kLabelMargin = 3;
 constexpr int kMenuPictureSize = 19;
 constexpr int kSplitBarWidth = 160;
 
-// Keeps every row of the frame list at one fixed height, whatever the style's padding.
-class FixedRowHeightDelegate : public QStyledItemDelegate {
+// Keeps every row of the frame list at one fixed height, whatever the style's padding, and
+// gives each row's tooltip (its frame's delay) when it is asked for: a million rows are never
+// given one each.
+class FrameRowDelegate : public QStyledItemDelegate {
  public:
-  FixedRowHeightDelegate(int height, QObject* parent)
-      : QStyledItemDelegate(parent), height_(height) {}
+  FrameRowDelegate(int height, std::function<QString(int)> toolTip, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height), toolTip_(std::move(toolTip)) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+  bool helpEvent(QHelpEvent* event,
+                 QAbstractItemView* view,
+                 const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), toolTip_(index.row()), view);
+    return true;
   }
 
  private:
   int height_;
+  std::function<QString(int)> toolTip_;
 };
 
 QFont windowFont() {
@@ -137,7 +162,7 @@ TForm1::~TForm1() {
 void TForm1::createControls() {
   ListView1 = new FileListView(0, 2, this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setFixedHeight(kFileListHeight);
+  ListView1->setMinimumHeight(ListView1->horizontalHeader()->sizeHint().height() + 17);
   ListView1->setHorizontalHeaderLabels({QString(), QStringLiteral("Path")});
   ListView1->setColumnHidden(0, true);
   // The Path column fills the list and long paths lose their middle, so file names stay seen.
@@ -162,8 +187,11 @@ void TForm1::createControls() {
   Button4 = placedButton(Panel3, "Button4", "Delete Selected", {251, 21, 105, 25});
   Button5 = placedButton(Panel3, "Button5", "Split Selected", {364, 21, 105, 25});
   Button8 = placedButton(Panel3, "Button8", "Cancel Split", {478, 21, 105, 25});
-  lblSplitProgressFrameTips = centredLabel(Panel3, "lblSplitProgressFrameTips");
-  // Paths lose their middle, so the file name stays in one line.
+  // One line each: long texts (paths, a cut GIF's) lose their middle, never both ends; the
+  // tooltip holds the whole.
+  lblSplitProgressFrameTips = new MiddleElidedLabel(Panel3);
+  lblSplitProgressFrameTips->setObjectName(QStringLiteral("lblSplitProgressFrameTips"));
+  lblSplitProgressFrameTips->setAlignment(Qt::AlignCenter);
   lblSplitProgressGIFTips = new MiddleElidedLabel(Panel3);
   lblSplitProgressGIFTips->setObjectName(QStringLiteral("lblSplitProgressGIFTips"));
   lblSplitProgressGIFTips->setAlignment(Qt::AlignCenter);
@@ -177,7 +205,6 @@ void TForm1::createControls() {
   for (auto [tip, bar] : {std::pair(lblSplitProgressFrameTips, pbSplitProgressFrames),
                           std::pair(lblSplitProgressGIFTips, pbSplitProgressGIFs)}) {
     tip->setFixedHeight(kTipHeight);
-    tip->setWordWrap(tip != lblSplitProgressGIFTips);
     bar->setFixedSize(kSplitBarWidth, kTipHeight);
     auto* row = new QHBoxLayout;
     row->setSpacing(kLabelMargin);
@@ -191,12 +218,18 @@ void TForm1::createControls() {
   ListBox1->setFixedWidth(kFrameListWidth);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new FixedRowHeightDelegate(kFrameItemHeight, ListBox1));
+  ListBox1->setItemDelegate(new FrameRowDelegate(
+      kFrameItemHeight,
+      [this](int row) {
+        return tindrel::delayExplained(CurrentImage.frameDelayCentiseconds(std::size_t(row)));
+      },
+      ListBox1));
 
   PreviewArea = new QScrollArea(this);
   PreviewArea->setObjectName(QStringLiteral("PreviewArea"));
   PreviewArea->setFrameShape(QFrame::NoFrame);
   PreviewArea->setWidgetResizable(true);
+  PreviewArea->setFocusPolicy(Qt::NoFocus);  // Tab goes to the preview inside, which takes keys
   Panel2 = new PreviewCanvas;
   Panel2->setObjectName(QStringLiteral("Panel2"));
   Panel2->setAttribute(Qt::WA_StyledBackground);
@@ -213,6 +246,9 @@ void TForm1::createControls() {
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);
   Composer1->setObjectName(QStringLiteral("Composer1"));
+  Opener1 = new tindrel::FileOpener(this);
+  Opener1->setObjectName(QStringLiteral("Opener1"));
+  shown_ = std::make_unique<ShownFrame>(CurrentImage, *Composer1);
   Changes1 = new ChangeView(this);
   Changes1->setObjectName(QStringLiteral("Changes1"));
 
@@ -255,28 +291,74 @@ void TForm1::createControls() {
   ShowResults1->setObjectName(QStringLiteral("ShowResults1"));
   SplitResults1 = new tindrel::SplitResultsPanel(this);
 
-  auto* middle = new QHBoxLayout;
+  // The batch area over the frames, split where the user drags (remembered between runs).
+  auto* batchArea = new QWidget(this);
+  batchArea->setObjectName(QStringLiteral("BatchArea"));
+  auto* top = new QVBoxLayout(batchArea);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  top->addWidget(ListView1, 1);
+  top->addWidget(Panel3);
+  // The filmstrip beside the preview can be dragged shut (and open again) at its handle.
+  Splitter2 = new QSplitter(Qt::Horizontal);
+  Splitter2->setObjectName(QStringLiteral("Splitter2"));
+  Splitter2->setHandleWidth(kSplitterHandle);
+  Splitter2->addWidget(PreviewArea);
+  Splitter2->addWidget(Filmstrip1);
+  Splitter2->setCollapsible(0, false);
+  Splitter2->setStretchFactor(0, 1);
+  Splitter2->setStretchFactor(1, 0);
+  Splitter2->setSizes({kClientWidth, Filmstrip1->maximumWidth()});  // the strip's own width
+  auto* framesArea = new QWidget(this);
+  framesArea->setObjectName(QStringLiteral("FramesArea"));
+  auto* middle = new QHBoxLayout(framesArea);
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(ListBox1);
   auto* preview = new QVBoxLayout;
   preview->setContentsMargins(0, 0, 0, 0);
   preview->setSpacing(0);
-  auto* pictures = new QHBoxLayout;
-  pictures->setContentsMargins(0, 0, 0, 0);
-  pictures->setSpacing(0);
-  pictures->addWidget(PreviewArea, 1);
-  pictures->addWidget(Filmstrip1);
-  preview->addLayout(pictures, 1);
+  preview->addWidget(Splitter2, 1);
   preview->addWidget(PreviewBar1);
   middle->addLayout(preview, 1);
+  Splitter1 = new QSplitter(Qt::Vertical, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(kSplitterHandle);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(batchArea);
+  Splitter1->addWidget(framesArea);
+  Splitter1->setStretchFactor(0, 0);  // a larger window gives its pixels to the frames
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes(
+      {kFileListHeight + kCompactBatchHeight,
+       kClientHeight - kFileListHeight - kCompactBatchHeight - kBottomBarHeight - kSplitterHandle});
   auto* form = new QVBoxLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
-  form->addWidget(ListView1);
-  form->addWidget(Panel3);
-  form->addLayout(middle, 1);
+  form->addWidget(Splitter1, 1);
   form->addWidget(Panel1);
+  showBatchRoom();
+}
+
+void TForm1::showBatchText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setToolTip(text);
+  showBatchRoom();
+}
+
+void TForm1::showBatchRoom() {
+  bool told = false;
+  for (const QLabel* label : {Label2, lblSplitProgressFrameTips, lblSplitProgressGIFTips})
+    told = told || !label->text().isEmpty();
+  const bool full = work_.splitting() || told;
+  const int height = full ? kBatchPanelHeight : kCompactBatchHeight;
+  Label2->setVisible(full);
+  lblSplitProgressFrameTips->setVisible(full);
+  lblSplitProgressGIFTips->setVisible(full);
+  for (QPushButton* button : {Open, Button7, Button4, Button5, Button8})
+    button->move(button->x(), full ? kButtonTop : kCompactButtonTop);
+  // Within the batch area: the file list gives the room, so the preview never jumps.
+  Panel3->setFixedHeight(height);
 }
 
 void TForm1::connectCommands() {
@@ -289,6 +371,7 @@ void TForm1::connectCommands() {
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(btnCancelSave, &QPushButton::clicked, this, &TForm1::btnCancelSaveClick);
   connect(ListView1, &QTableWidget::clicked, this, &TForm1::ListView1Click);
+  connect(Opener1, &tindrel::FileOpener::opened, this, &TForm1::gifOpened);
   // Mouse and keyboard both move the current item; the row itself is read in the handler.
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TForm1::ListBox1Click);
   connect(ListView1, &FileListView::currentRowMovedByKey, this, &TForm1::ListView1Click);
@@ -305,6 +388,7 @@ void TForm1::connectCommands() {
 
   connectPreview();
   connectCopyCommands();
+  connectContextMenus();
   connectChangeCommands();
 
   connect(new QShortcut(Qt::Key_Menu, this), &QShortcut::activated, this, &TForm1::ImgListKeyPress);
@@ -354,16 +438,6 @@ void TForm1::showEvent(QShowEvent* event) {
   }
   FormShow();
   QWidget::showEvent(event);
-}
-
-int TForm1::fileListHeight(int windowHeight) {
-  // A third of every pixel above the first size goes to the file list, the rest to the preview.
-  return kFileListHeight + std::max(0, windowHeight - kClientHeight) / 3;
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-  ListView1->setFixedHeight(fileListHeight(height()));
-  QWidget::resizeEvent(event);
 }
 
 void TForm1::OpenClick() {
@@ -436,7 +510,7 @@ QString TForm1::frameItemText(int row) const {
 }
 
 void TForm1::repaintPreview() {
-  Changes1->follow(CurrentImage.file(), CurrentImage.activeFrameIndex());
+  Changes1->follow(CurrentImage.file(), shown_->index());
   Panel2->update();
-  showTimingOf(CurrentImage);
+  showTiming();
 }

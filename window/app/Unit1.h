@@ -15,6 +15,7 @@
 
 #include "app/FileListView.h"
 #include "common/ExportChoices.h"
+#include "frames/ShownFrame.h"
 #include "output/SplitResultsPanel.h"
 #include "tindrel/Engine.h"
 #include "work/WorkDriver.h"
@@ -35,10 +36,12 @@ class FramePlayer;
 class PreviewBar;
 class PreviewCanvas;
 class QScrollArea;
+class QSplitter;
 class TfrmAbout;
 
 namespace tindrel {
 class Dialogs;
+class FileOpener;
 struct EndReport;
 class EncoderPool;
 }  // namespace tindrel
@@ -57,11 +60,10 @@ class TForm1 : public QWidget {
   // Non-owning; the About window lives as long as the program.
   void setAboutWindow(TfrmAbout* about);
 
-  // Shared state of all commands. CurrentImage is the truth about the shown GIF: its active frame
-  // is what the preview draws and what "Save Selected Frames" saves for one frame. FrameCount is
-  // its frame count, set with it by showImage(). CurrentFrameIndex is only the frame last chosen
-  // in the frame list (or saved by "Save Selected Frames"); after "Save All Frames" the active
-  // frame is the last one while CurrentFrameIndex keeps the user's choice.
+  // Shared state of all commands. CurrentImage is the shown GIF; its active frame is the shown
+  // frame (ShownFrame), which the preview draws, the status line names, the frame list marks and
+  // every command delivers. FrameCount is its frame count, set with it by showImage().
+  // CurrentFrameIndex is the shown frame's index too, as the frame list last chose it.
   tindrel::FrameImage CurrentImage;
   std::size_t FrameCount = 0;
   std::size_t CurrentFrameIndex = 0;
@@ -99,9 +101,6 @@ class TForm1 : public QWidget {
   // A regular file (links followed) is at `path`.
   static bool fileExists(const QString& path);
 
-  // The file list's height in a window of this height: 163 at the first size, growing with it.
-  static int fileListHeight(int windowHeight);
-
   // The frame shown as a PNG (and as an image) for the clipboard or a drag; with `asFile` also
   // as a file in a folder of the window's own, for drops that take files. Nothing without a GIF.
   std::unique_ptr<QMimeData> shownFrameMimeData(bool asFile);
@@ -111,6 +110,8 @@ class TForm1 : public QWidget {
 
   // Loads `path` as CurrentImage and refills the frame count, frame list and preview.
   void ShowGifFrames(const QString& path);
+  // A click on a row opens its file off the window's thread: true until it is shown.
+  bool opening() const;
   // The same with an image already opened.
   void showImage(tindrel::FrameImage image);
   // Shows the GIF the split has just started, on a cursor of its own (`shown`, taken over).
@@ -150,15 +151,20 @@ class TForm1 : public QWidget {
   void ShowResults1Click();
   // Ctrl+C: the shown frame to the clipboard as PNG (CopyCommands.cpp).
   void copyShownFrame();
+  // The shown frame to a file the user names (ExportCommands.cpp).
+  void saveShownFrameAs();
+  // The first selected row's file facts in a message (ContextMenus.cpp).
+  void showProperties();
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   // During a split or save: asks, then cancels it and closes at its end.
   void closeEvent(QCloseEvent* event) override;
   // GIF files and folders dropped on the window are added as "Open" adds them (DropCommands).
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Space in the frame list plays and pauses (PreviewCommands.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // GIF file list: one row per added file, column 0 empty and hidden, column 1 "Path".
@@ -189,8 +195,14 @@ class TForm1 : public QWidget {
   FramePlayer* Player1;
   // Composes far frames for the preview off the window's thread.
   FrameComposer* Composer1;
+  // Opens the clicked row's file off the window's thread.
+  tindrel::FileOpener* Opener1;
   // What changed between frames: the difference view and its counts (ChangeCommands.cpp).
   ChangeView* Changes1;
+  // The batch area (file list, batch panel) over the frames, and the preview beside the
+  // filmstrip: both split where the user drags.
+  QSplitter* Splitter1;
+  QSplitter* Splitter2;
   // Bottom bar.
   QWidget* Panel1;
   QPushButton* Button2;  // "Save Selected Frames"
@@ -206,24 +218,54 @@ class TForm1 : public QWidget {
   QAction* About1;
   QAction* ExportFrames1;
   QAction* ShowResults1;
+  // The right-click menus of the preview and the file list (ContextMenus.cpp).
+  QMenu* PreviewMenu1;
+  QAction* CopyFrame1;
+  QAction* SaveFrameAs1;
+  QAction* OpenContainingFolder1;
+  QAction* ShowInSplitFolder1;
+  QMenu* FileMenu1;
+  QAction* SplitRows1;
+  QAction* RemoveRows1;
+  QAction* OpenRowFolder1;
+  QAction* Properties1;
   // Every GIF of the last split, opened at its end (ResultsCommands.cpp).
   tindrel::SplitResultsPanel* SplitResults1;
 
   TfrmAbout* frmAbout = nullptr;
 
   void createControls();
+  // Sets a text of the batch panel (whole in its tooltip) and gives the panel its room.
+  void showBatchText(QLabel* label, const QString& text);
+  // The batch panel takes its full room only while a split runs or one of its labels tells
+  // something; else just the row of buttons.
+  void showBatchRoom();
   void connectCommands();
+  // The file a click asked for is open: it is shown (FrameListCommands.cpp).
+  void gifOpened(const QString& path);
+  // Lists frames from where the frame list ends, a pass of the event loop's worth at a time,
+  // for as long as `fill` is the list's latest filling.
+  void addFrameItems(unsigned fill);
+  // The row of `path` (and the preview) say it is being opened, or no longer.
+  void showOpening(const QString& path, bool opening);
   // The preview's playback and timing (PreviewCommands.cpp).
   void connectPreview();
   // After CurrentImage changed: its size, frame tooltips and playback; playing stops.
   void preparePreview();
-  void showTimingOf(const tindrel::FrameImage& image);
+  // The status line: the shown frame's timing.
+  void showTiming();
   void showPlayedFrame(std::size_t frame);
-  // Makes `frame` active and shows it: composed here when that is quick, else by Composer1
-  // while the last picture stays on screen.
-  void showFrame(std::size_t frame);
+  // Makes `frame` the shown one: composed here when that is quick (or `where` says so), else by
+  // Composer1 while the last picture stays on screen.
+  void showFrame(std::size_t frame, ShownFrame::Where where = ShownFrame::Where::QuickestWay);
+  // The frame list's current item follows the shown frame; its selection stays.
+  void markShownInList();
   void connectWork();
   void connectCopyCommands();
+  void connectContextMenus();
+  void updateContextMenus();
+  // The folder the last split wrote the shown GIF into; empty when none.
+  QString splitFolderOfShownGif() const;
   // The difference view, and D, N, Shift+N, M (ChangeCommands.cpp).
   void connectChangeCommands();
   // "1,234 px changed" for the active frame while the difference view is on, else empty.
@@ -231,7 +273,7 @@ class TForm1 : public QWidget {
   // Shows `frame` as a click on its row does; nothing for nullopt.
   void jumpToFrame(std::optional<std::size_t> frame);
   // What the preview draws now.
-  const tindrel::RgbaImage& shownFrame();
+  const tindrel::RgbaImage& shownPicture() const;
   // Step by `delta` frames in the frame list, as Up/Down there do.
   void stepFrame(int delta);
   // Enables each command only when it can act (CommandStates.cpp); called on every change of
@@ -254,10 +296,13 @@ class TForm1 : public QWidget {
       const QStringList& alsoReplaced = {});
   void startExport(std::vector<tindrel::FrameTarget> targets,
                    std::optional<tindrel::ExportRecord> record = std::nullopt);
-  // Starts the split of `gifPaths` into `destination` (Split Selected, Retry Failed).
   // Tells in the end message of an "Export Frames" whether frames.json was written.
   void addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report);
-  void startSplitRun(std::vector<std::string> gifPaths, const QString& destination);
+  // Starts the split of `gifPaths` into `destination` (Split Selected); with `runBefore`, they
+  // are some of that run's files again (Retry Failed), whose rows are updated in place.
+  void startSplitRun(std::vector<std::string> gifPaths,
+                     const QString& destination,
+                     std::vector<tindrel::SplitResultRow> runBefore = {});
   // The results panel's part of the split's reports (ResultsCommands.cpp).
   void connectResults();
   void addResultRow(tindrel::SplitResultRow row);
@@ -285,29 +330,30 @@ class TForm1 : public QWidget {
   tindrel::WorkDriver work_;
   bool closeWhenWorkEnds_ = false;
   std::function<void()> quitAfterWork_;  // runs instead of closing, for a stop signal
-  bool previewFromComposer_ = false;
-  bool endsEarly_ = false;    // the shown GIF's file is cut
-  QTemporaryDir dragFolder_;  // frames dragged out are written here
-  QString shownGifPath_;      // the shown GIF's path, for the names proposed for its frames  // the
-                              // preview draws Composer1's picture
-  unsigned workRun_ = 0;      // counts the runs started, so an answer acts on its own run only
+  std::unique_ptr<ShownFrame> shown_;
+  bool endsEarly_ = false;      // the shown GIF's file is cut
+  QTemporaryDir dragFolder_;    // frames dragged out are written here
+  QString shownGifPath_;        // the shown GIF's path, for the names proposed for its frames
+  QStringList shownFacts_;      // and its facts (size, format, frames, duration, loops)
+  unsigned frameListFill_ = 0;  // counts the frame list's fillings
+  unsigned workRun_ = 0;        // counts the runs started, so an answer acts on its own run only
   int questionsOpen_ = 0;
   std::vector<std::function<void()>> heldAtEnd_;  // the end's panel and message, in order
   int splitGifsDone_ = 0;                         // rows of the running split finished or missing
-  QStringList splitFailures_;  // "path: reason" of each failed row of the running split
-  QString splitDestination_;   // the running split's folder
-  QStringList splitWritten_;   // a line per GIF: its folder and the files written there
-  QStringList splitCuts_;      // "path: the file ends early: …" of each cut GIF split
-  QString exportFolder_;       // the running save's folder and its files' names
+  QString splitDestination_;                      // the running split's folder
+  QStringList splitWritten_;  // a line per GIF: its folder and the files written there
+  QString exportFolder_;      // the running save's folder and its files' names
   QStringList exportNames_;
   std::vector<tindrel::SplitResultRow> resultRows_;  // of the running split, in list order
+  std::vector<tindrel::SplitResultRow> runBefore_;   // the run it retries some files of
   QStringList resultPaths_;                          // its GIFs
   QString resultsDestination_;                       // and its folder
   tindrel::ExportChoices exportChoices_;             // "Export Frames…" starts from the last
   bool exportChoicesUsed_ = false;
-  bool exportRecord_ = false;        // the running save writes frames.json last
-  QString recordFailure_;            // "<path>: <reason>" when it could not
-  bool showSavedFrames_ = false;     // "Save Selected Frames" shows each frame it saves
-  bool restoreCursor_ = false;       // "Save All Frames" shows the wait cursor while it saves
-  bool lastFrameWhenSaved_ = false;  // and leaves the last frame active
+  bool exportRecord_ = false;  // the running save writes frames.json last
+  QString recordFailure_;      // "<path>: <reason>" when it could not
+  // What the running save shows: each frame it saves ("Save Selected Frames" with several),
+  // or the busy cursor ("Save All Frames").
+  enum class SaveShows { Nothing, EachFrame, BusyCursor };
+  SaveShows saveShows_ = SaveShows::Nothing;
 };

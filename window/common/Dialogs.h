@@ -38,6 +38,9 @@ class Dialogs {
   virtual void endMessage(const EndReport& report) = 0;
   // A Yes/No question; true only for Yes.
   virtual bool confirm(const QString& text) = 0;
+  // Closes the question confirm() has open, as a No: the work it asked about has ended. Dialogs
+  // that never stay open (scripts answering at once) have nothing to close.
+  virtual void closeQuestion() {}
   // "Export Frames": which frames, their names, the folder and frames.json, starting from
   // `proposed`; nothing when cancelled. Only valid choices (planOf() has no objection) come back.
   virtual std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) = 0;

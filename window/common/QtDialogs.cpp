@@ -10,9 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
+#include "common/ExportFramesDialog.h"
 #include "common/Remembered.h"
-#include "output/ExportFramesDialog.h"
 
 namespace tindrel {
 
@@ -91,7 +92,10 @@ void QtDialogs::endMessage(const EndReport& report) {
 }
 
 void QtDialogs::openFolder(const QString& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  // Without a file manager nothing would happen at all: the user is told, with the path.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    information(QStringLiteral("No file manager could be started to show %1.")
+                    .arg(QDir::toNativeSeparators(folder)));
 }
 
 std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& proposed) {
@@ -103,9 +107,18 @@ std::optional<ExportChoices> QtDialogs::askExportChoices(const ExportChoices& pr
 }
 
 bool QtDialogs::confirm(const QString& text) {
-  return QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  const QPointer<QMessageBox> outer = std::exchange(question_, &box);
+  const int answer = box.exec();
+  question_ = outer;
+  return answer == QMessageBox::Yes;
+}
+
+void QtDialogs::closeQuestion() {
+  if (question_)
+    question_->done(QMessageBox::No);
 }
 
 }  // namespace tindrel

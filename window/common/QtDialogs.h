@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,11 +21,13 @@ class QtDialogs final : public Dialogs {
   void report(const QString& text, const QString& details) override;
   void endMessage(const EndReport& report) override;
   bool confirm(const QString& text) override;
+  void closeQuestion() override;
   std::optional<ExportChoices> askExportChoices(const ExportChoices& proposed) override;
   void openFolder(const QString& folder) override;
 
  private:
   QPointer<QWidget> parent_;
+  QPointer<QMessageBox> question_;  // the one confirm() has open
 };
 
 }  // namespace tindrel

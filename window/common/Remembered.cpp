@@ -1,6 +1,7 @@
 #include "common/Remembered.h"
 
 #include <QSettings>
+#include <QSplitter>
 #include <QWidget>
 
 namespace tindrel {
@@ -11,6 +12,10 @@ QString folderKey(const QString& purpose) {
 }
 
 const QString kGeometryKey = QStringLiteral("window/geometry");
+
+QString splitterKey(const QSplitter& splitter) {
+  return QStringLiteral("window/splitters/") + splitter.objectName();
+}
 
 }  // namespace
 
@@ -24,12 +29,22 @@ void rememberFolder(const QString& purpose, const QString& folder) {
 }
 
 void saveWindowGeometry(const QWidget& window) {
-  QSettings().setValue(kGeometryKey, window.saveGeometry());
+  QSettings settings;
+  settings.setValue(kGeometryKey, window.saveGeometry());
+  for (const QSplitter* splitter : window.findChildren<QSplitter*>())
+    if (!splitter->objectName().isEmpty())
+      settings.setValue(splitterKey(*splitter), splitter->saveState());
 }
 
 bool restoreWindowGeometry(QWidget& window) {
-  const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
-  return !geometry.isEmpty() && window.restoreGeometry(geometry);
+  QSettings settings;
+  const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+  if (geometry.isEmpty() || !window.restoreGeometry(geometry))
+    return false;
+  for (QSplitter* splitter : window.findChildren<QSplitter*>())
+    if (!splitter->objectName().isEmpty())
+      splitter->restoreState(settings.value(splitterKey(*splitter)).toByteArray());
+  return true;
 }
 
 }  // namespace tindrel

@@ -13,9 +13,11 @@ namespace tindrel {
 QString rememberedFolder(const QString& purpose);
 void rememberFolder(const QString& purpose, const QString& folder);
 
-// The main window's size, place and maximised state.
+// The main window's size, place and maximised state, and where its splitters (named children)
+// were left.
 void saveWindowGeometry(const QWidget& window);
-// Puts the window where it was at the last run; false (and unchanged) the first time.
+// Puts the window (and its splitters) where it was at the last run; false (and unchanged) the
+// first time.
 bool restoreWindowGeometry(QWidget& window);
 
 }  // namespace tindrel

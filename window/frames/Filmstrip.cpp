@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "frames/Checkerboard.h"
+#include "frames/FrameTiming.h"
+
 namespace {
 
 constexpr int kPadding = 2;
@@ -45,6 +48,9 @@ class ThumbnailDelegate : public QStyledItemDelegate {
     if (const QImage* picture = strip_.thumbnail(frame)) {
       QRect placed(QPoint(), picture->size());
       placed.moveCenter(boxRect.center());
+      // Transparent pixels over the checkerboard, as in the preview.
+      painter->setBrushOrigin(placed.topLeft());
+      painter->fillRect(placed, checkerboard(4));
       painter->drawImage(placed.topLeft(), *picture);
     } else {
       painter->fillRect(boxRect, option.palette.color(QPalette::Midlight));
@@ -117,8 +123,9 @@ void Filmstrip::showFile(const tindrel::ImageFile& file, QSize canvas) {
 }
 
 QString Filmstrip::caption(std::size_t frame) const {
-  const int delayMs = delayOf_ ? 10 * int(delayOf_(frame)) : 0;
-  return QStringLiteral("%1 \u00b7 %2 ms").arg(frame + 1).arg(delayMs);
+  return QStringLiteral("%1 \u00b7 %2")
+      .arg(frame + 1)
+      .arg(tindrel::delayText(delayOf_ ? delayOf_(frame) : 0));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> Filmstrip::visibleFrames() {

@@ -1,9 +1,12 @@
 #include "frames/FrameTiming.h"
 
+#include "common/Counted.h"
+#include "tindrel/PlayedDelay.h"
+
 namespace tindrel {
 
 int playbackDelayMs(std::uint16_t delayCentiseconds) {
-  return delayCentiseconds <= 1 ? 100 : 10 * int(delayCentiseconds);
+  return int(playedDelayMs(10 * std::uint32_t(delayCentiseconds)));
 }
 
 int playbackPasses(std::optional<std::uint16_t> loopCount) {
@@ -12,12 +15,27 @@ int playbackPasses(std::optional<std::uint16_t> loopCount) {
   return *loopCount == 0 ? 0 : 1 + int(*loopCount);
 }
 
+namespace {
+
+bool stretched(std::uint16_t delayCentiseconds) {
+  return playbackDelayMs(delayCentiseconds) != 10 * int(delayCentiseconds);
+}
+
+}  // namespace
+
 QString delayText(std::uint16_t delayCentiseconds) {
-  const int fileMs = 10 * int(delayCentiseconds);
-  const int playedMs = playbackDelayMs(delayCentiseconds);
-  if (fileMs == playedMs)
-    return QStringLiteral("%1 ms").arg(fileMs);
-  return QStringLiteral("%1 ms (played as %2 ms)").arg(fileMs).arg(playedMs);
+  return QStringLiteral("%1 ms%2")
+      .arg(playbackDelayMs(delayCentiseconds))
+      .arg(stretched(delayCentiseconds) ? QStringLiteral("*") : QString());
+}
+
+QString delayExplained(std::uint16_t delayCentiseconds) {
+  if (!stretched(delayCentiseconds))
+    return delayText(delayCentiseconds);
+  return QStringLiteral("%1 (the file says %2 ms, which browsers play as %3 ms)")
+      .arg(delayText(delayCentiseconds))
+      .arg(10 * int(delayCentiseconds))
+      .arg(playbackDelayMs(delayCentiseconds));
 }
 
 QString loopText(std::optional<std::uint16_t> loopCount) {
@@ -46,7 +64,7 @@ QString timingText(std::size_t frameIndex,
       .arg(frameIndex + 1)
       .arg(frameCount)
       .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
-      .arg(QStringLiteral("%1 ms").arg(playbackDelayMs(delayCentiseconds)),
+      .arg(delayText(delayCentiseconds),
            lastPart.isEmpty() ? QStringLiteral("split file ") + splitFileName(frameIndex)
                               : lastPart);
 }
@@ -58,14 +76,16 @@ QString timingToolTip(std::size_t frameCount,
   if (frameCount == 0)
     return {};
   QString tip = QStringLiteral("The frame shows %1. The animation %2.")
-                    .arg(delayText(delayCentiseconds), loopText(loopCount));
+                    .arg(delayExplained(delayCentiseconds), loopText(loopCount));
   if (endsEarly)
-    tip += QStringLiteral(" The GIF file ends early: %1 frames could be read.").arg(frameCount);
+    tip += QStringLiteral(" The GIF file ends early: %1 could be read.")
+               .arg(counted(frameCount, QStringLiteral("frame"), QStringLiteral("frames")));
   return tip;
 }
 
 QString endsEarlyText(std::size_t framesRead) {
-  return QStringLiteral("the file ends early: %1 frames could be read").arg(framesRead);
+  return QStringLiteral("the file ends early: %1 could be read")
+      .arg(counted(framesRead, QStringLiteral("frame"), QStringLiteral("frames")));
 }
 
 }  // namespace tindrel

@@ -7,15 +7,19 @@
 
 namespace tindrel {
 
-// How long a frame stays on screen when played: browsers show delays of 0 and 1 hundredths of a
-// second as 100 ms, since many files carry them by mistake and would otherwise flash past.
+// How long a frame stays on screen when played: the engine's playedDelayMs, so that browsers'
+// 100 ms for delays of 0 and 1 hundredths is the one frames.json and the module give.
 int playbackDelayMs(std::uint16_t delayCentiseconds);
 
 // How many passes through the frames a loop count means; 0 for forever.
 int playbackPasses(std::optional<std::uint16_t> loopCount);
 
-// "40 ms", or "0 ms (played as 100 ms)" when playback stretches it.
+// The delay as played, everywhere it is shown: "40 ms", or "100 ms*" where playback stretches
+// the file's own delay.
 QString delayText(std::uint16_t delayCentiseconds);
+// The same told in full for a tooltip: "40 ms", or "100 ms* (the file says 0 ms, which browsers
+// play as 100 ms)".
+QString delayExplained(std::uint16_t delayCentiseconds);
 // "loops forever", "plays once", "plays 3 times".
 QString loopText(std::optional<std::uint16_t> loopCount);
 // "3.png": the name the split gives frame `frameIndex` (0-based; the list numbers from 1).

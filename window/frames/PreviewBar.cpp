@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "common/MiddleElidedLabel.h"
 #include "frames/PreviewCanvas.h"
 
 namespace {
@@ -48,7 +49,8 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
   zoomLabel->setAlignment(Qt::AlignCenter);
   zoomLabel->setMinimumWidth(
       zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("Fit 100 %")));
-  timingLabel = new QLabel(this);
+  // A long line (a cut file's) loses its middle, never both ends; the tooltip tells all.
+  timingLabel = new MiddleElidedLabel(this);
   timingLabel->setObjectName(QStringLiteral("timingLabel"));
   timingLabel->setAlignment(Qt::AlignCenter);
   timingLabel->setMinimumWidth(0);
@@ -56,7 +58,7 @@ PreviewBar::PreviewBar(PreviewCanvas& canvas, QWidget* parent) : QWidget(parent)
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 1, 2, 1);
-  row->setSpacing(2);
+  row->setSpacing(1);
   for (QWidget* control :
        {static_cast<QWidget*>(playButton), static_cast<QWidget*>(fitButton),
         static_cast<QWidget*>(actualSizeButton), static_cast<QWidget*>(zoomOutButton),
@@ -92,6 +94,10 @@ void PreviewBar::setTimingText(const QString& text, const QString& toolTip) {
 }
 
 void PreviewBar::showZoom() {
+  if (canvas_.imageSize().isEmpty()) {
+    zoomLabel->clear();  // no GIF: no scale to tell
+    return;
+  }
   const int percent = int(std::lround(canvas_.scale() * 100));
   zoomLabel->setText(canvas_.zoom() == 0 ? QStringLiteral("Fit %1 %").arg(percent)
                                          : QStringLiteral("%1 %").arg(percent));

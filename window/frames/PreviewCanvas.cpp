@@ -13,29 +13,9 @@
 #include <cmath>
 #include <utility>
 
+#include "frames/Checkerboard.h"
 #include "frames/PreviewRect.h"
 #include "tindrel/Engine.h"
-
-namespace {
-
-constexpr int kCheckerSquare = 8;
-
-// Light and dark squares, as image editors show transparency. Drawn in screen pixels, so the
-// pattern stays the same at every zoom.
-const QBrush& checkerboard() {
-  static const QBrush brush = [] {
-    QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
-    tile.fill(QColor(0xFF, 0xFF, 0xFF));
-    QPainter painter(&tile);
-    const QColor dark(0xCC, 0xCC, 0xCC);
-    painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, dark);
-    painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, dark);
-    return QBrush(tile);
-  }();
-  return brush;
-}
-
-}  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -111,7 +91,12 @@ void PreviewCanvas::zoomAround(int zoom, QPoint at) {
 }
 
 double PreviewCanvas::scale() const {
-  return zoom_ > 0 ? double(zoom_) : tindrel::fitScale(areaSize(), imageSize_);
+  if (zoom_ > 0)
+    return double(zoom_);
+  if (imageSize_.isEmpty())
+    return 1.0;
+  // Fitted into this widget, whose size the scroll area sets once its bars come or go.
+  return double(frameRect().width()) / imageSize_.width();
 }
 
 QSize PreviewCanvas::areaSize() const {
@@ -129,13 +114,49 @@ QColor PreviewCanvas::outlineColour() const {
                 (back.blue() + text.blue()) / 2);
 }
 
+void PreviewCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PreviewCanvas::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+void PreviewCanvas::setBusyText(const QString& text) {
+  if (text == busyText_)
+    return;
+  busyText_ = text;
+  update();
+}
+
+void PreviewCanvas::paintBusyText(QPainter& painter) const {
+  if (busyText_.isEmpty())
+    return;
+  // Over the top of the visible part, where it is read whatever the zoom and scroll.
+  const QRect seen = visibleRegion().boundingRect();
+  const QFontMetrics metrics = painter.fontMetrics();
+  QRect box(0, 0, metrics.horizontalAdvance(busyText_) + 16, metrics.height() + 8);
+  box.moveCenter(QPoint(seen.center().x(), seen.top() + 6 + box.height() / 2));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 160));
+  painter.drawRoundedRect(box, 4, 4);
+  painter.setPen(Qt::white);
+  painter.drawText(box, Qt::AlignCenter, busyText_);
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent*) {
   if (!source_)
     return;
   const tindrel::RgbaImage& frame = source_();
   const QRect target = frameRect();
-  if (frame.empty() || target.isEmpty())
+  if (frame.empty() || target.isEmpty()) {
+    QPainter painter(this);
+    paintBusyText(painter);
+    paintFocus(painter);
     return;
+  }
   // Wraps the frame's pixels without copying them; straight alpha, as the engine keeps it.
   const QImage picture(frame.pixels.data(), int(frame.width), int(frame.height),
                        qsizetype(frame.stride()), QImage::Format_RGBA8888);
@@ -143,11 +164,22 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   painter.setPen(outlineColour());
   painter.drawRect(target.adjusted(-1, -1, 0, 0));  // the outline, just outside the canvas
   painter.setBrushOrigin(target.topLeft());
-  painter.fillRect(target, checkerboard());
+  painter.fillRect(target, checkerboard(8));
   // Smooth when shrinking; above 1:1 every image pixel stays a sharp square.
   if (target.width() < picture.width())
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, picture);
+  paintBusyText(painter);
+  paintFocus(painter);
+}
+
+void PreviewCanvas::paintFocus(QPainter& painter) const {
+  if (!hasFocus())
+    return;
+  // Keys step and zoom here: the visible part's edge says the preview has them.
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(visibleRegion().boundingRect().adjusted(1, 1, -1, -1));
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {

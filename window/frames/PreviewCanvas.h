@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace tindrel {
 struct RgbaImage;
@@ -24,6 +27,7 @@ class PreviewCanvas : public QWidget {
   void setFrameSource(std::function<const tindrel::RgbaImage&()> source);
   // The canvas size of the shown GIF; (0, 0) when none.
   void setImageSize(QSize size);
+  QSize imageSize() const { return imageSize_; }
 
   // 0 fits the frame to the area; n draws n screen pixels per image pixel.
   int zoom() const { return zoom_; }
@@ -35,10 +39,14 @@ class PreviewCanvas : public QWidget {
   void zoomAround(int zoom, QPoint at);
   void zoomInAround(QPoint at);
   void zoomOutAround(QPoint at);
-  // The scale the frame is drawn at right now (fit: 1 or below).
+  // The scale the frame is drawn at right now (fit: 1 or below), as drawn: fitted, from the
+  // rectangle the frame takes.
   double scale() const;
   // Where the frame is drawn, in this widget's coordinates.
   QRect frameRect() const;
+  // Shown over the picture while the one asked for is being made ("Opening…"); empty: none.
+  void setBusyText(const QString& text);
+  QString busyText() const { return busyText_; }
   // The canvas outline: halfway between the background and the text, so it shows on light and
   // dark themes alike.
   QColor outlineColour() const;
@@ -60,6 +68,8 @@ class PreviewCanvas : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The visible area the frame is fitted into: the scroll area's viewport.
@@ -67,7 +77,11 @@ class PreviewCanvas : public QWidget {
   int zoomedIn() const;
   int zoomedOut() const;
 
+  void paintBusyText(QPainter& painter) const;
+  void paintFocus(QPainter& painter) const;
+
   std::function<const tindrel::RgbaImage&()> source_;
+  QString busyText_;
   QSize imageSize_;
   int zoom_ = 0;
   std::optional<QPoint> pressedAt_;  // while the left button is down, until a drag starts

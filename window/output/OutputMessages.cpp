@@ -17,13 +17,6 @@ QString failureText(const std::string& path, const std::string& reason) {
   return shownPath(path) + QStringLiteral(": ") + shownPath(reason);
 }
 
-QString incompleteRunText(const QStringList& failures, std::size_t rowCount) {
-  return QStringLiteral("Split finished: %1 of %2 GIFs could not be split completely. ")
-             .arg(failures.size())
-             .arg(rowCount) +
-         failures.front();
-}
-
 QString exportMessage(const WriteSummary& summary) {
   if (summary.failed == 0 && !summary.cancelled)
     return QStringLiteral("Save Successful");

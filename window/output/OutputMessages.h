@@ -17,9 +17,6 @@ QString gifProgressText(const GifStarted& gif);
 QString frameProgressText(std::size_t finished, std::size_t frameCount);
 // "<path>: <reason>", naming the path once even when the engine's reason repeats it.
 QString failureText(const std::string& path, const std::string& reason);
-// The message that ends a split with failed rows ("<path>: <reason>" each, at least one): how many
-// of how many rows, and the first of them; the caller lists them all in the details.
-QString incompleteRunText(const QStringList& failures, std::size_t rowCount);
 
 // The message an export ends with: "Save Successful" when every file was written, otherwise how
 // many of how many failed and the first failure's path and reason, so a failure is never

@@ -1,7 +1,6 @@
 #include "output/SplitResultsPanel.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -10,73 +9,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/NativePath.h"
-#include "frames/FrameTiming.h"
-#include "output/OutputMessages.h"
-
 namespace tindrel {
 namespace {
 
 enum Column { kGif, kOutcome, kFrames, kWhere, kColumns };
 
-QString folderOrRun(const QString& folder, const QString& destination) {
-  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : destination;
-}
-
 }  // namespace
-
-SplitResultRow resultRowOf(const GifSplitSummary& summary, const QString& destination) {
-  SplitResultRow row;
-  row.gifPath = shownPath(summary.gifPath);
-  row.framesWritten = summary.frames.written;
-  row.frameCount = summary.frameCount;
-  row.folder = folderOrRun(shownPath(summary.folder), destination);
-  if (summary.result.kind() == ErrorKind::Cancelled && !summary.result) {
-    row.outcome = SplitResultRow::Outcome::Stopped;
-    row.reason = QStringLiteral("stopped by Cancel Split");
-  } else if (!summary.result) {
-    row.outcome = SplitResultRow::Outcome::Failed;
-    row.reason = failureText(summary.failurePath, summary.result.reason());
-  } else if (summary.endsEarly) {
-    row.outcome = SplitResultRow::Outcome::CutShort;
-    row.reason = endsEarlyText(summary.frameCount);
-  }
-  return row;
-}
-
-SplitResultRow missingResultRow(const QString& gifPath, const QString& destination) {
-  SplitResultRow row;
-  row.gifPath = gifPath;
-  row.outcome = SplitResultRow::Outcome::Failed;
-  row.folder = destination;
-  row.reason = gifPath + QStringLiteral(" does not exist");
-  return row;
-}
-
-SplitResultRow stoppedResultRow(const QString& gifPath,
-                                const QString& destination,
-                                const QString& reason) {
-  SplitResultRow row;
-  row.gifPath = gifPath;
-  row.outcome = SplitResultRow::Outcome::Stopped;
-  row.folder = destination;
-  row.reason = reason.isEmpty() ? QStringLiteral("not started: the split was cancelled") : reason;
-  return row;
-}
-
-QString outcomeText(SplitResultRow::Outcome outcome) {
-  switch (outcome) {
-    case SplitResultRow::Outcome::Done:
-      return QStringLiteral("Done");
-    case SplitResultRow::Outcome::CutShort:
-      return QStringLiteral("Cut short");
-    case SplitResultRow::Outcome::Failed:
-      return QStringLiteral("Failed");
-    case SplitResultRow::Outcome::Stopped:
-      return QStringLiteral("Stopped");
-  }
-  return {};
-}
 
 SplitResultsPanel::SplitResultsPanel(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SplitResults1"));
@@ -96,8 +34,11 @@ SplitResultsPanel::SplitResultsPanel(QWidget* parent) : QDialog(parent) {
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Reasons wrap and are read whole; a path too long for its column loses its middle.
   table_->setTextElideMode(Qt::ElideMiddle);
-  table_->setWordWrap(false);
+  table_->setWordWrap(true);
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, table_,
+          &QTableWidget::resizeRowsToContents);
   auto* buttons = new QDialogButtonBox(this);
   openFolder_ = buttons->addButton(QStringLiteral("&Open Folder"), QDialogButtonBox::ActionRole);
   openFolder_->setObjectName(QStringLiteral("resultsOpenFolder"));
@@ -129,10 +70,8 @@ void SplitResultsPanel::setRows(std::vector<SplitResultRow> rows) {
   rows_ = std::move(rows);
   table_->clearContents();
   table_->setRowCount(int(rows_.size()));
-  int counts[4] = {0, 0, 0, 0};
   for (int r = 0; r < int(rows_.size()); ++r) {
     const SplitResultRow& row = rows_[std::size_t(r)];
-    ++counts[int(row.outcome)];
     const bool wrote = row.outcome == SplitResultRow::Outcome::Done ||
                        row.outcome == SplitResultRow::Outcome::CutShort;
     const QString where = row.reason.isEmpty() ? row.folder
@@ -149,15 +88,14 @@ void SplitResultsPanel::setRows(std::vector<SplitResultRow> rows) {
       table_->setItem(r, c, item);
     }
   }
-  table_->resizeColumnsToContents();
+  const RunCounts counts = countsOf(rows_);
+  table_->horizontalHeaderItem(kGif)->setText(counts.allGifs ? QStringLiteral("GIF")
+                                                             : QStringLiteral("Animation"));
+  for (int column : {kGif, kOutcome, kFrames})
+    table_->resizeColumnToContents(column);
   table_->setColumnWidth(kGif, std::min(table_->columnWidth(kGif), 220));
-  summary_->setText(QStringLiteral("%1 %2: %3 done, %4 cut short, %5 failed, %6 stopped")
-                        .arg(rows_.size())
-                        .arg(rows_.size() == 1 ? QStringLiteral("GIF") : QStringLiteral("GIFs"))
-                        .arg(counts[int(SplitResultRow::Outcome::Done)])
-                        .arg(counts[int(SplitResultRow::Outcome::CutShort)])
-                        .arg(counts[int(SplitResultRow::Outcome::Failed)])
-                        .arg(counts[int(SplitResultRow::Outcome::Stopped)]));
+  table_->resizeRowsToContents();
+  summary_->setText(summaryText(counts));
   if (!rows_.empty())
     table_->selectRow(0);
   updateButtons();

@@ -31,7 +31,7 @@ std::unique_ptr<EncoderPool> makeBackgroundEncoderPool() {
   return std::make_unique<EncoderPool>(0, [](const EncodeJob& job) {
     static thread_local const bool lowered = (yieldToWindowThread(), true);
     static_cast<void>(lowered);
-    return saveJobAsPng(job);
+    return saveJobFile(job);
   });
 }
 

@@ -63,13 +63,11 @@ void WorkDriver::ended() {
   emit busyChanged(false);
 }
 
-bool WorkDriver::startSplit(std::vector<std::string> gifPaths,
-                            std::string destination,
-                            EncoderPool& pool) {
+bool WorkDriver::startSplit(BatchPlan plan, EncoderPool& pool) {
   if (busy())
     return false;
   kind_ = Kind::Split;
-  auto run = std::make_shared<SplitRun>(std::move(gifPaths), std::move(destination), pool);
+  auto run = std::make_shared<SplitRun>(std::move(plan).start(pool));
   worker_ = std::thread([this, run] {
     yieldToWindowThread();
     runGuarded([&] { runSplit(*run); });

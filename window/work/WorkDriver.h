@@ -43,7 +43,7 @@ class WorkDriver : public QObject {
   bool splitting() const { return kind_ == Kind::Split; }
 
   // Both are refused (false) while other work runs.
-  bool startSplit(std::vector<std::string> gifPaths, std::string destination, EncoderPool& pool);
+  bool startSplit(BatchPlan plan, EncoderPool& pool);
   // The frames are written from a cursor of `image` of the driver's own. With `paced`, the next
   // frame is handed over only after the window has handled frameSubmitted for this one, so a
   // window that shows each frame takes one frame per pass of its event loop. With `record`,

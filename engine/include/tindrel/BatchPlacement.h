@@ -1,11 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "tindrel/BatchManifest.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
@@ -31,31 +28,5 @@ Result mirrorGif(const std::string& gifPath,
 // so that shards started on different machines split a batch exactly once between them.
 std::uint64_t shardHash(const std::string& key);
 unsigned shardOf(const std::string& key, unsigned shardCount);
-
-struct BatchOptions {
-  std::optional<std::string> mirrorBase;
-  unsigned shard = 0;
-  unsigned shardCount = 1;
-  bool skipDone = false;
-};
-
-// What a batch process does with its list of GIFs: the GIFs of its shard to split (with one
-// destination each when mirrored, else `destinations` is empty and all go to the output folder),
-// and the entries of those it settles without splitting (already split, outside the mirror base).
-struct BatchPlan {
-  std::vector<std::string> gifPaths;
-  std::vector<std::string> destinations;
-  // Per GIF: its Split-<name> is also the name of a folder the mirror makes for GIFs of the list
-  // (an input folder called Split-<name> beside it), so the GIF goes to "(2)" in any order.
-  std::vector<bool> firstNamesTaken;
-  std::vector<ManifestEntry> settled;
-};
-
-// With skipDone, a GIF is done when its folder's record names its bytes and lists exactly the
-// frames `framePlan` picks, under the names it gives them.
-BatchPlan planBatch(const std::vector<std::string>& gifPaths,
-                    const std::string& outputDir,
-                    const BatchOptions& options,
-                    const FramePlan& framePlan = {});
 
 }  // namespace tindrel

@@ -9,7 +9,7 @@
 namespace tindrel {
 
 struct EncodeJob;
-Result saveJobAsPng(const EncodeJob& job);
+Result saveJobFile(const EncodeJob& job);
 
 // Worker threads that encode and save frames handed to them by one decoding thread. At most
 // `capacity()` jobs (2 per worker) are queued or being encoded at once, and their pictures take
@@ -28,12 +28,12 @@ class EncoderPool {
 
   // workers == 0 means defaultWorkerCount(). `encode` is replaceable for tests.
   explicit EncoderPool(unsigned workers = 0,
-                       EncodeFunction encode = saveJobAsPng,
+                       EncodeFunction encode = saveJobFile,
                        std::size_t bytesInFlight = kBytesInFlight);
   // No worker at all: submit() encodes on the calling thread, so every frame is done when
   // submit() returns (what tests need to count exactly).
   struct CallingThreadOnly {};
-  explicit EncoderPool(CallingThreadOnly, EncodeFunction encode = saveJobAsPng);
+  explicit EncoderPool(CallingThreadOnly, EncodeFunction encode = saveJobFile);
   // Finishes the jobs already submitted, then stops the workers.
   ~EncoderPool();
   EncoderPool(const EncoderPool&) = delete;

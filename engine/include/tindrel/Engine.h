@@ -5,6 +5,7 @@
 
 #include "tindrel/BatchManifest.h"
 #include "tindrel/BatchPlacement.h"
+#include "tindrel/BatchPlan.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameNameTemplate.h"
@@ -14,6 +15,8 @@
 #include "tindrel/ImageFile.h"
 #include "tindrel/OutputFolder.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/PlayedDelay.h"
 #include "tindrel/RecordLine.h"
 #include "tindrel/Result.h"
 #include "tindrel/SplitRun.h"
+#include "tindrel/SpriteSheet.h"

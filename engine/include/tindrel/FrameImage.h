@@ -18,12 +18,12 @@ namespace tindrel {
 class AnimCursor;
 class FrameCursor;
 
-// The window's image: an opened GIF (GifFile), animated or still PNG or WebP (AnimFile) paired
-// with a cursor on it (FrameCursor or AnimCursor: the active frame and its canvas). The format is
-// told by the first bytes, never by the file name. Opening never fails outright: a file that cannot
-// be decoded gives an empty image (0 frames, 0 x 0) and loadResult() says why. The opened file can
-// be shared with other cursors (a split's writer); the cursor is this object's own. One object is
-// used by one thread at a time.
+// The window's image: an opened GIF (GifFile), animated or still PNG, WebP or AVIF (AnimFile)
+// paired with a cursor on it (FrameCursor or AnimCursor: the active frame and its canvas). The
+// format is told by the first bytes, never by the file name. Opening never fails outright: a file
+// that cannot be decoded gives an empty image (0 frames, 0 x 0) and loadResult() says why. The
+// opened file can be shared with other cursors (a split's writer); the cursor is this object's own.
+// One object is used by one thread at a time.
 class FrameImage {
  public:
   // Decoding is fast enough that a small cache serves walks either way (bench/README.md).
@@ -48,8 +48,8 @@ class FrameImage {
   enum class Format { None, Gif, Png, WebP, Avif };
   // What the first bytes said; None for an empty image.
   Format format() const;
-  // False for a PNG or WebP that a browser shows as a still picture (one frame, no animation);
-  // true for every GIF (a one-frame GIF is split as it is).
+  // False for a PNG, WebP or AVIF that a browser shows as a still picture (one frame, no
+  // animation); true for every GIF (a one-frame GIF is split as it is).
   bool animated() const;
 
   const Result& loadResult() const;
@@ -102,7 +102,7 @@ class FrameImage {
  private:
   ImageFile file_;
   std::unique_ptr<FrameCursor> cursor_;     // a GIF
-  std::unique_ptr<AnimCursor> animCursor_;  // a PNG or WebP
+  std::unique_ptr<AnimCursor> animCursor_;  // a PNG, WebP or AVIF
   std::size_t animSelected_ = 0;
   Result loadResult_;
 };

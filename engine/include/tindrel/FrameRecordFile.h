@@ -23,4 +23,8 @@ Result writeFramesRecordFor(const ImageFile& file,
 // "frames.json".
 const char* framesRecordFileName();
 
+// What frames.json says `file` is (its source format): "gif", "apng" (an animated PNG), "png",
+// "webp" or "avif"; "" when nothing is open.
+const char* framesRecordFormatOf(const ImageFile& file);
+
 }  // namespace tindrel

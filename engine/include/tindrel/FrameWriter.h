@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameOrder.h"
 #include "tindrel/PixelHash.h"
@@ -47,8 +48,8 @@ struct WriteSummary {
   std::size_t failed = 0;
   bool cancelled = false;  // some frames were never submitted
   std::optional<FrameFailure> firstFailure;
-  // The GIF was found cut, rewritten or unreadable (a PNG or WebP is read whole when opened): the
-  // frame being made then and every later one were never submitted.
+  // The GIF was found cut, rewritten or unreadable (a PNG, WebP or AVIF is read whole when opened):
+  // the frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
   // With FrameWriter::hashPixels(): each written frame's hash, by frame index; and its count of
   // pixels changed from the frame before it, for frame 0 and each frame submitted right before
@@ -71,7 +72,7 @@ class FrameWriter {
  public:
   static constexpr std::size_t kHeldPngBytes = std::size_t(32) << 20;
 
-  // Walks a cursor of its own over `file` (a GIF, PNG or WebP), so that nobody else moves its
+  // Walks a cursor of its own over `file` (a GIF, PNG, WebP or AVIF), so that nobody else moves its
   // frame.
   FrameWriter(ImageFile file,
               std::vector<FrameTarget> targets,
@@ -105,6 +106,8 @@ class FrameWriter {
   void cancel();
   // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
   void hashPixels();
+  // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
+  void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
   WriteSummary finish();
 
@@ -140,6 +143,7 @@ class FrameWriter {
   std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
   bool hashPixels_ = false;
+  FrameEncoding fileEncoding_;
   std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
   std::size_t finished_ = 0;
   WriteSummary summary_;

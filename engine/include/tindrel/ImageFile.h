@@ -26,7 +26,7 @@ class ImageFile {
   explicit operator bool() const { return gif_ || anim_; }
   std::size_t frameCount() const;  // 0 for an empty handle
   // Fails when a GIF was found cut, emptied or rewritten since it was opened: frames read since
-  // may not be the file's. PNG and WebP files are read whole when opened, so they never fail.
+  // may not be the file's. PNG, WebP and AVIF files are read whole when opened, so they never fail.
   Result sourceState() const;
   // The one that is set, if any (never both).
   const std::shared_ptr<const GifFile>& gif() const { return gif_; }
@@ -42,7 +42,8 @@ class ImageFile {
 // `animated()`. The chunks before the first image data settle most files (a PNG with no acTL
 // there, a WebP by its VP8X flags), and then the rest is not read, so a damaged still picture
 // counts as still; a PNG announcing frames is read whole, and is false when unreadable (its split
-// says what is wrong). False for GIFs (a one-frame GIF is still split).
+// says what is wrong); an AVIF whose boxes hold more than one frame is false without a frame
+// decoded, any other AVIF is read whole. False for GIFs (a one-frame GIF is still split).
 bool isStillImage(const std::string& path);
 // True when the file's first bytes are a PNG's, a WebP's or an AVIF's (animated or still).
 bool isPngWebpOrAvifFile(const std::string& path);

@@ -1,4 +1,4 @@
-#include "output/ExportFramesDialog.h"
+#include "common/ExportFramesDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -46,6 +46,7 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   stepBox_->setValue(proposed.step);
   stepBox_->setPrefix(QStringLiteral("step "));
   stepBox_->setToolTip(QStringLiteral("Every Nth frame of each range, from its first"));
+  rangeNote_ = named(new QLabel, "rangeNote");
   auto* rangeRow = new QHBoxLayout;
   rangeRow->addWidget(range_);
   rangeRow->addWidget(rangeEdit_, 1);
@@ -78,6 +79,7 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   frames->addWidget(all_);
   frames->addWidget(selection_);
   frames->addLayout(rangeRow);
+  frames->addWidget(rangeNote_);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Frames:"), frames);
   form->addRow(QStringLiteral("&Names:"), nameEdit_);
@@ -138,6 +140,18 @@ void ExportFramesDialog::refresh() {
                           .arg(count)
                           .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files")));
   }
+  // Plainly: the range counts from 0, as the split's files; the frame list counts from 1.
+  const std::vector<std::size_t> ranged = range_->isChecked() && problem.isEmpty()
+                                              ? chosenFrames(anyFolder)
+                                              : std::vector<std::size_t>();
+  rangeNote_->setText(
+      ranged.empty() ? QStringLiteral("Counted from 0, as the split's files (the frame list "
+                                      "counts from 1)")
+      : ranged.size() == 1
+          ? QStringLiteral("Counted from 0: the frame list's item %1").arg(ranged.front() + 1)
+          : QStringLiteral("Counted from 0: the frame list's items %1 to %2")
+                .arg(ranged.front() + 1)
+                .arg(ranged.back() + 1));
   problem_->setText(problem);
   problem_->setVisible(!problem.isEmpty());
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());

@@ -39,6 +39,7 @@ class ExportFramesDialog : public QDialog {
   QRadioButton* range_;
   QLineEdit* rangeEdit_;
   QSpinBox* stepBox_;
+  QLabel* rangeNote_;  // the range counts from 0: which of the frame list's items it takes
   QLineEdit* nameEdit_;
   QLabel* example_;
   QLineEdit* folderEdit_;

@@ -1,0 +1,106 @@
+#include "engine/record/SplitDescription.h"
+
+#include "engine/anim/AnimFile.h"
+#include "engine/gif/GifFile.h"
+#include "engine/gif/GifFrameRecord.h"
+#include "engine/hash/Sha256.h"
+#include "engine/record/RecordPixelHashes.h"
+#include "tindrel/FrameImage.h"
+#include "tindrel/OutputNamer.h"
+
+namespace tindrel {
+
+FramesRecord describeSource(const GifFile& file, const std::string& sourceName) {
+  FramesRecord record;
+  record.sourceName = sourceName;
+  record.sourceBytes = file.source().size();
+  // Empty when the file can no longer be read whole: the caller looks at file.source().
+  (void)file.source().sha256(record.sourceSha256);
+  record.width = file.width();
+  record.height = file.height();
+  record.loopCount = file.loopCount();
+  record.sourceEndsEarly = file.endsEarly();
+  return record;
+}
+
+const char* sourceFormatOf(const AnimFile& file) {
+  // An animated PNG is told from a still one.
+  return file.format() == AnimFormat::Png && file.animated() ? "apng" : formatKey(file.format());
+}
+
+FramesRecord describeSource(const AnimFile& file, const std::string& sourceName) {
+  FramesRecord record;
+  record.sourceName = sourceName;
+  record.sourceFormat = sourceFormatOf(file);
+  record.sourceBytes = file.bytes().size();
+  record.sourceSha256 = Sha256::hexOf(file.bytes().data(), file.bytes().size());
+  record.width = file.width();
+  record.height = file.height();
+  record.loopCount = file.loopCount();
+  // Only whole frames are kept: the file ends after the last one.
+  if (!file.endsEarly().empty())
+    record.sourceEndsEarly =
+        EarlyEnd{file.bytes().size(), file.frameCount(), false, file.endsEarly()};
+  return record;
+}
+
+FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index) {
+  const AnimFrameInfo& frame = file.frame(index);
+  FramesRecordFrame entry;
+  entry.index = index;
+  entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
+  entry.delayMs = frame.delayMs;
+  entry.disposal = std::uint8_t(1 + int(frame.dispose));  // None, Background, Previous: 1, 2, 3
+  entry.left = std::int32_t(frame.left);
+  entry.top = std::int32_t(frame.top);
+  entry.width = frame.width;
+  entry.height = frame.height;
+  return entry;
+}
+
+FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index) {
+  const GifFrameRecord frame = file.frame(index);
+  FramesRecordFrame entry;
+  entry.index = index;
+  entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
+  entry.delayMs = std::uint32_t(frame.delay) * 10;
+  entry.disposal = frame.disposal;
+  entry.left = frame.left;
+  entry.top = frame.top;
+  entry.width = frame.width;
+  entry.height = frame.height;
+  return entry;
+}
+
+FramesRecord describeSplit(const GifFile& file, const std::string& sourceName) {
+  FramesRecord record = describeSource(file, sourceName);
+  record.frames.reserve(file.frameCount());
+  for (std::size_t i = 0; i < file.frameCount(); ++i)
+    record.frames.push_back(frameOfSplit(file, i));
+  return record;
+}
+
+FramesRecord describeSource(const ImageFile& file, const std::string& sourceName) {
+  return file.anim() ? describeSource(*file.anim(), sourceName)
+                     : describeSource(*file.gif(), sourceName);
+}
+
+FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index) {
+  return file.anim() ? frameOfSplit(*file.anim(), index) : frameOfSplit(*file.gif(), index);
+}
+
+FramesRecord describeSplit(const FrameImage& image, const std::string& sourceName) {
+  if (!image.file()) {
+    FramesRecord record;
+    record.sourceName = sourceName;
+    record.sourceSha256 = Sha256::hexOf(nullptr, 0);
+    return record;
+  }
+  FramesRecord record = describeSource(image.file(), sourceName);
+  for (std::size_t i = 0; i < image.file().frameCount(); ++i)
+    record.frames.push_back(frameOfSplit(image.file(), i));
+  addPixelHashes(image.file(), &record);
+  return record;
+}
+
+}  // namespace tindrel
