@@ -253,13 +253,13 @@ std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& o
 }
 
 template <typename Image>
-Result encodeAndSave(const Image& image, const std::string& path) {
+Result encodeAndSave(const Image& image, const std::string& path, const PngOptions& options) {
   if (image.empty())
     return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   ByteBuffer& png = threadPng();
   Result result;
   try {
-    result = encodeInto(image, PngOptions(), png)
+    result = encodeInto(image, options, png)
                  ? writeFileAtomically(path, png.data(), png.size())
                  : Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
   } catch (const std::bad_alloc&) {
@@ -287,12 +287,23 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
   return encodeToVector(image, options);
 }
 
-Result savePng(const RgbaImage& image, const std::string& path) {
-  return encodeAndSave(image, path);
+Result savePng(const RgbaImage& image, const std::string& path, const PngOptions& options) {
+  return encodeAndSave(image, path, options);
 }
 
-Result savePng(const IndexedImage& image, const std::string& path) {
-  return encodeAndSave(image, path);
+Result savePng(const IndexedImage& image, const std::string& path, const PngOptions& options) {
+  return encodeAndSave(image, path, options);
+}
+
+PngOptions pngOptionsFor(Compression compression) {
+  PngOptions options;
+  if (compression == Compression::Fast) {
+    options.compressionLevel = kLevelFastByContent;
+  } else if (compression == Compression::Smallest) {
+    options.compressionLevel = 12;
+    options.truecolourLevel = 12;
+  }
+  return options;
 }
 
 }  // namespace tindrel

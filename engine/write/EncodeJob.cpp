@@ -9,9 +9,12 @@ namespace tindrel {
 
 Result saveJobFile(const EncodeJob& job) {
   if (job.encoding.format == FrameFormat::Png) {
+    const PngOptions options = pngOptionsFor(job.encoding.compression);
     if (!job.encodedTo)
-      return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
-    *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
+      return std::visit([&](const auto& image) { return savePng(image, job.path, options); },
+                        job.image);
+    *job.encodedTo =
+        std::visit([&](const auto& image) { return encodePng(image, options); }, job.image);
     if (job.encodedTo->empty())
       return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
     return Result::success();
