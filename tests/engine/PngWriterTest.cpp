@@ -336,22 +336,32 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
   }
 }
 
-// The level follows how well the sample compressed: the deepest search for repetitive
-// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
-TEST(PngIndexed, LevelByContentFollowsTheSample) {
-  std::mt19937 random(11);
-  // A random tile repeated: long matches everywhere.
+// A random 24 x 24 tile repeated over 320 x 200: long matches everywhere.
+IndexedImage repeatedTile(std::mt19937& random) {
   std::vector<std::uint8_t> tile(24 * 24);
   for (std::uint8_t& index : tile)
     index = std::uint8_t(random());
   IndexedImage tiles = indexedImage(320, 200, grey(256), 256);
   for (std::uint32_t i = 0; i < 320 * 200; ++i)
     tiles.indices[i] = tile[i / 320 % 24 * 24 + i % 320 % 24];
-  // Dithered between a few neighbouring entries, a band of the picture after another: about
-  // three bits a pixel.
+  return tiles;
+}
+
+// Dithered between a few neighbouring entries, a band of the picture after another: about
+// three bits a pixel.
+IndexedImage ditheredBands(std::mt19937& random) {
   IndexedImage dithered = indexedImage(320, 200, grey(256), 256);
   for (std::uint32_t i = 0; i < 320 * 200; ++i)
     dithered.indices[i] = std::uint8_t(i / 320 / 8 * 8 + random() % 8);
+  return dithered;
+}
+
+// The level follows how well the sample compressed: the deepest search for repetitive
+// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
+TEST(PngIndexed, LevelByContentFollowsTheSample) {
+  std::mt19937 random(11);
+  const IndexedImage tiles = repeatedTile(random);
+  const IndexedImage dithered = ditheredBands(random);
 
   struct Case {
     const IndexedImage& image;
@@ -376,15 +386,8 @@ TEST(PngIndexed, LevelByContentFollowsTheSample) {
 // repetitive, dithered and truecolour pictures.
 TEST(PngCompression, KeepsThePixelsAndOrdersTheBytes) {
   std::mt19937 random(3);
-  std::vector<std::uint8_t> tile(24 * 24);
-  for (std::uint8_t& index : tile)
-    index = std::uint8_t(random());
-  IndexedImage tiles = indexedImage(320, 200, grey(256), 256);
-  for (std::uint32_t i = 0; i < 320 * 200; ++i)
-    tiles.indices[i] = tile[i / 320 % 24 * 24 + i % 320 % 24];
-  IndexedImage dithered = indexedImage(320, 200, grey(256), 256);
-  for (std::uint32_t i = 0; i < 320 * 200; ++i)
-    dithered.indices[i] = std::uint8_t(i / 320 / 8 * 8 + random() % 8);
+  const IndexedImage tiles = repeatedTile(random);
+  const IndexedImage dithered = ditheredBands(random);
   const RgbaImage smooth =
       makeImage(160, 120, [&](std::uint32_t x, std::uint32_t y, std::uint32_t) {
         return RgbaColour{std::uint8_t(x + random() % 3), std::uint8_t(y * 2), std::uint8_t(x ^ y),
