@@ -116,6 +116,7 @@ int split(CommandLine line) {
   tindrel::SplitRun run = std::move(plan).start(*pool);
   // A walker per worker: many small GIFs keep every worker busy only side by side.
   run.setGifsAtOnce(unsigned(pool->capacity() / tindrel::EncoderPool::kJobsPerWorker));
+  run.setStopCheck(tindrel::cli::stopRequested);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())

@@ -1,19 +1,59 @@
 #include "engine/anim/AnimFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "engine/io/Limits.h"
+#include "engine/io/UsableCpus.h"
 
 namespace tindrel {
+namespace {
 
+constexpr std::uint64_t kMostCheckThreads = 8;
+
+}  // namespace
+
+std::uint64_t AnimFile::largestFrameBytes() const {
+  std::uint64_t bytes = 4;
+  for (const AnimFrameInfo& f : frames_)
+    bytes = std::max<std::uint64_t>(bytes, std::uint64_t(f.width) * f.height * 4);
+  return bytes;
+}
+
+// The frames decode independently (an AVIF's never come here), so several threads check them,
+// each every k-th frame in order, and each stops past the first bad frame found so far: the
+// frames kept are the same as in one pass, the wait a fraction (bench/README.md).
 void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
-  RgbaImage scratch;
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    std::uint32_t rows = 0;
-    decodeFrame(i, scratch, rows);
-    if (rows < frames_[i].height) {
-      frames_.resize(i);
-      why = "frame " + std::to_string(i) + " does not decode (its data is damaged)";
-      return;
+  const std::uint64_t frameBytes = largestFrameBytes();
+  constexpr std::uint64_t kCheckBytes = std::uint64_t(64) << 20;  // pictures at once
+  const std::size_t threads = std::size_t(std::min<std::uint64_t>(
+      {kMostCheckThreads, usableCpuCount(), std::max<std::size_t>(1, frames_.size() / 2),
+       std::max<std::uint64_t>(1, kCheckBytes / frameBytes)}));
+  std::atomic<std::size_t> firstBad{frames_.size()};
+  const auto check = [&](std::size_t first) {
+    RgbaImage scratch;
+    for (std::size_t i = first; i < firstBad.load(); i += threads) {
+      std::uint32_t rows = 0;
+      decodeFrame(i, scratch, rows);
+      if (rows < frames_[i].height) {
+        std::size_t seen = firstBad.load();
+        while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+        }
+        return;
+      }
     }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t)
+    helpers.emplace_back(check, t);
+  check(0);
+  for (std::thread& helper : helpers)
+    helper.join();
+  if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
+    frames_.resize(bad);
+    why = "frame " + std::to_string(bad) + " does not decode (its data is damaged)";
   }
 }
 

@@ -41,11 +41,13 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
                        EncoderPool& pool,
                        SplitOrder order,
                        FramePlan plan,
-                       unsigned threads)
+                       unsigned threads,
+                       std::function<bool()> stopWaiting)
     : gifs_(std::move(gifs)),
       pool_(pool),
       order_(order),
       plan_(std::move(plan)),
+      stopWaiting_(std::move(stopWaiting)),
       slots_(gifs_.size()) {
   threads_.reserve(threads);
   // Signals go to the thread that steps the run (a stop ends its waits), never to these: they
@@ -168,7 +170,15 @@ void SideBySide::split(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, kPixelBudget, lock);
   }
-  GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken);
+  const auto stopWaiting = [this] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (cancelled_)
+        return true;
+    }
+    return stopWaiting_ && stopWaiting_();
+  };
+  GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken, stopWaiting);
   if (!bigFile) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, std::min(canvasPixels(split.file()), kPixelBudget), lock);

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -33,11 +34,14 @@ class SideBySide {
     bool makeDestination = false;  // a mirrored batch's folder, made when missing
   };
 
+  // `stopWaiting` as SplitRun::setStopCheck's, asked from the walking threads; a cancel ends
+  // those waits too.
   SideBySide(std::vector<Gif> gifs,
              EncoderPool& pool,
              SplitOrder order,
              FramePlan plan,
-             unsigned threads);
+             unsigned threads,
+             std::function<bool()> stopWaiting = {});
   ~SideBySide();  // cancels and waits for the threads
   SideBySide(const SideBySide&) = delete;
   SideBySide& operator=(const SideBySide&) = delete;
@@ -65,6 +69,7 @@ class SideBySide {
   EncoderPool& pool_;
   SplitOrder order_;
   FramePlan plan_;
+  std::function<bool()> stopWaiting_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Slot> slots_;

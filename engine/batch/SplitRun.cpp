@@ -38,7 +38,8 @@ void SplitRun::startSideBySide() {
                     i < firstNamesTaken_.size() && firstNamesTaken_[i], !destinations_.empty()});
   const auto threads = unsigned(std::min<std::size_t>(gifsAtOnce_, gifPaths_.size()));
   try {
-    sideBySide_ = std::make_unique<SideBySide>(std::move(gifs), pool_, order_, plan_, threads);
+    sideBySide_ =
+        std::make_unique<SideBySide>(std::move(gifs), pool_, order_, plan_, threads, stopCheck_);
   } catch (const std::system_error&) {
     gifsAtOnce_ = 1;  // no thread to be had: one GIF after another, on this one
   }
@@ -105,7 +106,7 @@ void SplitRun::startNext() {
     std::filesystem::create_directories(destination, error);
   current_ = std::make_unique<GifSplit>(
       path, destination, pool_, order_, plan_,
-      next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1]);
+      next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1], stopCheck_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});

@@ -252,16 +252,23 @@ std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& o
   return bytes;
 }
 
+// `folder` -1: `path` as it is; else the file `path` names in that opened folder.
 template <typename Image>
-Result encodeAndSave(const Image& image, const std::string& path, const PngOptions& options) {
+Result encodeAndSave(const Image& image,
+                     int folder,
+                     const std::string& path,
+                     const PngOptions& options) {
   if (image.empty())
     return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   ByteBuffer& png = threadPng();
   Result result;
   try {
-    result = encodeInto(image, options, png)
-                 ? writeFileAtomically(path, png.data(), png.size())
-                 : Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
+    if (!encodeInto(image, options, png))
+      result = Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
+    else if (folder < 0)
+      result = writeFileAtomically(path, png.data(), png.size());
+    else
+      result = writeFileAtomicallyIn(folder, path, png.data(), png.size());
   } catch (const std::bad_alloc&) {
     result = Result::failure(ErrorKind::WriteFailed, "not enough memory");
   }
@@ -288,11 +295,25 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
 }
 
 Result savePng(const RgbaImage& image, const std::string& path, const PngOptions& options) {
-  return encodeAndSave(image, path, options);
+  return encodeAndSave(image, -1, path, options);
 }
 
 Result savePng(const IndexedImage& image, const std::string& path, const PngOptions& options) {
-  return encodeAndSave(image, path, options);
+  return encodeAndSave(image, -1, path, options);
+}
+
+Result savePngIn(const RgbaImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options) {
+  return encodeAndSave(image, folder, name, options);
+}
+
+Result savePngIn(const IndexedImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options) {
+  return encodeAndSave(image, folder, name, options);
 }
 
 PngOptions pngOptionsFor(Compression compression) {

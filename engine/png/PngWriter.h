@@ -50,5 +50,14 @@ Result savePng(const RgbaImage& image,
 Result savePng(const IndexedImage& image,
                const std::string& path,
                const PngOptions& options = PngOptions());
+// encodePng + writeFileAtomicallyIn: the file `name` in the opened `folder`.
+Result savePngIn(const RgbaImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options = PngOptions());
+Result savePngIn(const IndexedImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options = PngOptions());
 
 }  // namespace tindrel

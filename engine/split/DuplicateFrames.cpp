@@ -1,4 +1,4 @@
-#include "engine/split/DuplicateFrames.h"
+#include "tindrel/DuplicateFrames.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
-#include "engine/split/DuplicateFrames.h"
 #include "engine/split/SplitFolder.h"
+#include "tindrel/DuplicateFrames.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/FrameWriter.h"
 #include "tindrel/GifSplitSummary.h"
@@ -32,7 +33,8 @@ class GifSplit {
            EncoderPool& pool,
            SplitOrder order,
            const FramePlan& plan = {},
-           bool firstNameTaken = false);
+           bool firstNameTaken = false,
+           const std::function<bool()>& stopWaiting = {});
 
   // The opened file (empty when it could not be opened), for a cursor of the caller's own.
   const ImageFile& file() const { return file_; }
@@ -52,12 +54,10 @@ class GifSplit {
   void prepare(const std::string& destination,
                EncoderPool& pool,
                SplitOrder order,
-               bool firstNameTaken);
+               bool firstNameTaken,
+               const std::function<bool()>& stopWaiting);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
-  Result writeSheet(const FrameOrder& written,
-                    std::vector<std::string>* pageOf,
-                    std::size_t* pages);
 
   std::string gifPath_;
   std::string folder_;

@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/json/Json.h"
+#include "engine/png/PngWriter.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/OutputNamer.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -203,6 +208,58 @@ Result buildSpriteSheet(const ImageFile& file,
       return handed;
   }
   return Result::success();
+}
+
+// The sheet of the frames that keep a picture of their own, each shown as long as the run of
+// frames it stands for plays.
+Result writeSheetFiles(const ImageFile& file,
+                       const FramePlan& plan,
+                       const FrameOrder& written,
+                       const std::vector<std::size_t>* keepers,
+                       const std::string& animationName,
+                       const std::string& folder,
+                       std::vector<std::string>* pageOf,
+                       std::size_t* pages,
+                       int folderFd) {
+  std::vector<SheetFrame> cells;
+  std::vector<std::size_t> cellOf(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::size_t keeper = keepers ? (*keepers)[i] : written[i];
+    const std::uint32_t played = playedDelayMs(frameOfSplit(file, written[i]).delayMs);
+    const bool continuesRun =
+        !cells.empty() && cells.back().frameIndex == keeper && plan.duplicates == Duplicates::Merge;
+    if (continuesRun) {
+      cells.back().durationMs += played;
+    } else if (keeper == written[i] || plan.duplicates != Duplicates::Once) {
+      cells.push_back({keeper, plan.names.nameOf(keeper), played});
+    }
+    cellOf[i] = cells.size() - 1;
+    if (plan.duplicates == Duplicates::Once && keeper != written[i])
+      for (std::size_t c = 0; c < cells.size(); ++c)
+        if (cells[c].frameIndex == keeper)
+          cellOf[i] = c;
+  }
+  std::vector<std::string> pageOfCell(cells.size());
+  const Result built =
+      buildSpriteSheet(file, cells, plan.sheet, animationName, [&](SheetPage& page) {
+        ++*pages;
+        for (std::size_t c = page.firstFrame; c < page.firstFrame + page.frameCount; ++c)
+          pageOfCell[c] = page.imageName;
+        const auto* atlas = reinterpret_cast<const std::uint8_t*>(page.atlas.data());
+        if (folderFd >= 0) {
+          if (Result saved = savePngIn(page.image, folderFd, page.imageName); !saved)
+            return saved;
+          return writeFileAtomicallyIn(folderFd, page.atlasName, atlas, page.atlas.size());
+        }
+        if (Result saved = savePng(page.image, OutputNamer::join(folder, page.imageName)); !saved)
+          return saved;
+        return writeFileAtomically(OutputNamer::join(folder, page.atlasName), atlas,
+                                   page.atlas.size());
+      });
+  if (built && plan.sheet.only)
+    for (std::size_t i = 0; i < written.size(); ++i)
+      pageOf->push_back(pageOfCell[cellOf[i]]);
+  return built;
 }
 
 }  // namespace tindrel

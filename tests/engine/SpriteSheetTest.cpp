@@ -106,8 +106,9 @@ TEST_P(SpriteSheetSplit, EveryAtlasRectangleHoldsItsFrame) {
       EXPECT_EQ(image.width, c.firstPageWidth);
       EXPECT_EQ(image.height, c.firstPageHeight);
       EXPECT_EQ(meta.find("related_multi_packs") != nullptr, c.pages > 1);
-      if (c.pages > 1)
+      if (c.pages > 1) {
         EXPECT_EQ(meta.find("related_multi_packs")->array().size(), c.pages - 1);
+      }
     }
     const std::vector<JsonValue>& order = atlas->find("animations")->find("s.gif")->array();
     for (const JsonValue& name : order) {
@@ -125,8 +126,9 @@ TEST_P(SpriteSheetSplit, EveryAtlasRectangleHoldsItsFrame) {
       EXPECT_EQ(at(rect, "w"), at(source, "w"));
       EXPECT_EQ(at(rect, "h"), at(source, "h"));
       EXPECT_EQ(entry.find("trimmed")->boolean(), at(source, "w") != 4 || at(source, "h") != 3);
-      if (!c.sheet.trim)
+      if (!c.sheet.trim) {
         EXPECT_FALSE(entry.find("trimmed")->boolean());
+      }
       // Drawn as a client draws it: the rectangle placed at spriteSourceSize on a blank canvas.
       frames.selectActiveFrame(index);
       RgbaImage drawn{4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 0)};
@@ -144,8 +146,9 @@ TEST_P(SpriteSheetSplit, EveryAtlasRectangleHoldsItsFrame) {
   const std::optional<FramesRecord> record = readFramesRecord(dir / "out/Split-s.gif");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->frames.size(), 5u);
-  if (c.sheet.only)
+  if (c.sheet.only) {
     EXPECT_EQ(record->frames[0].file, c.pages == 1 ? "sheet.png" : "sheet-0.png");
+  }
 }
 
 SheetOptions sheet(std::uint32_t columns,

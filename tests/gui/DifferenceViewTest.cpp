@@ -72,9 +72,9 @@ class DifferenceView : public WindowTest {
 };
 
 TEST(DifferenceStatus, TheCountTakesTheSplitFilesPlace) {
-  EXPECT_EQ(timingText(3, 150, 4, false, QStringLiteral("1,234 px changed")),
+  EXPECT_EQ(timingText(3, 150, 40, false, QStringLiteral("1,234 px changed")),
             QString::fromUtf8("Frame 4 of 150 · 40 ms · 1,234 px changed"));
-  EXPECT_EQ(timingText(2, 3, 4, true, QStringLiteral("no frame before")),
+  EXPECT_EQ(timingText(2, 3, 40, true, QStringLiteral("no frame before")),
             QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · no frame before"));
 }
 

@@ -1,6 +1,7 @@
 // "Export Frames…": the dialog's checks and example, and the command through the real window,
 // whose folder must hold what tindrel-split writes for the same --frames and --name.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,36 @@ TEST_F(ExportDialog, GivesBackWhatWasChosenAndBrowseFillsTheFolder) {
   EXPECT_FALSE(chosen.writeRecord);
 }
 
+TEST_F(ExportDialog, TheFormatDecidesTheExtensionAndJpegTakesQualityAndBackground) {
+  ExportFramesDialog dialog(proposed, [] { return QStringLiteral("/picked"); });
+  control<QLineEdit>(dialog, "folderEdit")->setText(QStringLiteral("/tmp/out"));
+  auto* format = control<QComboBox>(dialog, "formatBox");
+  auto* name = control<QLineEdit>(dialog, "nameEdit");
+  auto* quality = control<QSpinBox>(dialog, "qualityBox");
+  auto* background = control<QLineEdit>(dialog, "backgroundEdit");
+  const auto problem = [&] { return control<QLabel>(dialog, "problemLabel")->text(); };
+  EXPECT_FALSE(quality->isEnabled());
+  format->setCurrentIndex(format->findData(QStringLiteral("webp")));
+  EXPECT_EQ(name->text(), QStringLiteral("{i}.webp"));
+  EXPECT_FALSE(quality->isEnabled());
+  EXPECT_EQ(problem(), QString());
+  format->setCurrentIndex(format->findData(QStringLiteral("jpeg")));
+  EXPECT_EQ(name->text(), QStringLiteral("{i}.jpg"));
+  EXPECT_TRUE(quality->isEnabled() && background->isEnabled());
+  quality->setValue(70);
+  background->setText(QStringLiteral("red"));
+  EXPECT_TRUE(problem().contains(QStringLiteral("#rrggbb"))) << problem().toStdString();
+  background->setText(QStringLiteral("#102030"));
+  name->setText(QStringLiteral("frame-{n}.png"));
+  EXPECT_TRUE(problem().contains(QStringLiteral("must end in .jpg"))) << problem().toStdString();
+  name->setText(QStringLiteral("frame-{n}.jpeg"));
+  EXPECT_EQ(problem(), QString());
+  const ExportChoices chosen = dialog.choices();
+  EXPECT_EQ(chosen.format, QStringLiteral("jpeg"));
+  EXPECT_EQ(chosen.quality, 70);
+  EXPECT_EQ(chosen.background, QStringLiteral("#102030"));
+}
+
 class ExportFramesCommand : public WindowTest {
  protected:
   ExportFramesCommand() { form.work().setLockstep(true); }
@@ -194,6 +225,84 @@ TEST_F(ExportFramesCommand, WritesTheTreeTindrelSplitWritesForTheSameChoices) {
   EXPECT_EQ(namesOf(expected), names);
   for (const auto& [name, bytes] : expected)
     EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
+}
+
+// WebP and JPEG frames too: the same files and record as --format gives.
+TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
+  const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
+  showGif(QStringLiteral("anim.gif"), colouredGif(6));
+  const struct {
+    const char* format;
+    std::vector<std::string> options;
+    const char* extension;
+  } cases[] = {{"webp", {"--format", "webp"}, ".webp"},
+               {"jpeg", {"--format=jpeg", "--quality=70", "--background=#102030"}, ".jpg"}};
+  for (const auto& c : cases) {
+    const QString folder = dir.filePath(QString::fromLatin1(c.format));
+    exportWith([&](ExportChoices& chosen) {
+      // Every 2nd frame from 1: an export lists no changedPixels, which a split gives frame 0
+      // and neighbours.
+      chosen.which = ExportChoices::Which::Range;
+      chosen.range = QStringLiteral("1-5");
+      chosen.step = 2;
+      chosen.format = QString::fromLatin1(c.format);
+      chosen.nameTemplate = QStringLiteral("{i}") + QString::fromLatin1(c.extension);
+      chosen.quality = 70;
+      chosen.background = QStringLiteral("#102030");
+      chosen.folder = folder;
+    });
+    const QString byCommand = dir.filePath(QStringLiteral("command-") + c.format);
+    std::vector<std::string> args = {"-q", "--frames", "1-5/2", "-o", byCommand.toStdString()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(gif.toStdString());
+    RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().toStdString());
+    ASSERT_EQ(split.wait().status, 0) << c.format;
+    const auto exported = treeOf(folder);
+    const auto expected = treeOf(byCommand + QStringLiteral("/Split-anim.gif"));
+    EXPECT_EQ(namesOf(exported), namesOf(expected)) << c.format;
+    EXPECT_EQ(namesOf(expected).size(), 4u) << c.format;
+    for (const auto& [name, bytes] : expected)
+      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << c.format << " " << name;
+  }
+}
+
+TEST_F(ExportFramesCommand, WritesTheSheetTindrelSplitWritesBesideTheFrames) {
+  const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
+  showGif(QStringLiteral("anim.gif"), colouredGif(6));
+  exportWith([this](ExportChoices& chosen) {
+    chosen.which = ExportChoices::Which::Range;
+    chosen.range = QStringLiteral("1-5");
+    chosen.step = 2;
+    chosen.sheet = true;
+    chosen.sheetColumns = 2;
+    chosen.sheetPadding = 1;
+    chosen.folder = out;
+  });
+  const QString byCommand = dir.filePath(QStringLiteral("command"));
+  RunningProgram split(TINDREL_SPLIT_EXE,
+                       {"-q", "--frames", "1-5/2", "--sheet", "--sheet-columns", "2",
+                        "--sheet-padding", "1", "-o", byCommand.toStdString(), gif.toStdString()},
+                       dir.path().toStdString());
+  ASSERT_EQ(split.wait().status, 0);
+  const auto exported = treeOf(out);
+  const auto expected = treeOf(byCommand + QStringLiteral("/Split-anim.gif"));
+  EXPECT_EQ(namesOf(exported), namesOf(expected));
+  EXPECT_TRUE(expected.count("sheet.png") && expected.count("sheet.json"));
+  for (const auto& [name, bytes] : expected)
+    EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
+}
+
+TEST_F(ExportDialog, TheSheetsGridIsChosenOnlyWithTheSheet) {
+  ExportFramesDialog dialog(proposed, [] { return QStringLiteral("/picked"); });
+  auto* sheet = control<QCheckBox>(dialog, "sheetBox");
+  EXPECT_FALSE(control<QSpinBox>(dialog, "sheetColumnsBox")->isEnabled());
+  sheet->setChecked(true);
+  control<QSpinBox>(dialog, "sheetColumnsBox")->setValue(8);
+  control<QSpinBox>(dialog, "sheetPaddingBox")->setValue(2);
+  const ExportChoices chosen = dialog.choices();
+  EXPECT_TRUE(chosen.sheet);
+  EXPECT_EQ(chosen.sheetColumns, 8);
+  EXPECT_EQ(chosen.sheetPadding, 2);
 }
 
 TEST_F(ExportFramesCommand, ControlEOpensItWithTheListsSelectionAndWithoutARecordWritesNone) {

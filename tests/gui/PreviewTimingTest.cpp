@@ -32,20 +32,23 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
                         {500, 5000, "5000 ms"}};
   for (const Case& c : cases) {
     EXPECT_EQ(playbackDelayMs(c.centiseconds), c.playedMs) << c.centiseconds;
-    EXPECT_EQ(delayText(c.centiseconds), QString::fromUtf8(c.text));
+    EXPECT_EQ(delayText(10 * std::uint32_t(c.centiseconds)), QString::fromUtf8(c.text));
   }
+  // An APNG's or WebP's own milliseconds are played as they are, above 10 ms.
+  EXPECT_EQ(delayText(14), QStringLiteral("14 ms"));
+  EXPECT_EQ(delayText(7), QStringLiteral("100 ms*"));
   EXPECT_EQ(loopText(std::nullopt), QStringLiteral("plays once"));
   EXPECT_EQ(loopText(0), QStringLiteral("loops forever"));
   EXPECT_EQ(loopText(2), QStringLiteral("plays 3 times"));
-  EXPECT_EQ(timingText(3, 150, 4), QString::fromUtf8("Frame 4 of 150 · 40 ms · split file 3.png"));
-  EXPECT_EQ(timingText(2, 3, 4, true),
+  EXPECT_EQ(timingText(3, 150, 40), QString::fromUtf8("Frame 4 of 150 · 40 ms · split file 3.png"));
+  EXPECT_EQ(timingText(2, 3, 40, true),
             QString::fromUtf8("Frame 3 of 3 read, file ends early · 40 ms · split file 2.png"));
   EXPECT_EQ(timingText(0, 0, 0), QString());
   EXPECT_EQ(timingText(0, 2, 0), QString::fromUtf8("Frame 1 of 2 · 100 ms* · split file 0.png"))
       << "the delay as played";
-  EXPECT_EQ(delayExplained(1),
+  EXPECT_EQ(delayExplained(10),
             QStringLiteral("100 ms* (the file says 10 ms, which browsers play as 100 ms)"));
-  EXPECT_EQ(delayExplained(4), QStringLiteral("40 ms"));
+  EXPECT_EQ(delayExplained(40), QStringLiteral("40 ms"));
   EXPECT_EQ(timingToolTip(150, 0, 0, false),
             QStringLiteral("The frame shows 100 ms* (the file says 0 ms, which browsers play as "
                            "100 ms). The animation loops forever."));

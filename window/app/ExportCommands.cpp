@@ -65,7 +65,8 @@ std::optional<std::vector<tindrel::FrameTarget>> TForm1::targetsIn(
 }
 
 void TForm1::startExport(std::vector<tindrel::FrameTarget> targets,
-                         std::optional<tindrel::ExportRecord> record) {
+                         std::optional<tindrel::ExportRecord> record,
+                         std::optional<tindrel::ExportRecord> files) {
   const std::size_t total = targets.size();
   exportNames_.clear();
   for (const tindrel::FrameTarget& target : targets)
@@ -75,7 +76,7 @@ void TForm1::startExport(std::vector<tindrel::FrameTarget> targets,
   exportRecord_ = record.has_value();
   recordFailure_.clear();
   work_.startExport(CurrentImage, std::move(targets), encoderPool(),
-                    saveShows_ == SaveShows::EachFrame, std::move(record));
+                    saveShows_ == SaveShows::EachFrame, std::move(record), std::move(files));
   showProgress(0, total);
 }
 

@@ -57,21 +57,26 @@ void TForm1::ExportFrames1Click() {
   for (std::size_t k = 0; k < frames.size(); ++k)
     namedFrames.emplace_back(frames[k], tindrel::shownPath(plan.names.nameOf(frames[k])));
   const QString recordName = QString::fromLatin1(tindrel::framesRecordFileName());
+  QStringList alsoReplaced;
+  if (chosen->writeRecord)
+    alsoReplaced.append(recordName);
+  if (chosen->sheet)  // a single page; the pages of a larger sheet are not counted
+    alsoReplaced << QStringLiteral("sheet.png") << QStringLiteral("sheet.json");
   std::optional<std::vector<tindrel::FrameTarget>> targets =
-      targetsIn(folder, namedFrames, chosen->writeRecord ? QStringList{recordName} : QStringList{});
+      targetsIn(folder, namedFrames, alsoReplaced);
   if (!targets)
     return;
+  const std::string shown = tindrel::nativePath(shownGifPath_);
+  const tindrel::ExportRecord files{
+      tindrel::nativePath(folder),
+      shown.empty() ? std::string("frames") : tindrel::OutputNamer::fileNameOf(shown), plan};
   std::optional<tindrel::ExportRecord> record;
   if (chosen->writeRecord) {
     // An older record must never vouch for frames this export did not finish.
     QFile::remove(folder + QLatin1Char('/') + recordName);
-    const std::string shown = tindrel::nativePath(shownGifPath_);
-    record = tindrel::ExportRecord{
-        tindrel::nativePath(folder),
-        shown.empty() ? std::string("frames") : tindrel::OutputNamer::fileNameOf(shown),
-        std::move(plan)};
+    record = files;
   }
-  startExport(std::move(*targets), std::move(record));
+  startExport(std::move(*targets), std::move(record), files);
 }
 
 void TForm1::addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report) {

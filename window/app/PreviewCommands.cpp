@@ -85,11 +85,6 @@ void TForm1::showPlayedFrame(std::size_t frame) {
 void TForm1::preparePreview() {
   Panel2->setImageSize(QSize(int(CurrentImage.width()), int(CurrentImage.height())));
   const std::size_t count = CurrentImage.frameCount();
-  ListBox1->setUpdatesEnabled(false);
-  for (std::size_t i = 0; i < count && i < std::size_t(ListBox1->count()); ++i)
-    ListBox1->item(int(i))->setToolTip(
-        tindrel::delayExplained(CurrentImage.frameDelayCentiseconds(i)));
-  ListBox1->setUpdatesEnabled(true);
   // The player reads the image the window holds at each step, never a stale one.
   Player1->setFrames(
       count,
@@ -115,10 +110,10 @@ void TForm1::showTiming() {
   const tindrel::FrameImage& image = CurrentImage;
   const std::size_t frame = shown_->pictureIndex();
   PreviewBar1->setTimingText(
-      tindrel::timingText(frame, image.frameCount(), image.frameDelayCentiseconds(frame),
-                          endsEarly_, changeStatus()),
-      tindrel::timingToolTip(image.frameCount(), image.frameDelayCentiseconds(frame),
-                             image.loopCount(), endsEarly_) +
+      tindrel::timingText(frame, image.frameCount(), image.frameDelayMs(frame), endsEarly_,
+                          changeStatus()),
+      tindrel::timingToolTip(image.frameCount(), image.frameDelayMs(frame), image.loopCount(),
+                             endsEarly_) +
           (shownFacts_.isEmpty() || image.frameCount() == 0
                ? QString()
                : QStringLiteral("\n") + shownFacts_.join(QStringLiteral(" \u00b7 "))));

@@ -295,7 +295,8 @@ class TForm1 : public QWidget {
       const std::vector<std::pair<std::size_t, QString>>& namedFrames,
       const QStringList& alsoReplaced = {});
   void startExport(std::vector<tindrel::FrameTarget> targets,
-                   std::optional<tindrel::ExportRecord> record = std::nullopt);
+                   std::optional<tindrel::ExportRecord> record = std::nullopt,
+                   std::optional<tindrel::ExportRecord> files = std::nullopt);
   // Tells in the end message of an "Export Frames" whether frames.json was written.
   void addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report);
   // Starts the split of `gifPaths` into `destination` (Split Selected); with `runBefore`, they

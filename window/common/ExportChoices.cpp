@@ -1,5 +1,6 @@
 #include "common/ExportChoices.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tindrel/FrameOrder.h"
@@ -50,6 +51,24 @@ QString planOf(const ExportChoices& choices, FramePlan* plan) {
   if (const Result result =
           FrameNameTemplate::parse(choices.nameTemplate.toStdString(), &parsed.names);
       !result)
+    return QString::fromStdString(result.reason());
+  if (const Result result = parseFrameFormat(choices.format.toStdString(), &parsed.encoding.format);
+      !result)
+    return QString::fromStdString(result.reason());
+  if (!parsed.encoding.hasAlpha()) {
+    if (const Result result =
+            parseQuality(std::to_string(choices.quality), &parsed.encoding.quality);
+        !result)
+      return QString::fromStdString(result.reason());
+    if (const Result result = parseBackground(choices.background.trimmed().toStdString(),
+                                              &parsed.encoding.background);
+        !result)
+      return QStringLiteral("Background: ") + QString::fromStdString(result.reason());
+  }
+  parsed.sheet.wanted = choices.sheet;
+  parsed.sheet.columns = std::uint32_t(std::max(0, choices.sheetColumns));
+  parsed.sheet.padding = std::uint32_t(std::clamp(choices.sheetPadding, 0, 1024));
+  if (const Result result = namesFitFormat(parsed); !result)
     return QString::fromStdString(result.reason());
   if (parsed.frames.pick(choices.frameCount).empty())
     return QStringLiteral("No frame of this GIF is in the range.");

@@ -21,6 +21,12 @@ struct ExportChoices {
   QString nameTemplate = QStringLiteral("{i}.png");
   QString folder;
   bool writeRecord = true;
+  QString format = QStringLiteral("png");        // png, webp or jpeg, as --format
+  int quality = 90;                              // jpeg
+  QString background = QStringLiteral("white");  // jpeg: what transparency becomes
+  bool sheet = false;                            // also sheet.png and sheet.json, as --sheet
+  int sheetColumns = 0;                          // 0: near square
+  int sheetPadding = 0;
   std::size_t frameCount = 0;  // of the shown GIF; not a choice
 };
 

@@ -1,6 +1,7 @@
 #include "common/ExportFramesDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace tindrel {
@@ -66,6 +68,40 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   auto* folderRow = new QHBoxLayout;
   folderRow->addWidget(folderEdit_, 1);
   folderRow->addWidget(browseButton);
+  formatBox_ = named(new QComboBox, "formatBox");
+  formatBox_->addItem(QStringLiteral("PNG"), QStringLiteral("png"));
+  formatBox_->addItem(QStringLiteral("WebP (lossless, every byte kept)"), QStringLiteral("webp"));
+  formatBox_->addItem(QStringLiteral("JPEG (no transparency)"), QStringLiteral("jpeg"));
+  formatBox_->setCurrentIndex(std::max(0, formatBox_->findData(proposed.format)));
+  shownFormat_ = formatBox_->currentData().toString();
+  qualityBox_ = named(new QSpinBox, "qualityBox");
+  qualityBox_->setRange(1, 100);
+  qualityBox_->setValue(proposed.quality);
+  qualityBox_->setPrefix(QStringLiteral("quality "));
+  backgroundEdit_ = named(new QLineEdit(proposed.background), "backgroundEdit");
+  backgroundEdit_->setToolTip(
+      QStringLiteral("What transparency becomes in a JPEG: #rrggbb, white or black"));
+  auto* formatRow = new QHBoxLayout;
+  formatRow->addWidget(formatBox_, 1);
+  formatRow->addWidget(qualityBox_);
+  formatRow->addWidget(backgroundEdit_);
+  sheetBox_ = named(new QCheckBox(QStringLiteral("Also a sprite &sheet (sheet.png, sheet.json)")),
+                    "sheetBox");
+  sheetBox_->setToolTip(QStringLiteral("The JSON hash atlas PixiJS, Phaser and Aseprite read"));
+  sheetBox_->setChecked(proposed.sheet);
+  sheetColumnsBox_ = named(new QSpinBox, "sheetColumnsBox");
+  sheetColumnsBox_->setRange(0, 100000);
+  sheetColumnsBox_->setSpecialValueText(QStringLiteral("columns: near square"));
+  sheetColumnsBox_->setPrefix(QStringLiteral("columns "));
+  sheetColumnsBox_->setValue(proposed.sheetColumns);
+  sheetPaddingBox_ = named(new QSpinBox, "sheetPaddingBox");
+  sheetPaddingBox_->setRange(0, 1024);
+  sheetPaddingBox_->setPrefix(QStringLiteral("padding "));
+  sheetPaddingBox_->setValue(proposed.sheetPadding);
+  auto* sheetRow = new QHBoxLayout;
+  sheetRow->addWidget(sheetBox_, 1);
+  sheetRow->addWidget(sheetColumnsBox_);
+  sheetRow->addWidget(sheetPaddingBox_);
   recordBox_ = named(new QCheckBox(QStringLiteral("Write &frames.json (the record of the frames)")),
                      "recordBox");
   recordBox_->setChecked(proposed.writeRecord);
@@ -84,7 +120,9 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   form->addRow(QStringLiteral("Frames:"), frames);
   form->addRow(QStringLiteral("&Names:"), nameEdit_);
   form->addRow(QString(), example_);
+  form->addRow(QStringLiteral("F&ormat:"), formatRow);
   form->addRow(QStringLiteral("Folder:"), folderRow);
+  form->addRow(QString(), sheetRow);
   form->addRow(QString(), recordBox_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -96,6 +134,10 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   for (QLineEdit* edit : {rangeEdit_, nameEdit_, folderEdit_})
     connect(edit, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
   connect(stepBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
+  connect(qualityBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
+  connect(sheetBox_, &QCheckBox::toggled, this, &ExportFramesDialog::refresh);
+  connect(backgroundEdit_, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
+  connect(formatBox_, &QComboBox::currentIndexChanged, this, &ExportFramesDialog::formatChanged);
   // Typing in the range chooses it.
   connect(rangeEdit_, &QLineEdit::textEdited, range_, [this] { range_->setChecked(true); });
   connect(browseButton, &QPushButton::clicked, this, [this] {
@@ -117,13 +159,39 @@ ExportChoices ExportFramesDialog::choices() const {
   choices.nameTemplate = nameEdit_->text();
   choices.folder = folderEdit_->text().trimmed();
   choices.writeRecord = recordBox_->isChecked();
+  choices.format = formatBox_->currentData().toString();
+  choices.quality = qualityBox_->value();
+  choices.background = backgroundEdit_->text().trimmed();
+  choices.sheet = sheetBox_->isChecked();
+  choices.sheetColumns = sheetColumnsBox_->value();
+  choices.sheetPadding = sheetPaddingBox_->value();
   return choices;
+}
+
+void ExportFramesDialog::formatChanged() {
+  const QString format = formatBox_->currentData().toString();
+  FrameFormat before = FrameFormat::Png, after = FrameFormat::Png;
+  (void)parseFrameFormat(shownFormat_.toStdString(), &before);
+  (void)parseFrameFormat(format.toStdString(), &after);
+  shownFormat_ = format;
+  const QString oldExtension = QString::fromLatin1(extensionOf(before));
+  QString name = nameEdit_->text();
+  if (name.endsWith(oldExtension)) {
+    name.chop(oldExtension.size());
+    nameEdit_->setText(name + QString::fromLatin1(extensionOf(after)));
+  }
+  refresh();
 }
 
 void ExportFramesDialog::refresh() {
   const ExportChoices now = choices();
   rangeEdit_->setEnabled(range_->isChecked());
   stepBox_->setEnabled(range_->isChecked());
+  const bool jpeg = now.format == QStringLiteral("jpeg");
+  qualityBox_->setEnabled(jpeg);
+  backgroundEdit_->setEnabled(jpeg);
+  sheetColumnsBox_->setEnabled(now.sheet);
+  sheetPaddingBox_->setEnabled(now.sheet);
   const QString problem = planOf(now, nullptr);
   const QStringList names = firstNames(now, kExampleNames + 1);
   ExportChoices anyFolder = now;  // the frames do not depend on it

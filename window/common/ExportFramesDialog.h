@@ -6,6 +6,7 @@
 #include "common/ExportChoices.h"
 
 class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,8 @@ class QSpinBox;
 namespace tindrel {
 
 // The choices of "Export Frames…": which frames (all, the frame list's selection, or a range
-// with a step), the name template, the folder and frames.json. OK stays off, with the reason
+// with a step), the name template, the file format (PNG, lossless WebP, JPEG with its quality and
+// background), the folder and frames.json. OK stays off, with the reason
 // shown, while the choices cannot be written; the first names show what the template gives.
 // Its controls carry object names, so tests find them.
 class ExportFramesDialog : public QDialog {
@@ -31,6 +33,10 @@ class ExportFramesDialog : public QDialog {
 
  private:
   void refresh();
+  // A new format: the template's extension follows it, when it ended in the old one's.
+  void formatChanged();
+
+  QString shownFormat_;
 
   ExportChoices proposed_;
   std::function<QString()> browse_;
@@ -43,6 +49,12 @@ class ExportFramesDialog : public QDialog {
   QLineEdit* nameEdit_;
   QLabel* example_;
   QLineEdit* folderEdit_;
+  QComboBox* formatBox_;
+  QSpinBox* qualityBox_;
+  QLineEdit* backgroundEdit_;
+  QCheckBox* sheetBox_;
+  QSpinBox* sheetColumnsBox_;
+  QSpinBox* sheetPaddingBox_;
   QCheckBox* recordBox_;
   QLabel* problem_;
   QDialogButtonBox* buttons_;

@@ -32,8 +32,8 @@ class Filmstrip : public QListView {
 
   // Shows the rows of `list` (one per frame) and shares its selection and current row.
   void follow(QAbstractItemView& list);
-  // Where each frame's delay (hundredths of a second) is read for its caption.
-  void setDelaySource(std::function<std::uint16_t(std::size_t)> delayCentiseconds);
+  // Where each frame's delay (milliseconds, as the file gives it) is read for its caption.
+  void setDelaySource(std::function<std::uint32_t(std::size_t)> delayMs);
   // Thumbnails of `file`'s frames on a `canvas`-sized picture from now on; those of the image
   // before are dropped and never arrive. Call before the rows change.
   void showFile(const tindrel::ImageFile& file, QSize canvas);
@@ -73,7 +73,7 @@ class Filmstrip : public QListView {
 
   std::unique_ptr<ThumbnailMaker> maker_;
   ThumbnailCache cache_{kDefaultBudgetBytes};
-  std::function<std::uint16_t(std::size_t)> delayOf_;
+  std::function<std::uint32_t(std::size_t)> delayOf_;
   tindrel::ImageFile file_;
   QSize box_;
   bool requestQueued_ = false;

@@ -17,25 +17,25 @@ int playbackPasses(std::optional<std::uint16_t> loopCount) {
 
 namespace {
 
-bool stretched(std::uint16_t delayCentiseconds) {
-  return playbackDelayMs(delayCentiseconds) != 10 * int(delayCentiseconds);
+bool stretched(std::uint32_t delayMs) {
+  return playedDelayMs(delayMs) != delayMs;
 }
 
 }  // namespace
 
-QString delayText(std::uint16_t delayCentiseconds) {
+QString delayText(std::uint32_t delayMs) {
   return QStringLiteral("%1 ms%2")
-      .arg(playbackDelayMs(delayCentiseconds))
-      .arg(stretched(delayCentiseconds) ? QStringLiteral("*") : QString());
+      .arg(playedDelayMs(delayMs))
+      .arg(stretched(delayMs) ? QStringLiteral("*") : QString());
 }
 
-QString delayExplained(std::uint16_t delayCentiseconds) {
-  if (!stretched(delayCentiseconds))
-    return delayText(delayCentiseconds);
+QString delayExplained(std::uint32_t delayMs) {
+  if (!stretched(delayMs))
+    return delayText(delayMs);
   return QStringLiteral("%1 (the file says %2 ms, which browsers play as %3 ms)")
-      .arg(delayText(delayCentiseconds))
-      .arg(10 * int(delayCentiseconds))
-      .arg(playbackDelayMs(delayCentiseconds));
+      .arg(delayText(delayMs))
+      .arg(delayMs)
+      .arg(playedDelayMs(delayMs));
 }
 
 QString loopText(std::optional<std::uint16_t> loopCount) {
@@ -55,7 +55,7 @@ QString splitFileName(std::size_t frameIndex) {
 
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
-                   std::uint16_t delayCentiseconds,
+                   std::uint32_t delayMs,
                    bool endsEarly,
                    const QString& lastPart) {
   if (frameCount == 0)
@@ -64,19 +64,19 @@ QString timingText(std::size_t frameIndex,
       .arg(frameIndex + 1)
       .arg(frameCount)
       .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
-      .arg(delayText(delayCentiseconds),
-           lastPart.isEmpty() ? QStringLiteral("split file ") + splitFileName(frameIndex)
-                              : lastPart);
+      .arg(delayText(delayMs), lastPart.isEmpty()
+                                   ? QStringLiteral("split file ") + splitFileName(frameIndex)
+                                   : lastPart);
 }
 
 QString timingToolTip(std::size_t frameCount,
-                      std::uint16_t delayCentiseconds,
+                      std::uint32_t delayMs,
                       std::optional<std::uint16_t> loopCount,
                       bool endsEarly) {
   if (frameCount == 0)
     return {};
   QString tip = QStringLiteral("The frame shows %1. The animation %2.")
-                    .arg(delayExplained(delayCentiseconds), loopText(loopCount));
+                    .arg(delayExplained(delayMs), loopText(loopCount));
   if (endsEarly)
     tip += QStringLiteral(" The GIF file ends early: %1 could be read.")
                .arg(counted(frameCount, QStringLiteral("frame"), QStringLiteral("frames")));

@@ -14,12 +14,12 @@ int playbackDelayMs(std::uint16_t delayCentiseconds);
 // How many passes through the frames a loop count means; 0 for forever.
 int playbackPasses(std::optional<std::uint16_t> loopCount);
 
-// The delay as played, everywhere it is shown: "40 ms", or "100 ms*" where playback stretches
-// the file's own delay.
-QString delayText(std::uint16_t delayCentiseconds);
+// The delay as played (`delayMs` as the file gives it, FrameImage::frameDelayMs), everywhere it
+// is shown: "40 ms", or "100 ms*" where playback stretches the file's own delay.
+QString delayText(std::uint32_t delayMs);
 // The same told in full for a tooltip: "40 ms", or "100 ms* (the file says 0 ms, which browsers
 // play as 100 ms)".
-QString delayExplained(std::uint16_t delayCentiseconds);
+QString delayExplained(std::uint32_t delayMs);
 // "loops forever", "plays once", "plays 3 times".
 QString loopText(std::optional<std::uint16_t> loopCount);
 // "3.png": the name the split gives frame `frameIndex` (0-based; the list numbers from 1).
@@ -30,13 +30,13 @@ QString splitFileName(std::size_t frameIndex);
 // the line stays as short.
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
-                   std::uint16_t delayCentiseconds,
+                   std::uint32_t delayMs,
                    bool endsEarly = false,
                    const QString& lastPart = QString());
 // The status line's tooltip: the delay as the file gives it, the loop count, and for a cut file
 // how many frames could be read.
 QString timingToolTip(std::size_t frameCount,
-                      std::uint16_t delayCentiseconds,
+                      std::uint32_t delayMs,
                       std::optional<std::uint16_t> loopCount,
                       bool endsEarly);
 // "the file ends early: 3 frames could be read".

@@ -127,6 +127,8 @@ void WorkDriver::runSplit(SplitRun& run) {
     if (pendingProgress)
       post(std::exchange(pendingProgress, {}));
   };
+  // Cancel Split also ends a wait for another process's split of the same GIF.
+  run.setStopCheck([this] { return cancelRequested_.load(); });
   while (!run.done()) {
     if (cancelRequested_ && !std::exchange(cancelled, true))
       run.cancel();
@@ -169,7 +171,8 @@ bool WorkDriver::startExport(const FrameImage& image,
                              std::vector<FrameTarget> targets,
                              EncoderPool& pool,
                              bool paced,
-                             std::optional<ExportRecord> record) {
+                             std::optional<ExportRecord> record,
+                             std::optional<ExportRecord> files) {
   if (busy())
     return false;
   kind_ = Kind::Export;
@@ -181,10 +184,12 @@ bool WorkDriver::startExport(const FrameImage& image,
   auto writer = std::make_shared<FrameWriter>(image.file(), std::move(targets), pool);
   if (record)
     writer->hashPixels();  // frames.json lists them
+  if (files)
+    writer->setEncoding(files->plan.encoding);
   worker_ = std::thread([this, writer, frames = std::move(frames), paced, file = image.file(),
-                         record = std::move(record)] {
+                         record = std::move(record), files = std::move(files)] {
     yieldToWindowThread();
-    runGuarded([&] { runExport(*writer, frames, paced, file, record); });
+    runGuarded([&] { runExport(*writer, frames, paced, file, record, files); });
   });
   emit busyChanged(true);
   return true;
@@ -194,7 +199,8 @@ void WorkDriver::runExport(FrameWriter& writer,
                            const std::vector<std::size_t>& frames,
                            bool paced,
                            const ImageFile& file,
-                           const std::optional<ExportRecord>& record) {
+                           const std::optional<ExportRecord>& record,
+                           const std::optional<ExportRecord>& files) {
   std::size_t finishedShown = 0;
   // Posts what is new; true when there was something.
   const auto report = [&](WriteProgress progress) {
@@ -225,11 +231,25 @@ void WorkDriver::runExport(FrameWriter& writer,
   }
   const WriteSummary summary = writer.finish();
   report(writer.takeProgress());
+  const bool allWritten = summary.written == summary.total && summary.failed == 0 &&
+                          !summary.cancelled && !summary.readFailure;
+  bool sheetWritten = true;
+  if (files && files->plan.sheet.wanted && allWritten) {
+    // The sheet of the frames written, as tindrel-split --sheet writes it beside them.
+    std::vector<std::string> unused;
+    std::size_t pages = 0;
+    const Result sheet =
+        writeSheetFiles(file, files->plan, files->plan.frames.pick(file.frameCount()), nullptr,
+                        files->sourceName, files->folder, &unused, &pages);
+    sheetWritten = sheet.ok();
+    if (!sheetWritten)
+      post([this, path = shownPath(OutputNamer::join(files->folder, "sheet.png")),
+            reason = shownPath(sheet.reason())] { emit recordFailed(path, reason); });
+  }
   // As a split: the record is the folder's last file, and only for frames all written.
-  if (record && summary.written == summary.total && summary.failed == 0 && !summary.cancelled &&
-      !summary.readFailure) {
+  if (record && allWritten && sheetWritten) {
     const Result written = writeFramesRecordFor(file, record->sourceName, record->plan,
-                                                summary.pixelHashes, record->folder);
+                                                summary.facts.get(), record->folder);
     if (!written)
       post([this, path = shownPath(OutputNamer::join(record->folder, framesRecordFileName())),
             reason = shownPath(written.reason())] { emit recordFailed(path, reason); });

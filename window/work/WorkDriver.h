@@ -48,11 +48,14 @@ class WorkDriver : public QObject {
   // frame is handed over only after the window has handled frameSubmitted for this one, so a
   // window that shows each frame takes one frame per pass of its event loop. With `record`,
   // frames.json is written last, once every frame is (recordFailed says when it could not be).
+  // `files` gives the files' format and, with plan.sheet.wanted, a sprite sheet written into its
+  // folder once every frame is, before the record.
   bool startExport(const FrameImage& image,
                    std::vector<FrameTarget> targets,
                    EncoderPool& pool,
                    bool paced = false,
-                   std::optional<ExportRecord> record = std::nullopt);
+                   std::optional<ExportRecord> record = std::nullopt,
+                   std::optional<ExportRecord> files = std::nullopt);
   // No new frame is started; frames in flight finish, then the finished signal comes.
   void cancel();
   // Each step of the work waits until the window has handled the reports it gave, so whatever
@@ -91,7 +94,8 @@ class WorkDriver : public QObject {
                  const std::vector<std::size_t>& frames,
                  bool paced,
                  const ImageFile& file,
-                 const std::optional<ExportRecord>& record);
+                 const std::optional<ExportRecord>& record,
+                 const std::optional<ExportRecord>& files);
   // On the window's thread, as the last report of the work.
   void ended();
 

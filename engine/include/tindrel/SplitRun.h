@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ class SplitRun {
   // hands them on (waiting a little for them). 1, the default: one GIF after another, walked by
   // the thread that steps. Set before the first step.
   void setGifsAtOnce(unsigned gifs) { gifsAtOnce_ = gifs; }
+  // Asked every few milliseconds while a GIF waits for another process's split of it to let go
+  // of its folder: true ends the wait, and that GIF is reported stopped (a stop signal's flag).
+  void setStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
 
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
@@ -116,6 +120,7 @@ class SplitRun {
   FramePlan plan_;
   std::vector<std::string> destinations_;
   std::vector<bool> firstNamesTaken_;
+  std::function<bool()> stopCheck_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tindrel/FrameOrder.h"
+#include "tindrel/FramePlan.h"
 #include "tindrel/ImageFile.h"
 #include "tindrel/Result.h"
 #include "tindrel/RgbaImage.h"
@@ -50,6 +51,21 @@ Result buildSpriteSheet(const ImageFile& file,
                         const SheetOptions& options,
                         const std::string& animationName,
                         const std::function<Result(SheetPage&)>& onPage);
+
+// The sheet of a split or export of `written` (ascending) under the plan's names into `folder`:
+// with `keepers` (DuplicateFrames::keeper), a frame whose picture is another's is no cell of its
+// own (merge: its delay adds to the run's cell). With plan.sheet.only, *pageOf gets the page of
+// each written frame's picture. *pages counts the pages written. With `folderFd` (a split's
+// opened folder) the files go into it, wherever it has moved and never through a link.
+Result writeSheetFiles(const ImageFile& file,
+                       const FramePlan& plan,
+                       const FrameOrder& written,
+                       const std::vector<std::size_t>* keepers,
+                       const std::string& animationName,
+                       const std::string& folder,
+                       std::vector<std::string>* pageOf,
+                       std::size_t* pages,
+                       int folderFd = -1);
 
 // The layout alone, for the given cell: what buildSpriteSheet uses.
 Result planSheetGrid(std::uint32_t cellWidth,
