@@ -49,6 +49,7 @@ FramePlan framePlanOf(const std::optional<std::string>& frames,
   };
   check("duplicates: ", parseDuplicates(files.duplicates, &plan.duplicates));
   check("format: ", parseFrameFormat(files.format, &plan.encoding.format));
+  check("compression: ", parseCompression(files.compression, &plan.encoding.compression));
   if (plan.encoding.hasAlpha() && (files.quality || files.background))
     throw py::value_error("quality and background are for format='jpeg', which has no alpha");
   if (files.quality)

@@ -292,11 +292,13 @@ py::bytes splitOne(const py::object& gifPath,
                    const std::string& duplicates,
                    const std::string& format,
                    std::optional<int> quality,
-                   const std::optional<std::string>& background) {
+                   const std::optional<std::string>& background,
+                   const std::string& compression) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
   BatchOptions options;
-  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background});
+  options.framePlan =
+      framePlanOf(frames, name, {duplicates, format, quality, background, compression});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   BatchPlan plan = planBatch({path}, outDir, std::move(options));
@@ -331,13 +333,16 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
                                     bool skipDone,
                                     const std::optional<std::string>& frames,
                                     const std::string& name,
-                                    unsigned jobs) {
+                                    unsigned jobs,
+                                    const std::string& compression) {
   std::vector<std::string> paths;
   for (const py::handle path : gifPaths)
     paths.push_back(pathBytes(path));
   const std::string outDir = pathBytes(outPath);
   BatchOptions options;
-  options.framePlan = framePlanOf(frames, name);
+  FileChoices files;
+  files.compression = compression;
+  options.framePlan = framePlanOf(frames, name, files);
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   if (!mirrorPath.is_none())
@@ -531,11 +536,18 @@ PYBIND11_MODULE(_tindrel, module) {
     return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
                                  frameCut ? frame + 1 : frame);
   });
+  // A wrong --compression as the driver of many tasks should hear it: before any is sent.
+  module.def("_check_compression", [](const std::string& text) {
+    tindrel::Compression parsed = tindrel::Compression::Default;
+    if (const tindrel::Result result = tindrel::parseCompression(text, &parsed); !result)
+      throw py::value_error("compression: " + result.reason());
+  });
   module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
              py::arg("name"), py::arg("jobs") = 0, py::arg("duplicates") = "keep",
              py::arg("format") = "png", py::arg("quality") = py::none(),
-             py::arg("background") = py::none());
+             py::arg("background") = py::none(), py::arg("compression") = "default");
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
              py::arg("mirror") = py::none(), py::arg("skip_done") = true,
-             py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);
+             py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0,
+             py::arg("compression") = "default");
 }

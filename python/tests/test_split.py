@@ -64,6 +64,44 @@ def test_split_writes_webp_exactly_and_jpeg_over_the_background(tmp_path):
             tindrel.split(gif, tmp_path / "bad", **wrong)
 
 
+
+def test_compression_writes_the_commands_files_and_only_changes_the_bytes(tmp_path, corpus):
+    """split(compression=) and split_all(compression=) write what tindrel-split --compression
+    writes; smallest no more bytes than default, fast no fewer, the same pixels throughout."""
+    import os
+    import subprocess
+
+    from distributed import Client
+    from tindrel.dask import split_all
+
+    gif = corpus / "real/muybridge.gif"
+    split_exe = os.environ.get("TINDREL_SPLIT_EXE", "tindrel-split")
+    sizes, records = {}, {}
+    for compression in ("fast", "default", "smallest"):
+        records[compression] = tindrel.split(gif, tmp_path / compression, compression=compression)
+        subprocess.run([split_exe, "-q", "--compression", compression, "-o",
+                        tmp_path / ("command-" + compression), gif], check=True)
+        folder = tmp_path / compression / "Split-muybridge.gif"
+        written = {p.name: p.read_bytes() for p in folder.iterdir()}
+        by_command = tmp_path / ("command-" + compression) / "Split-muybridge.gif"
+        assert written == {p.name: p.read_bytes() for p in by_command.iterdir()}, compression
+        sizes[compression] = sum(len(b) for n, b in written.items() if n.endswith(".png"))
+    assert sizes["smallest"] <= sizes["default"] <= sizes["fast"]
+    assert sizes["smallest"] < sizes["fast"], sizes
+    assert records["fast"] == records["default"] == records["smallest"]
+    with Client(processes=False, dashboard_address=None) as client:
+        entries = split_all([gif], tmp_path / "dask", client=client, compression="smallest")
+    assert [e["status"] for e in entries] == ["done"]
+    dask_folder = tmp_path / "dask/Split-muybridge.gif"
+    assert {p.name: p.read_bytes() for p in dask_folder.iterdir()} == {
+        p.name: p.read_bytes() for p in (tmp_path / "smallest/Split-muybridge.gif").iterdir()}
+    # A wrong choice names the right ones, before a file is written or a task is sent.
+    with pytest.raises(ValueError, match="compression: fast, default or smallest, not \"best\""):
+        tindrel.split(gif, tmp_path / "bad", compression="best")
+    with pytest.raises(ValueError, match="fast, default or smallest"):
+        split_all([gif], tmp_path / "bad", client=object(), compression="best")
+    assert not (tmp_path / "bad").exists()
+
 def test_split_of_chosen_frames_under_templated_names(tmp_path):
     gif = tmp_path / "x.gif"
     gif.write_bytes(pattern_gif(seed=2, frame_count=6))

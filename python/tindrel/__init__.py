@@ -46,7 +46,7 @@ def _frame_list(frames):
 
 
 def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
-          duplicates="keep", format="png", quality=None, background=None):
+          duplicates="keep", format="png", quality=None, background=None, compression="default"):
     """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
     tindrel.open() takes) to out_dir/Split-<file name>/ as image files (PNG unless `format` says
     otherwise) and returns its frames.json record as a dict. out_dir may be str, bytes or
@@ -67,6 +67,9 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
     format: "png", "webp" (lossless, every RGBA byte kept) or "jpeg"; quality (1-100, default
         90) and background ("#rrggbb", "white" (the default) or "black": what transparency
         becomes) are for JPEG only. The record says frameFormat (and jpegQuality, background).
+    compression: how hard the PNG files are compressed, as tindrel-split --compression: "fast"
+        (least CPU), "default" or "smallest" (fewest bytes at whatever it costs); the pixels are
+        the same either way.
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
     frame list that names no frame of the file is a ValueError (an earlier split stays), one
     that names some frames past the end writes the others and warns (UserWarning) which.
@@ -81,7 +84,8 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
     path, data = _sources.read(source)
     frames, jobs = _frame_list(frames), _jobs(jobs)
     if data is None:
-        folder = _split(path, out_dir, frames, name, jobs, duplicates, format, quality, background)
+        folder = _split(path, out_dir, frames, name, jobs, duplicates, format, quality, background,
+                        compression)
     else:
         # The split reads files: the bytes go to one of a private folder, under their name.
         shown = source_name or _sources.name_of(source, data)
@@ -93,7 +97,7 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
                 out.write(data)
             try:
                 folder = _split(staged, out_dir, frames, name, jobs, duplicates, format, quality,
-                                background)
+                                background, compression)
             except (OSError, ValueError) as error:
                 if staged not in str(error):
                     raise

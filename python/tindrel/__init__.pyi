@@ -93,4 +93,5 @@ def split(
     format: Literal["png", "webp", "jpeg"] = "png",
     quality: Optional[int] = None,
     background: Optional[str] = None,
+    compression: Literal["fast", "default", "smallest"] = "default",
 ) -> dict[str, Any]: ...

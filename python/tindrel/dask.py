@@ -5,11 +5,11 @@ from . import _frame_list, _jobs
 __all__ = ["split_all"]
 
 
-def _split_some(paths, out_dir, mirror, skip_done, frames, name, since, jobs):
+def _split_some(paths, out_dir, mirror, skip_done, frames, name, compression, since, jobs):
     from ._tindrel import _split_batch
 
     lines = _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
-                         name=name, jobs=jobs)
+                         name=name, jobs=jobs, compression=compression)
     return [_made_since(line, since) for line in lines]
 
 
@@ -41,7 +41,7 @@ def _made_since(line, since):
 
 
 def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True, frames=None,
-              name="{i}.png", jobs=1, manifest=None):
+              name="{i}.png", jobs=1, manifest=None, compression="default"):
     """Splits every GIF of `paths` on the cluster of `client` (the current default client when
     None) as `tindrel-split --manifest` would: `batch` GIFs per task, since one task per GIF costs
     more than its split. With `mirror`, GIF mirror/<dirs>/<name> goes to
@@ -51,6 +51,8 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     jobs: encoder threads per task (default 1: a worker already runs one task per thread).
     manifest: a file the driver appends each entry to, as a JSON line, as soon as its task
     finishes, so the entries of finished tasks are kept even if the driver stops later.
+    compression: "fast", "default" or "smallest", as tindrel.split's (a wrong one is a ValueError
+    before any task is sent).
     skip_done: skip GIFs whose folder holds frames.json for the same bytes, so a rerun after a
     failure or a killed worker splits only what is missing. A GIF that a worker of this run
     split before it was lost (so its task ran again elsewhere) is reported done, not skipped.
@@ -63,9 +65,12 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
 
     from distributed import as_completed, default_client
 
+    from ._tindrel import _check_compression
+
     since = time.time()
     if batch < 1:
         raise ValueError("batch must be at least 1")
+    _check_compression(compression)
     client = client or default_client()
     paths = [os.fspath(p) for p in paths]
     out_dir = os.fspath(out_dir)
@@ -73,7 +78,7 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     frames = _frame_list(frames)
     jobs = _jobs(jobs)
     futures = [client.submit(_split_some, paths[at:at + batch], out_dir, mirror, skip_done, frames,
-                             name, since, jobs, pure=False)
+                             name, compression, since, jobs, pure=False)
                for at in range(0, len(paths), batch)]
     place = {future.key: i for i, future in enumerate(futures)}
     parts = [None] * len(futures)

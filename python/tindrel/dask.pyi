@@ -1,5 +1,5 @@
 import os
-from typing import Any, Iterable, Optional, Sequence, Union
+from typing import Any, Iterable, Literal, Optional, Sequence, Union
 
 _Path = Union[str, os.PathLike[str]]
 
@@ -16,4 +16,5 @@ def split_all(
     name: str = "{i}.png",
     jobs: int = 1,
     manifest: Optional[_Path] = None,
+    compression: Literal["fast", "default", "smallest"] = "default",
 ) -> list[dict[str, Any]]: ...

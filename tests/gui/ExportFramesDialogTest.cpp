@@ -266,6 +266,37 @@ TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
   }
 }
 
+// --compression smallest: the window's files are the command's, which differ from the default's.
+TEST_F(ExportFramesCommand, CompressesAsTindrelSplitsCompressionOption) {
+  const QString gif = writeFile(QStringLiteral("anim.gif"), noiseGif(48, 4));
+  showGif(QStringLiteral("anim.gif"), noiseGif(48, 4));
+  exportWith([this](ExportChoices& chosen) {
+    // Frames 1 and 3: frames.json is the same only without the split's changedPixels.
+    chosen.which = ExportChoices::Which::Range;
+    chosen.range = QStringLiteral("1-3");
+    chosen.step = 2;
+    chosen.compression = QStringLiteral("smallest");
+    chosen.folder = out;
+  });
+  std::map<std::string, std::map<std::string, QByteArray>> byCommand;
+  for (const char* compression : {"smallest", "default"}) {
+    const QString folder = dir.filePath(QStringLiteral("command-") + compression);
+    RunningProgram split(TINDREL_SPLIT_EXE,
+                         {"-q", "--frames", "1-3/2", "--compression", compression, "-o",
+                          folder.toStdString(), gif.toStdString()},
+                         dir.path().toStdString());
+    ASSERT_EQ(split.wait().status, 0) << compression;
+    byCommand[compression] = treeOf(folder + QStringLiteral("/Split-anim.gif"));
+  }
+  const auto exported = treeOf(out);
+  const auto& expected = byCommand["smallest"];
+  EXPECT_EQ(namesOf(exported), namesOf(expected));
+  EXPECT_EQ(namesOf(expected), (std::vector<std::string>{"1.png", "3.png", "frames.json"}));
+  EXPECT_NE(expected.at("1.png"), byCommand["default"].at("1.png"));
+  for (const auto& [name, bytes] : expected)
+    EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
+}
+
 TEST_F(ExportFramesCommand, WritesTheSheetTindrelSplitWritesBesideTheFrames) {
   const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
   showGif(QStringLiteral("anim.gif"), colouredGif(6));
@@ -290,6 +321,22 @@ TEST_F(ExportFramesCommand, WritesTheSheetTindrelSplitWritesBesideTheFrames) {
   EXPECT_TRUE(expected.count("sheet.png") && expected.count("sheet.json"));
   for (const auto& [name, bytes] : expected)
     EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
+}
+
+TEST_F(ExportDialog, TheCompressionIsChosenForPngOnly) {
+  proposed.compression = QStringLiteral("fast");
+  ExportFramesDialog dialog(proposed, [] { return QString(); });
+  auto* compression = control<QComboBox>(dialog, "compressionBox");
+  auto* format = control<QComboBox>(dialog, "formatBox");
+  EXPECT_EQ(dialog.choices().compression, QStringLiteral("fast"));
+  EXPECT_TRUE(compression->isEnabled());
+  compression->setCurrentIndex(compression->findData(QStringLiteral("smallest")));
+  EXPECT_EQ(dialog.choices().compression, QStringLiteral("smallest"));
+  format->setCurrentIndex(format->findData(QStringLiteral("webp")));
+  EXPECT_FALSE(compression->isEnabled());
+  ExportChoices wrong = dialog.choices();
+  wrong.compression = QStringLiteral("best");
+  EXPECT_TRUE(planOf(wrong, nullptr).contains(QStringLiteral("fast, default or smallest")));
 }
 
 TEST_F(ExportDialog, TheSheetsGridIsChosenOnlyWithTheSheet) {

@@ -55,6 +55,10 @@ QString planOf(const ExportChoices& choices, FramePlan* plan) {
   if (const Result result = parseFrameFormat(choices.format.toStdString(), &parsed.encoding.format);
       !result)
     return QString::fromStdString(result.reason());
+  if (const Result result =
+          parseCompression(choices.compression.toStdString(), &parsed.encoding.compression);
+      !result)
+    return QStringLiteral("Compression: ") + QString::fromStdString(result.reason());
   if (!parsed.encoding.hasAlpha()) {
     if (const Result result =
             parseQuality(std::to_string(choices.quality), &parsed.encoding.quality);

@@ -27,6 +27,8 @@ struct ExportChoices {
   bool sheet = false;                            // also sheet.png and sheet.json, as --sheet
   int sheetColumns = 0;                          // 0: near square
   int sheetPadding = 0;
+  // PNG: fast, default or smallest, as --compression.
+  QString compression = QStringLiteral("default");
   std::size_t frameCount = 0;  // of the shown GIF; not a choice
 };
 

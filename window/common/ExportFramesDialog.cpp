@@ -81,8 +81,18 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   backgroundEdit_ = named(new QLineEdit(proposed.background), "backgroundEdit");
   backgroundEdit_->setToolTip(
       QStringLiteral("What transparency becomes in a JPEG: #rrggbb, white or black"));
+  compressionBox_ = named(new QComboBox, "compressionBox");
+  compressionBox_->addItem(QStringLiteral("fast"), QStringLiteral("fast"));
+  compressionBox_->addItem(QStringLiteral("default"), QStringLiteral("default"));
+  compressionBox_->addItem(QStringLiteral("smallest"), QStringLiteral("smallest"));
+  const int compression = compressionBox_->findData(proposed.compression);
+  compressionBox_->setCurrentIndex(compression < 0 ? 1 : compression);
+  compressionBox_->setToolTip(
+      QStringLiteral("How hard PNG files are compressed: the least time, or the fewest bytes; "
+                     "the pixels are the same"));
   auto* formatRow = new QHBoxLayout;
   formatRow->addWidget(formatBox_, 1);
+  formatRow->addWidget(compressionBox_);
   formatRow->addWidget(qualityBox_);
   formatRow->addWidget(backgroundEdit_);
   sheetBox_ = named(new QCheckBox(QStringLiteral("Also a sprite &sheet (sheet.png, sheet.json)")),
@@ -162,6 +172,7 @@ ExportChoices ExportFramesDialog::choices() const {
   choices.format = formatBox_->currentData().toString();
   choices.quality = qualityBox_->value();
   choices.background = backgroundEdit_->text().trimmed();
+  choices.compression = compressionBox_->currentData().toString();
   choices.sheet = sheetBox_->isChecked();
   choices.sheetColumns = sheetColumnsBox_->value();
   choices.sheetPadding = sheetPaddingBox_->value();
@@ -190,6 +201,7 @@ void ExportFramesDialog::refresh() {
   const bool jpeg = now.format == QStringLiteral("jpeg");
   qualityBox_->setEnabled(jpeg);
   backgroundEdit_->setEnabled(jpeg);
+  compressionBox_->setEnabled(now.format == QStringLiteral("png"));
   sheetColumnsBox_->setEnabled(now.sheet);
   sheetPaddingBox_->setEnabled(now.sheet);
   const QString problem = planOf(now, nullptr);

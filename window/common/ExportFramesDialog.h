@@ -17,7 +17,7 @@ namespace tindrel {
 
 // The choices of "Export Frames…": which frames (all, the frame list's selection, or a range
 // with a step), the name template, the file format (PNG, lossless WebP, JPEG with its quality and
-// background), the folder and frames.json. OK stays off, with the reason
+// background; PNG with its compression), the folder and frames.json. OK stays off, with the reason
 // shown, while the choices cannot be written; the first names show what the template gives.
 // Its controls carry object names, so tests find them.
 class ExportFramesDialog : public QDialog {
@@ -50,6 +50,7 @@ class ExportFramesDialog : public QDialog {
   QLabel* example_;
   QLineEdit* folderEdit_;
   QComboBox* formatBox_;
+  QComboBox* compressionBox_;  // png
   QSpinBox* qualityBox_;
   QLineEdit* backgroundEdit_;
   QCheckBox* sheetBox_;
