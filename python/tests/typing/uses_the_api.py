@@ -39,6 +39,7 @@ def training(paths: list[str]) -> int:
 
 
 def splitting(data: bytes, paths: list[str]) -> list[dict[str, Any]]:
-    record = tindrel.split(data, "out", frames=[0, 2], source_name="clip.gif", jobs=1)
+    record = tindrel.split(data, "out", frames=[0, 2], source_name="clip.gif", jobs=1,
+                           compression="smallest")
     assert record["frameCount"] == 2
-    return tindrel.dask.split_all(paths, "out", batch=8)
+    return tindrel.dask.split_all(paths, "out", batch=8, compression="fast")
