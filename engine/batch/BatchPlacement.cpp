@@ -15,6 +15,7 @@
 #include "engine/io/SourceFile.h"
 #include "engine/record/FramesRecord.h"
 #include "engine/record/RecordReading.h"
+#include "engine/record/SplitDescription.h"
 #include "tindrel/BatchPlan.h"
 #include "tindrel/OutputNamer.h"
 
@@ -29,13 +30,17 @@ fs::path normalAbsolute(const std::string& path, std::error_code& error) {
 
 // The number of frames in `folder` when its record names the GIF's bytes (size, then SHA-256)
 // and lists the frames `plan` asks for now, under the names it gives them: a split of other
-// frames, or under other names, is not this one done.
+// frames, under other names, or to other files (format, duplicates, sheet), is not this one done.
 std::optional<std::size_t> framesSplitFrom(const std::string& folder,
                                            const std::string& gifPath,
                                            const FramePlan& plan) {
   const std::optional<FramesRecord> record = readFramesRecord(folder);
   std::error_code error;
   if (!record || fs::file_size(gifPath, error) != record->sourceBytes || error)
+    return std::nullopt;
+  FramesRecord asked;
+  describeOutputs(plan, &asked);
+  if (!sameOutputs(*record, asked))
     return std::nullopt;
   std::shared_ptr<const GifFile> gif;
   std::string sha256;
@@ -51,6 +56,9 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder,
     const FramesRecordFrame& listed = record->frames[i];
     if (listed.index != wanted[i])
       return std::nullopt;
+    // With --sheet only a frame's file is its sheet page; the sheet's frame names are compared.
+    if (plan.sheet.wanted && plan.sheet.only)
+      continue;
     if (listed.file == plan.names.nameOf(wanted[i])) {
       if (plan.duplicates != Duplicates::Keep)
         ownFiles.insert(listed.file);

@@ -13,8 +13,7 @@ Result writeFramesRecordFor(const ImageFile& file,
                             const std::vector<PixelHash>& pixelHashes,
                             const std::string& folder) {
   FramesRecord head = describeSource(file, sourceName);
-  if (plan.encoding.format != FrameFormat::Png)
-    head.frameEncoding = plan.encoding;
+  describeOutputs(plan, &head);
   // The record vouches for the frames: not when the bytes they came from changed.
   if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;

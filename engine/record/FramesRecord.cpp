@@ -9,6 +9,12 @@ bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
          changedPixels == other.changedPixels;
 }
 
+bool FramesRecord::Sheet::operator==(const Sheet& other) const {
+  return options.only == other.options.only && options.columns == other.options.columns &&
+         options.padding == other.options.padding && options.maxSide == other.options.maxSide &&
+         options.trim == other.options.trim && frameNames == other.frameNames;
+}
+
 bool FramesRecord::sameSourceAs(const FramesRecord& other) const {
   return sourceBytes == other.sourceBytes && sourceSha256 == other.sourceSha256;
 }
@@ -17,7 +23,8 @@ bool FramesRecord::operator==(const FramesRecord& other) const {
   return sourceName == other.sourceName && sourceFormat == other.sourceFormat &&
          sameSourceAs(other) && width == other.width && height == other.height &&
          loopCount == other.loopCount && sourceEndsEarly == other.sourceEndsEarly &&
-         frameEncoding == other.frameEncoding && frames == other.frames;
+         frameEncoding == other.frameEncoding && duplicates == other.duplicates &&
+         sheet == other.sheet && frames == other.frames;
 }
 
 }  // namespace tindrel

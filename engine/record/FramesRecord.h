@@ -9,6 +9,8 @@
 
 #include "tindrel/EarlyEnd.h"
 #include "tindrel/FrameEncoding.h"
+#include "tindrel/FramePlan.h"
+#include "tindrel/SheetOptions.h"
 
 namespace tindrel {
 
@@ -51,6 +53,16 @@ struct FramesRecord {
   // The frames' file format when not PNG (frameFormat; for JPEG also jpegQuality and the
   // background transparency was flattened onto).
   std::optional<FrameEncoding> frameEncoding;
+  // --duplicates when not keep ("duplicates").
+  Duplicates duplicates = Duplicates::Keep;
+  // The sprite sheet written beside or instead of the frames ("sheet"): its options as asked
+  // (wanted is true), and the name template its atlas keys the frames by.
+  struct Sheet {
+    SheetOptions options;
+    std::string frameNames;
+    bool operator==(const Sheet& other) const;
+  };
+  std::optional<Sheet> sheet;
   std::vector<FramesRecordFrame> frames;
 
   // The same bytes: the size and the SHA-256 agree (the name may differ).

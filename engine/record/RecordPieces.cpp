@@ -16,6 +16,19 @@ std::string member(const char* name, std::int64_t value) {
   return member(name, std::to_string(value));
 }
 
+std::string flag(const char* name, bool value) {
+  return member(name, std::string(value ? "true" : "false"));
+}
+
+std::string sheetText(const FramesRecord::Sheet& sheet) {
+  const SheetOptions& options = sheet.options;
+  return "{" + flag("only", options.only) + ", " +
+         member("columns", std::int64_t(options.columns)) + ", " +
+         member("padding", std::int64_t(options.padding)) + ", " +
+         member("max", std::int64_t(options.maxSide)) + ", " + flag("trim", options.trim) + ", " +
+         member("frameNames", jsonQuoted(sheet.frameNames)) + "}";
+}
+
 }  // namespace
 
 std::string framesRecordFrameText(const FramesRecordFrame& frame) {
@@ -73,6 +86,10 @@ void RecordPieces::appendHead(std::string& text) const {
       text += "  " + member("jpegQuality", encoding->quality) + ",\n  " +
               member("background", jsonQuoted(colourText(encoding->background))) + ",\n";
   }
+  if (head_.duplicates != Duplicates::Keep)
+    text += "  " + member("duplicates", jsonQuoted(duplicatesName(head_.duplicates))) + ",\n";
+  if (head_.sheet)
+    text += "  " + member("sheet", sheetText(*head_.sheet)) + ",\n";
   text += "  \"frames\": [";
 }
 

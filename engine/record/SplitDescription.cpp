@@ -6,6 +6,7 @@
 #include "engine/hash/Sha256.h"
 #include "engine/record/RecordPixelHashes.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/FramePlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -101,6 +102,27 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.frames.push_back(frameOfSplit(image.file(), i));
   addPixelHashes(image.file(), &record);
   return record;
+}
+
+void describeOutputs(const FramePlan& plan, FramesRecord* record) {
+  record->frameEncoding.reset();
+  if (plan.encoding.format != FrameFormat::Png) {
+    FrameEncoding& encoding = record->frameEncoding.emplace();
+    encoding.format = plan.encoding.format;
+    // Quality and background make no difference to a format with alpha.
+    if (!encoding.hasAlpha()) {
+      encoding.quality = plan.encoding.quality;
+      encoding.background = plan.encoding.background;
+    }
+  }
+  record->duplicates = plan.duplicates;
+  record->sheet.reset();
+  if (plan.sheet.wanted)
+    record->sheet = FramesRecord::Sheet{plan.sheet, plan.names.text()};
+}
+
+bool sameOutputs(const FramesRecord& a, const FramesRecord& b) {
+  return a.frameEncoding == b.frameEncoding && a.duplicates == b.duplicates && a.sheet == b.sheet;
 }
 
 }  // namespace tindrel

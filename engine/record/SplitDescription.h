@@ -7,6 +7,7 @@
 
 namespace tindrel {
 
+struct FramePlan;
 class AnimFile;
 class FrameImage;
 class GifFile;
@@ -30,5 +31,11 @@ FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
 // The same for whichever the handle holds (it must hold one).
 FramesRecord describeSource(const ImageFile& file, const std::string& sourceName);
 FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index);
+
+// What the plan writes besides which frames, as the record says it: the frame format (with
+// JPEG's quality and background only), the duplicates choice, the sheet.
+void describeOutputs(const FramePlan& plan, FramesRecord* record);
+// Both records say the same of it: a folder split so holds what the other would write.
+bool sameOutputs(const FramesRecord& a, const FramesRecord& b);
 
 }  // namespace tindrel

@@ -85,8 +85,7 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   folder_ = claimed_->path();
-  if (plan_.encoding.format != FrameFormat::Png)
-    record_.frameEncoding = plan_.encoding;
+  describeOutputs(plan_, &record_);
   FrameOrder frames = framesInOrder(frameCount_, order, plan_);
   if (plan_.duplicates != Duplicates::Keep) {
     // Found before the first write, so each file is written once and never taken back.
