@@ -22,6 +22,7 @@
 #include "engine/record/RecordReading.h"
 #include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/SpriteSheet.h"
 
 namespace tindrel {
 namespace {
@@ -117,8 +118,10 @@ Accepted acceptAndClear(const std::string& folder,
         return Accepted::No;  // not empty: another GIF's frames, or frames nobody vouches for
   }
   for (const std::string& name : names) {
-    if (isTemporaryName(name) || (!complete && (isFramePast(name, frameNames, frameCount) ||
-                                                name == FramesRecord::kFileName)))
+    // A killed split's sheet pages go too: the new split writes the pages it needs.
+    if (isTemporaryName(name) ||
+        (!complete && (isFramePast(name, frameNames, frameCount) ||
+                       name == FramesRecord::kFileName || isSheetFileName(name))))
       ::unlinkat(folderFd, name.c_str(), 0);
   }
   return complete ? Accepted::Beside : Accepted::InPlace;
@@ -136,15 +139,18 @@ std::string besidePath(const std::string& folder) {
 
 // Takes a folder of ours away (a re-split left beside, or the old split swapped out): what a
 // split writes goes (frames under `frameNames` or the folder's record, the record, the marker,
-// temporary files); anything else the user put there moves to `keepIn` when that name is free
-// there. The folder itself goes when nothing is left.
+// temporary files, and the sheet's pages when the record says a sheet was written or there is no
+// record yet: a re-split stopped before it); anything else the user put there moves to `keepIn`
+// when that name is free there. The folder itself goes when nothing is left.
 void retire(const std::string& folder,
             const FrameNameTemplate& frameNames,
             const std::string& keepIn) {
   const std::optional<FramesRecord> record = readFramesRecord(folder);
+  const bool sheetIsOurs = !record || record->sheet;
   for (const std::string& name : namesIn(folder)) {
     bool ours = isTemporaryName(name) || name == FramesRecord::kFileName ||
-                name == SplitFolder::kMarkerName || frameNames.indexOf(name).has_value();
+                name == SplitFolder::kMarkerName || frameNames.indexOf(name).has_value() ||
+                (sheetIsOurs && isSheetFileName(name));
     for (std::size_t i = 0; record && !ours && i < record->frames.size(); ++i)
       ours = record->frames[i].file == name;
     const std::string path = OutputNamer::join(folder, name);

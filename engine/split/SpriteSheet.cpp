@@ -137,6 +137,20 @@ class PageBuilder {
 
 }  // namespace
 
+bool isSheetFileName(const std::string& name) {
+  std::string stem;
+  for (const char* extension : {".png", ".json"}) {
+    const std::size_t length = std::strlen(extension);
+    if (name.size() > length && name.compare(name.size() - length, length, extension) == 0)
+      stem = name.substr(0, name.size() - length);
+  }
+  if (stem == "sheet")
+    return true;
+  if (stem.size() <= 6 || stem.compare(0, 6, "sheet-") != 0)
+    return false;
+  return std::all_of(stem.begin() + 6, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Result planSheetGrid(std::uint32_t cellWidth,
                      std::uint32_t cellHeight,
                      std::size_t frameCount,

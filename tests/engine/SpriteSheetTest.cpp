@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,62 @@ TEST(SpriteSheet, AFrameLargerThanTheLargestSheetFailsTheSplitWithoutARecord) {
   EXPECT_FALSE(summary.result);
   EXPECT_NE(summary.result.reason().find("does not fit a sheet"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "out/Split-s.gif/frames.json"));
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+void splitInto(const fs::path& gif, const fs::path& out, const FramePlan& plan) {
+  EncoderPool pool(2);
+  GifSplit split(gif, out, pool, SplitOrder::FirstToLast, plan);
+  while (!split.done())
+    split.step();
+  const GifSplitSummary summary = split.finish();
+  ASSERT_TRUE(summary.result) << summary.result.reason();
+}
+
+FramePlan sheetPlan(bool wanted, bool only, std::uint32_t maxSide) {
+  FramePlan plan;
+  plan.sheet = sheet(2, 1, maxSide, false, only);
+  plan.sheet.wanted = wanted;
+  return plan;
+}
+
+// A re-split leaves what it writes, nothing of the old split's sheet: no page past its own, no
+// sheet when it writes none. The user's own file stays.
+TEST(SpriteSheet, AReSplitLeavesOnlyItsOwnPages) {
+  struct Case {
+    const char* name;
+    FramePlan before;
+    FramePlan after;
+  };
+  const std::vector<Case> cases = {
+      {"pages, then one page", sheetPlan(true, false, 9), sheetPlan(true, false, 4096)},
+      {"pages, then one page only", sheetPlan(true, false, 9), sheetPlan(true, true, 4096)},
+      {"pages only, then one page only", sheetPlan(true, true, 9), sheetPlan(true, true, 4096)},
+      {"sheet, then none", sheetPlan(true, false, 4096), sheetPlan(false, false, 4096)},
+      {"pages only, then frames", sheetPlan(true, true, 9), sheetPlan(false, false, 4096)},
+  };
+  const std::vector<std::uint8_t> bytes = squaresGif();
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    std::ofstream(dir / "s.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    fs::create_directory(dir / "out");
+    fs::create_directory(dir / "fresh");
+    splitInto(dir / "s.gif", dir / "out", c.before);
+    std::ofstream(dir / "out/Split-s.gif/notes.txt") << "mine";
+    splitInto(dir / "s.gif", dir / "out", c.after);
+    splitInto(dir / "s.gif", dir / "fresh", c.after);
+    std::set<std::string> expected = namesIn(dir / "fresh/Split-s.gif");
+    expected.insert("notes.txt");
+    EXPECT_EQ(namesIn(dir / "out/Split-s.gif"), expected) << c.name;
+    EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"Split-s.gif"}) << c.name;
+  }
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ Result writeSheetFiles(const ImageFile& file,
                        std::vector<std::string>* pageOf,
                        std::size_t* pages);
 
+// A name a sheet's page or atlas is written under: sheet.png, sheet.json, sheet-<n>.png, ….
+bool isSheetFileName(const std::string& name);
+
 // The layout alone, for the given cell: what buildSpriteSheet uses.
 Result planSheetGrid(std::uint32_t cellWidth,
                      std::uint32_t cellHeight,
