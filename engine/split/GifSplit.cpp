@@ -87,14 +87,16 @@ void GifSplit::prepare(const std::string& destination,
   folder_ = claimed_->path();
   describeOutputs(plan_, &record_);
   FrameOrder frames = framesInOrder(frameCount_, order, plan_);
-  if (plan_.duplicates != Duplicates::Keep) {
-    // Found before the first write, so each file is written once and never taken back.
+  const bool sheetOnly = plan_.sheet.wanted && plan_.sheet.only;
+  // Found before the first write, so each file is written once and never taken back; with the
+  // sheet alone, the same walk gives the record its hashes (no frame file is written to hash).
+  if (plan_.duplicates != Duplicates::Keep || sheetOnly) {
     duplicates_ = findDuplicateFrames(file_, plan_.frames.pick(frameCount_), plan_.duplicates);
     frames = duplicates_->kept(plan_.frames.pick(frameCount_));
     if (order == SplitOrder::LastToFirst)
       frames.reverse();
   }
-  if (plan_.sheet.wanted && plan_.sheet.only)
+  if (sheetOnly)
     frames = FrameOrder();
   writer_.emplace(
       file_, std::move(frames),
@@ -204,23 +206,21 @@ void GifSplit::complete(GifSplitSummary& summary) {
   const Result recorded = claimed_->complete(
       record_, {written.size(), [&](std::size_t i) {
                   FramesRecordFrame frame = frameOfSplit(file_, written[i]);
-                  if (!pageOf.empty()) {
-                    frame.file = pageOf[i];
-                    return frame;
-                  }
                   if (duplicates_) {
                     // Every frame of the source, each naming the file that holds its picture.
                     frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
                     frame.rgbaXxh128 = duplicates_->hashes[i].hex();
                     if (written[i] < duplicates_->changed.size())
                       frame.changedPixels = duplicates_->changed[written[i]];
-                    return frame;
+                  } else {
+                    frame.file = plan_.names.nameOf(written[i]);
+                    if (written[i] < summary.frames.pixelHashes.size())
+                      frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
+                    if (written[i] < summary.frames.changedPixels.size())
+                      frame.changedPixels = summary.frames.changedPixels[written[i]];
                   }
-                  frame.file = plan_.names.nameOf(written[i]);
-                  if (written[i] < summary.frames.pixelHashes.size())
-                    frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
-                  if (written[i] < summary.frames.changedPixels.size())
-                    frame.changedPixels = summary.frames.changedPixels[written[i]];
+                  if (!pageOf.empty())
+                    frame.file = pageOf[i];
                   return frame;
                 }});
   if (!recorded) {

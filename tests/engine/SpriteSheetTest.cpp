@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/FrameSelection.h"
 
 namespace tindrel {
 namespace {
@@ -248,6 +249,42 @@ TEST(SpriteSheet, AReSplitLeavesOnlyItsOwnPages) {
     expected.insert("notes.txt");
     EXPECT_EQ(namesIn(dir / "out/Split-s.gif"), expected) << c.name;
     EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"Split-s.gif"}) << c.name;
+  }
+}
+
+// With the sheet alone the record's frames carry the hashes and changed pixels a split into frame
+// files gives them, whatever the duplicates choice or the frames picked.
+TEST(SpriteSheet, TheSheetAloneRecordsHashesAsFrameFilesDo) {
+  const std::vector<std::uint8_t> bytes = squaresGif();
+  const test::TempDir dir;
+  std::ofstream(dir / "s.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  for (const Duplicates duplicates : {Duplicates::Keep, Duplicates::Merge, Duplicates::Once}) {
+    for (const char* picked : {"0-", "0,2-3"}) {
+      const std::string name = std::string(duplicatesName(duplicates)) + " " + picked;
+      FramePlan files;
+      files.duplicates = duplicates;
+      ASSERT_TRUE(FrameSelection::parse(picked, &files.frames));
+      FramePlan only = files;
+      only.sheet = sheet(0, 0, 4096, false, true);
+      only.sheet.wanted = true;
+      fs::remove_all(dir / "files");
+      fs::remove_all(dir / "only");
+      fs::create_directory(dir / "files");
+      fs::create_directory(dir / "only");
+      splitInto(dir / "s.gif", dir / "files", files);
+      splitInto(dir / "s.gif", dir / "only", only);
+      const std::optional<FramesRecord> written = readFramesRecord(dir / "files/Split-s.gif");
+      const std::optional<FramesRecord> sheeted = readFramesRecord(dir / "only/Split-s.gif");
+      ASSERT_TRUE(written && sheeted) << name;
+      ASSERT_EQ(written->frames.size(), sheeted->frames.size()) << name;
+      for (std::size_t i = 0; i < written->frames.size(); ++i) {
+        EXPECT_EQ(sheeted->frames[i].file, "sheet.png") << name;
+        EXPECT_EQ(sheeted->frames[i].rgbaXxh128.size(), 32u) << name << " " << i;
+        EXPECT_EQ(sheeted->frames[i].rgbaXxh128, written->frames[i].rgbaXxh128) << name;
+        EXPECT_EQ(sheeted->frames[i].changedPixels, written->frames[i].changedPixels) << name;
+      }
+    }
   }
 }
 
