@@ -171,7 +171,7 @@ py::tuple sheet(Animation& animation, std::uint32_t columns, std::uint32_t paddi
   Result built;
   {
     py::gil_scoped_release unlocked;
-    built = buildSpriteSheet(file, cells, options, "animation", [&](SheetPage& page) {
+    built = buildSpriteSheet(file, cells, {}, options, "animation", [&](SheetPage& page) {
       if (page.count > 1)
         return Result::failure(ErrorKind::TooLarge,
                                "the frames do not fit one sheet of " +

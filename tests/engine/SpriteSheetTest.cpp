@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/json/Json.h"
@@ -284,6 +285,59 @@ TEST(SpriteSheet, TheSheetAloneRecordsHashesAsFrameFilesDo) {
         EXPECT_EQ(sheeted->frames[i].rgbaXxh128, written->frames[i].rgbaXxh128) << name;
         EXPECT_EQ(sheeted->frames[i].changedPixels, written->frames[i].changedPixels) << name;
       }
+    }
+  }
+}
+
+// The atlas's animation plays the source: with --duplicates once a picture's name comes back
+// each time the picture shows (on each page, the cells it holds); merge lists each run once with
+// the run's delays added. Frames A A B A, delays 20, 30, 40, 50 ms.
+TEST(SpriteSheet, TheAnimationPlaysTheSourceWhateverTheDuplicates) {
+  test::GifBuilder builder(2, 1);
+  builder.globalPalette({{0, 0, 0}, {255, 0, 0}});
+  const char* rows[] = {"01", "01", "10", "01"};
+  for (std::uint16_t f = 0; f < 4; ++f) {
+    test::BuiltFrame frame = test::frameFromRows(0, 0, {rows[f]});
+    frame.control = true;
+    frame.delay = std::uint16_t(2 + f);
+    builder.frame(frame);
+  }
+  const std::vector<std::uint8_t> bytes = builder.build();
+  const test::TempDir dir;
+  std::ofstream(dir / "d.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  using Played = std::vector<std::pair<std::string, std::int64_t>>;  // name, duration
+  struct Case {
+    Duplicates duplicates;
+    std::uint32_t maxSide;  // 2 (with a pixel of padding): one cell a page
+    std::vector<Played> pages;
+  };
+  const std::vector<Case> cases = {
+      {Duplicates::Keep, 4096, {{{"0.png", 20}, {"1.png", 30}, {"2.png", 40}, {"3.png", 50}}}},
+      {Duplicates::Merge, 4096, {{{"0.png", 50}, {"2.png", 40}, {"3.png", 50}}}},
+      {Duplicates::Once, 4096, {{{"0.png", 20}, {"0.png", 20}, {"2.png", 40}, {"0.png", 20}}}},
+      {Duplicates::Once, 2, {{{"0.png", 20}, {"0.png", 20}, {"0.png", 20}}, {{"2.png", 40}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(duplicatesName(c.duplicates)) + " max " + std::to_string(c.maxSide);
+    FramePlan plan;
+    plan.duplicates = c.duplicates;
+    plan.sheet = sheet(1, 1, c.maxSide, false, true);
+    plan.sheet.wanted = true;
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    splitInto(dir / "d.gif", dir / "out", plan);
+    for (std::size_t page = 0; page < c.pages.size(); ++page) {
+      const std::string stem = c.pages.size() == 1 ? "sheet" : "sheet-" + std::to_string(page);
+      const std::optional<JsonValue> atlas =
+          JsonValue::parse(readText(dir / ("out/Split-d.gif/" + stem + ".json")));
+      ASSERT_TRUE(atlas) << name << " " << stem;
+      Played played;
+      for (const JsonValue& frame : atlas->find("animations")->find("d.gif")->array())
+        played.emplace_back(frame.string(),
+                            at(*atlas->find("frames")->find(frame.string()), "duration"));
+      EXPECT_EQ(played, c.pages[page]) << name << " " << stem;
     }
   }
 }
