@@ -1,8 +1,15 @@
 #include "engine/anim/AnimFile.h"
 
 #include "engine/io/Limits.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
+
+std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
+  if (index >= frames_.size())
+    return 0;
+  return frames_[index].playedDelayMs.value_or(playedDelayMs(frames_[index].delayMs));
+}
 
 void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
   RgbaImage scratch;

@@ -1,12 +1,18 @@
 #include "engine/record/FramesRecord.h"
 
+#include "tindrel/PlayedDelay.h"
+
 namespace tindrel {
+
+std::uint32_t FramesRecordFrame::played() const {
+  return playedMs.value_or(playedDelayMs(delayMs));
+}
 
 bool FramesRecordFrame::operator==(const FramesRecordFrame& other) const {
   return index == other.index && file == other.file && delayMs == other.delayMs &&
          disposal == other.disposal && left == other.left && top == other.top &&
          width == other.width && height == other.height && rgbaXxh128 == other.rgbaXxh128 &&
-         changedPixels == other.changedPixels;
+         changedPixels == other.changedPixels && played() == other.played();
 }
 
 bool FramesRecord::Sheet::operator==(const Sheet& other) const {

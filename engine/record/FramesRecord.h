@@ -28,7 +28,11 @@ struct FramesRecordFrame {
   // Pixels that differ from frame index - 1 (changedPixelCount; 0 for frame 0); none: not
   // listed (that frame was not written beside it).
   std::optional<std::uint64_t> changedPixels{};
+  // The delay a browser plays (playedDelayMs); none: playedDelayMs(delayMs), as for every GIF,
+  // APNG and WebP (an AVIF's exact duration may decide otherwise).
+  std::optional<std::uint32_t> playedMs{};
 
+  std::uint32_t played() const;
   bool operator==(const FramesRecordFrame& other) const;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/json/Json.h"
-#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -34,10 +33,9 @@ std::string sheetText(const FramesRecord::Sheet& sheet) {
 std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
-         member("playedDelayMs", playedDelayMs(frame.delayMs)) + ", " +
-         member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
-         member("top", frame.top) + ", " + member("width", frame.width) + ", " +
-         member("height", frame.height) +
+         member("playedDelayMs", frame.played()) + ", " + member("disposal", frame.disposal) +
+         ", " + member("left", frame.left) + ", " + member("top", frame.top) + ", " +
+         member("width", frame.width) + ", " + member("height", frame.height) +
          (frame.rgbaXxh128.empty() ? ""
                                    : ", " + member("rgbaXxh128", jsonQuoted(frame.rgbaXxh128))) +
          (frame.changedPixels ? ", " + member("changedPixels", std::to_string(*frame.changedPixels))

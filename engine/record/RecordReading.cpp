@@ -48,7 +48,9 @@ class RecordReader {
            number(value, "height", &frame->height) &&
            (!value.find("rgbaXxh128") || string(value, "rgbaXxh128", &frame->rgbaXxh128)) &&
            (!value.find("changedPixels") ||
-            number(value, "changedPixels", &frame->changedPixels.emplace()));
+            number(value, "changedPixels", &frame->changedPixels.emplace())) &&
+           (!value.find("playedDelayMs") ||
+            number(value, "playedDelayMs", &frame->playedMs.emplace()));
   }
   bool flag(const JsonValue& object, const char* name, bool* out) {
     const JsonValue* value = object.find(name);

@@ -51,6 +51,7 @@ FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index) {
   entry.index = index;
   entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
   entry.delayMs = frame.delayMs;
+  entry.playedMs = frame.playedDelayMs;
   entry.disposal = std::uint8_t(1 + int(frame.dispose));  // None, Background, Previous: 1, 2, 3
   entry.left = std::int32_t(frame.left);
   entry.top = std::int32_t(frame.top);

@@ -10,7 +10,6 @@
 #include "engine/record/SplitDescription.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
-#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -249,7 +248,7 @@ Result writeSheetFiles(const ImageFile& file,
   std::vector<std::size_t> cellOf(written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
     const std::size_t keeper = keepers ? (*keepers)[i] : written[i];
-    const std::uint32_t played = playedDelayMs(frameOfSplit(file, written[i]).delayMs);
+    const std::uint32_t played = frameOfSplit(file, written[i]).played();
     const bool continuesRun =
         !cells.empty() && cells.back().frameIndex == keeper && plan.duplicates == Duplicates::Merge;
     if (continuesRun) {
