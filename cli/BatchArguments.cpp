@@ -44,6 +44,10 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
     line->recursive = true;
     return BatchArgument::Taken;
   }
+  if (arg == "-0" || arg == "--null") {
+    line->nullSeparated = true;
+    return BatchArgument::Taken;
+  }
   if (arg == "--skip-done") {
     line->batch.skipDone = true;
     return BatchArgument::Taken;

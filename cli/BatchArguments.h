@@ -10,7 +10,7 @@ namespace tindrel::cli {
 
 enum class BatchArgument { NotOne, Taken, Wrong };
 
-// The options for large batches (-r, --files-from, --mirror, --shard, --skip-done, --frames,
+// The options for large batches (-r, --files-from, -0, --mirror, --shard, --skip-done, --frames,
 // --name, --manifest), at args[*i]; a value is the next argument or follows '='. Moves *i past
 // what it takes; on Wrong, line->usageError says why.
 BatchArgument parseBatchArgument(const std::vector<std::string>& args,

@@ -19,6 +19,7 @@ struct CommandLine {
   // Large batches.
   bool recursive = false;              // a GIF argument that is a folder: every GIF under it
   std::vector<std::string> filesFrom;  // lists of GIF paths, "-" for standard input
+  bool nullSeparated = false;          // -0: those lists are NUL-separated
   std::string manifest;                // empty: none
   BatchOptions batch;                  // the frame plan, mirror, shard, --skip-done
   bool namesGiven = false;             // --name; else the format's {i}.<extension>

@@ -68,7 +68,8 @@ void addGifsUnder(const std::string& folder,
   gifs->insert(gifs->end(), found.begin(), found.end());
 }
 
-Result readList(const std::string& listPath, std::vector<std::string>* paths) {
+// A list of paths one per line, or (nullSeparated) NUL-separated and taken as they are.
+Result readList(const std::string& listPath, bool nullSeparated, std::vector<std::string>* paths) {
   std::ifstream file;
   if (listPath != "-") {
     file.open(listPath);
@@ -77,7 +78,20 @@ Result readList(const std::string& listPath, std::vector<std::string>* paths) {
                              listPath + ": list not readable (" + std::strerror(errno) + ")");
   }
   std::istream& in = listPath == "-" ? std::cin : file;
-  for (std::string entry; std::getline(in, entry);) {
+  std::size_t number = 0;
+  for (std::string entry; std::getline(in, entry, nullSeparated ? '\0' : '\n');) {
+    ++number;
+    if (nullSeparated) {
+      if (!entry.empty())
+        paths->push_back(entry);
+      continue;
+    }
+    // No path holds one: what follows it would be dropped from the name the system sees.
+    if (entry.find('\0') != std::string::npos)
+      return Result::failure(ErrorKind::NotAnImage,
+                             listPath + ": line " + std::to_string(number) +
+                                 " holds a NUL byte, which no path can (-0 reads NUL-separated "
+                                 "lists)");
     if (!entry.empty() && entry.back() == '\r')
       entry.pop_back();
     // Blank lines and # comments let lists be written by hand and annotated.
@@ -98,7 +112,7 @@ Result collectGifs(CommandLine* line,
                    std::size_t* stillSkipped) {
   std::vector<std::string> named = line->gifs;
   for (const std::string& list : line->filesFrom) {
-    if (Result read = readList(list, &named); !read)
+    if (Result read = readList(list, line->nullSeparated, &named); !read)
       return read;
   }
   std::size_t folders = 0;

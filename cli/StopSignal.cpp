@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -13,8 +14,12 @@
 namespace tindrel::cli {
 namespace {
 
-volatile std::sig_atomic_t stopFlag = 0;
-volatile std::sig_atomic_t endAtOnce = 0;
+// Atomics, not volatile sig_atomic_t: the handler may run on any thread that has the signals
+// unblocked (a decoding thread started later), and the main thread reads the flag.
+std::atomic<int> stopFlag{0};
+std::atomic<int> endAtOnce{0};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "a signal handler may only use lock-free atomics");
 
 // How long after a stop the reader of stdout or stderr has to take a line that waits for room.
 constexpr long kOutputGraceNanoseconds = 50'000'000;

@@ -114,6 +114,7 @@ int split(CommandLine line) {
   // First to last: files are saved by the workers as they are encoded and nothing is held, so
   // memory stays flat (bench/README.md); a stop leaves the first frames.
   tindrel::SplitRun run = std::move(plan).start(*pool);
+  run.setStopCheck(tindrel::cli::stopRequested);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())

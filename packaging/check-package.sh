@@ -70,8 +70,8 @@ field tindrel-split Depends | grep -q python && fail "tindrel-split depends on P
 field tindrel Depends | grep -q 'python\|tindrel' && fail "tindrel depends on the module or the command"
 [ "$(field python3-tindrel Suggests)" = python3-distributed ] || fail "python3-tindrel suggests no python3-distributed"
 for package in tindrel-split python3-tindrel tindrel; do
-  field "$package" Description | grep -q 'GIF, APNG and WebP' ||
-    fail "$package's Description does not name GIF, APNG and WebP"
+  field "$package" Description | grep -q 'GIF, APNG, WebP and AVIF' ||
+    fail "$package's Description does not name GIF, APNG, WebP and AVIF"
 done
 
 # Lintian with every level shown: a tag not in lintian-accepted fails. A build folder made

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/io/DecodeAheadWanted.h"
+
 namespace tindrel {
 namespace {
 
@@ -90,7 +92,12 @@ void AnimCursor::paint(std::size_t index) {
   if (f.dispose == AnimDispose::Previous)
     saved_ = canvas_;
   std::uint32_t rows = 0;
-  file_->decodeFrame(index, frame_, rows);
+  if (!ahead_ && aheadAllowed_ && decodeAheadWanted())
+    ahead_ = std::make_unique<AnimDecodeAhead>(*file_);
+  if (ahead_ && ahead_->useful())
+    ahead_->decode(index, frame_, rows);
+  else
+    file_->decodeFrame(index, frame_, rows);
   ++framesDecoded_;
   rows = std::min(rows, f.height);
   for (std::uint32_t y = 0; y < rows; ++y) {
@@ -101,6 +108,12 @@ void AnimCursor::paint(std::size_t index) {
     else
       file_->blendRow(index, y, dst, src);
   }
+}
+
+void AnimCursor::allowDecodeAhead(bool allowed) {
+  aheadAllowed_ = allowed;
+  if (!allowed)
+    ahead_.reset();
 }
 
 void AnimCursor::disposeAfter(std::size_t index) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/anim/AnimDecodeAhead.h"
 #include "engine/anim/AnimFile.h"
 #include "tindrel/RgbaImage.h"
 
@@ -29,6 +30,8 @@ class AnimCursor {
   std::size_t keyFrameFor(std::size_t index) const;
   // Frames decoded so far: shows how much work a walk took.
   std::size_t framesDecoded() const { return framesDecoded_; }
+  // False: no other thread decodes the frames after the one painted (AnimDecodeAhead).
+  void allowDecodeAhead(bool allowed);
 
  private:
   bool startsClean(std::size_t index) const;
@@ -51,6 +54,8 @@ class AnimCursor {
   std::size_t current_ = 0;
   bool composed_ = false;
   std::size_t framesDecoded_ = 0;
+  bool aheadAllowed_ = true;
+  std::unique_ptr<AnimDecodeAhead> ahead_;  // made on the first paint; before file_ goes
 };
 
 }  // namespace tindrel

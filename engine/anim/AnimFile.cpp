@@ -1,9 +1,21 @@
 #include "engine/anim/AnimFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "engine/io/Limits.h"
+#include "engine/io/UsableCpus.h"
 #include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
+namespace {
+
+constexpr std::uint64_t kMostCheckThreads = 8;
+
+}  // namespace
 
 std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
   if (index >= frames_.size())
@@ -11,16 +23,62 @@ std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
   return frames_[index].playedDelayMs.value_or(playedDelayMs(frames_[index].delayMs));
 }
 
+std::uint64_t AnimFile::largestFrameBytes() const {
+  std::uint64_t bytes = 4;
+  for (const AnimFrameInfo& f : frames_)
+    bytes = std::max<std::uint64_t>(bytes, std::uint64_t(f.width) * f.height * 4);
+  return bytes;
+}
+
+// The frames decode independently (an AVIF's never come here), so several threads check them,
+// each every k-th frame in order, and each stops past the first bad frame found so far: the
+// frames kept are the same as in one pass, the wait a fraction (bench/README.md).
 void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
-  RgbaImage scratch;
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    std::uint32_t rows = 0;
-    decodeFrame(i, scratch, rows);
-    if (rows < frames_[i].height) {
-      frames_.resize(i);
-      why = "frame " + std::to_string(i) + " does not decode (its data is damaged)";
-      return;
+  const std::uint64_t frameBytes = largestFrameBytes();
+  constexpr std::uint64_t kCheckBytes = std::uint64_t(64) << 20;  // pictures at once
+  const std::size_t threads = std::size_t(std::min<std::uint64_t>(
+      {kMostCheckThreads, usableCpuCount(), std::max<std::size_t>(1, frames_.size() / 2),
+       std::max<std::uint64_t>(1, kCheckBytes / frameBytes)}));
+  std::atomic<std::size_t> firstBad{frames_.size()};
+  const auto check = [&](std::size_t first) {
+    RgbaImage scratch;
+    for (std::size_t i = first; i < firstBad.load(); i += threads) {
+      std::uint32_t rows = 0;
+      decodeFrame(i, scratch, rows);
+      if (rows < frames_[i].height) {
+        std::size_t seen = firstBad.load();
+        while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+        }
+        return;
+      }
     }
+  };
+  // What a helper throws (out of memory) is thrown on the opening thread, which can answer it.
+  std::vector<std::exception_ptr> thrown(threads);
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t)
+    helpers.emplace_back([&, t] {
+      try {
+        check(t);
+      } catch (...) {
+        thrown[t] = std::current_exception();
+        firstBad = 0;  // the others stop
+      }
+    });
+  try {
+    check(0);
+  } catch (...) {
+    thrown[0] = std::current_exception();
+    firstBad = 0;
+  }
+  for (std::thread& helper : helpers)
+    helper.join();
+  for (const std::exception_ptr& error : thrown)
+    if (error)
+      std::rethrow_exception(error);
+  if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
+    frames_.resize(bad);
+    why = "frame " + std::to_string(bad) + " does not decode (its data is damaged)";
   }
 }
 

@@ -61,6 +61,8 @@ class AnimFile {
   bool animated() const { return animated_; }
   // The file's bytes, held while it is open (for its size and SHA-256 in a split's record).
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The RGBA bytes of the largest frame's own rectangle (at least 4): what decoding one costs.
+  std::uint64_t largestFrameBytes() const;
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 

@@ -115,25 +115,27 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
 
   // Frames whose data lies past the end of the file are cut off; every other frame is decoded
   // once here, so damaged AV1 data ends the animation before it with a reason, as a cut does.
+  // Frames are counted from 0 in the reasons, as the split names them and the other readers
+  // count them.
   std::string damage;
   std::size_t whole = 0;
   for (; whole < count; ++whole) {
     avifExtent extent;
     if (avifDecoderNthImageMaxExtent(&decoder, std::uint32_t(whole), &extent) != AVIF_RESULT_OK ||
-        extent.offset + extent.size > file->bytes_.size()) {
-      damage = "the file is cut inside frame " + std::to_string(whole + 1);
+        extent.offset > file->bytes_.size() || extent.size > file->bytes_.size() - extent.offset) {
+      damage = "the file is cut inside frame " + std::to_string(whole);
       break;
     }
   }
   for (std::size_t i = 0; i < whole; ++i) {
     const avifResult decoded = avifDecoderNextImage(&decoder);
     if (decoded != AVIF_RESULT_OK) {
-      damage = "frame " + std::to_string(i + 1) + " does not decode: " + why(decoder, decoded);
+      damage = "frame " + std::to_string(i) + " does not decode: " + why(decoder, decoded);
       whole = i;
       break;
     }
     if (decoder.image->width != file->width_ || decoder.image->height != file->height_) {
-      damage = "frame " + std::to_string(i + 1) + " is not the size of the image";
+      damage = "frame " + std::to_string(i) + " is not the size of the image";
       whole = i;
       break;
     }

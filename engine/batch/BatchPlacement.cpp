@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gif/GifFile.h"
 #include "engine/hash/Fnv1a.h"
-#include "engine/io/FileBytes.h"
-#include "engine/io/SourceFile.h"
+#include "engine/input/OpenAnimation.h"
 #include "engine/record/FramesRecord.h"
 #include "engine/record/RecordReading.h"
 #include "engine/record/SplitDescription.h"
@@ -34,20 +32,27 @@ fs::path normalAbsolute(const std::string& path, std::error_code& error) {
 std::optional<std::size_t> framesSplitFrom(const std::string& folder,
                                            const std::string& gifPath,
                                            const FramePlan& plan) {
-  const std::optional<FramesRecord> record = readFramesRecord(folder);
   std::error_code error;
-  if (!record || fs::file_size(gifPath, error) != record->sourceBytes || error)
+  const std::uintmax_t bytes = fs::file_size(gifPath, error);
+  if (error)
+    return std::nullopt;
+  const std::optional<FramesRecord> record =
+      readFramesRecord(folder, nullptr, recordBytesForSource(bytes));
+  if (!record || bytes != record->sourceBytes)
     return std::nullopt;
   FramesRecord asked;
   describeOutputs(plan, &asked);
   if (!sameOutputs(*record, asked))
     return std::nullopt;
-  std::shared_ptr<const GifFile> gif;
-  std::string sha256;
-  if (!GifFile::open(gifPath, gif) || !gif->source().sha256(sha256) ||
-      sha256 != record->sourceSha256)
+  // Opened by its content, as a split opens it: a GIF, an APNG or a WebP.
+  ImageFile file;
+  (void)openImageFile(gifPath, file);
+  if (file.frameCount() == 0)
     return std::nullopt;
-  const FrameOrder wanted = plan.frames.pick(gif->frameCount());
+  const FramesRecord source = describeSource(file, OutputNamer::fileNameOf(gifPath));
+  if (source.sourceSha256.empty() || !record->sameSourceAs(source) || !file.sourceState())
+    return std::nullopt;
+  const FrameOrder wanted = plan.frames.pick(file.frameCount());
   if (wanted.size() != record->frames.size())
     return std::nullopt;
   // A split with --duplicates merge or once names an earlier frame's file for a repeated picture.

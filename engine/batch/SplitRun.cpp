@@ -55,7 +55,7 @@ void SplitRun::startNext() {
     std::filesystem::create_directories(destination, error);
   current_ = std::make_unique<GifSplit>(
       path, destination, pool_, order_, plan_,
-      next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1]);
+      next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1], stopCheck_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
                                current_->folder()});

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/compose/FrameNeighbour.h"
 #include "tindrel/FrameImage.h"
 
@@ -41,7 +45,21 @@ std::uint64_t changedPixelCount(const RgbaImage& before, const RgbaImage& after)
   const std::uint8_t* a = before.pixels.data();
   const std::uint8_t* b = after.pixels.data();
   std::uint64_t changed = 0;
-  for (std::size_t i = 0; i < pixels; ++i)
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels a compare: a split's walk counts every APNG, WebP and AVIF frame this way, and
+  // a pixel at a time it was a third of the walking thread's time.
+  const __m128i alpha = _mm_set1_epi32(std::int32_t(0xff000000u));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+    const __m128i bothClear = _mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(x, y), alpha), zero);
+    const __m128i same = _mm_or_si128(_mm_cmpeq_epi32(x, y), bothClear);
+    changed += 4 - unsigned(__builtin_popcount(unsigned(_mm_movemask_ps(_mm_castsi128_ps(same)))));
+  }
+#endif
+  for (; i < pixels; ++i)
     changed += samePixel(a + 4 * i, b + 4 * i) ? 0 : 1;
   return changed;
 }

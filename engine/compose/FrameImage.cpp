@@ -158,6 +158,8 @@ const RgbaImage& FrameImage::activeFrame() const {
 void FrameImage::decodeOnCallingThread() {
   if (cursor_)
     cursor_->allowDecodeAhead(false);
+  if (animCursor_)
+    animCursor_->allowDecodeAhead(false);
 }
 
 void FrameImage::preferRgba() {

@@ -7,14 +7,6 @@
 namespace tindrel {
 namespace {
 
-void set(std::vector<std::optional<std::uint64_t>>* counts,
-         std::size_t frame,
-         std::uint64_t count) {
-  if (counts->size() <= frame)
-    counts->resize(frame + 1);
-  (*counts)[frame] = count;
-}
-
 RgbaImage expanded(const IndexedImage& image) {
   RgbaImage rgba{image.width, image.height, std::vector<std::uint8_t>(image.indices.size() * 4)};
   for (std::size_t i = 0; i < image.indices.size(); ++i) {
@@ -31,9 +23,19 @@ RgbaImage expanded(const IndexedImage& image) {
 void FrameNeighbour::next(std::size_t index,
                           const FrameImage& image,
                           std::vector<std::optional<std::uint64_t>>* counts) {
+  next(index, image, [counts](std::size_t frame, std::uint64_t count) {
+    if (counts->size() <= frame)
+      counts->resize(frame + 1);
+    (*counts)[frame] = count;
+  });
+}
+
+void FrameNeighbour::next(std::size_t index,
+                          const FrameImage& image,
+                          const std::function<void(std::size_t, std::uint64_t)>& set) {
   const IndexedImage* indexed = image.activeFrameIndexed();
   if (index == 0)
-    set(counts, 0, 0);
+    set(0, 0);
   if (kept_ && (*kept_ + 1 == index || index + 1 == *kept_)) {
     std::uint64_t changed = 0;
     if (indexed && keptIndexed_) {
@@ -44,7 +46,7 @@ void FrameNeighbour::next(std::size_t index,
         rgba_ = expanded(indexed_);
       changed = changedPixelCount(rgba_, image.activeFrame());
     }
-    set(counts, std::max(index, *kept_), changed);
+    set(std::max(index, *kept_), changed);
   }
   kept_ = index;
   keptIndexed_ = indexed != nullptr;

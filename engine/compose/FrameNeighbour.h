@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,10 @@ class FrameNeighbour {
   void next(std::size_t index,
             const FrameImage& image,
             std::vector<std::optional<std::uint64_t>>* counts);
+  // The same, each count handed to `set(frame, count)`.
+  void next(std::size_t index,
+            const FrameImage& image,
+            const std::function<void(std::size_t, std::uint64_t)>& set);
 
  private:
   std::optional<std::size_t> kept_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/base/CpuFeatures.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TINDREL_GATHER 1
@@ -33,10 +35,6 @@ __attribute__((target("avx2"))) void expandGathered(const std::uint8_t* indices,
   expandOneByOne(indices + i, count - i, lut, out + 4 * i);
 }
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
@@ -46,7 +44,7 @@ void expandPalette(const std::uint8_t* indices,
                    const std::uint32_t (&lut)[256],
                    std::uint8_t* out) {
 #ifdef TINDREL_GATHER
-  if (hasAvx2()) {
+  if (avx2Allowed()) {
     expandGathered(indices, count, lut, out);
     return;
   }

@@ -1,26 +1,12 @@
 #include "engine/gif/FrameDecoder.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 
 #include "engine/base/CanvasClip.h"
 #include "engine/gif/DecodeAhead.h"
+#include "engine/io/DecodeAheadWanted.h"
 
 namespace tindrel {
-namespace {
-
-// TINDREL_DECODE_AHEAD=0 decodes every frame on the caller's thread: benchmarks and tests use
-// it to show that the second thread changes the speed, never the frames.
-bool decodeAheadWanted() {
-  static const bool wanted = [] {
-    const char* value = std::getenv("TINDREL_DECODE_AHEAD");
-    return value == nullptr || std::string_view(value) != "0";
-  }();
-  return wanted;
-}
-
-}  // namespace
 
 FrameDecoder::FrameDecoder(const GifFile& file) : file_(file), scratch_(file) {}
 

@@ -1,14 +1,20 @@
 #include "engine/input/OpenAnimation.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
+#include <system_error>
 
 #include "engine/apng/ApngFile.h"
 #include "engine/avif/AvifFile.h"
 #include "engine/gif/GifFile.h"
 #include "engine/input/StillHeader.h"
 #include "engine/io/FileBytes.h"
+#include "engine/io/FileDescriptor.h"
 #include "engine/io/SourceFile.h"
+#include "engine/io/SystemCalls.h"
 #include "engine/webp/WebpFile.h"
 
 namespace tindrel {
@@ -49,7 +55,10 @@ bool isPngOrWebp(AnimFormat format) {
 
 Result openImageFile(const std::string& path, ImageFile& out) {
   out = ImageFile();
-  if (isPngOrWebp(sniffFile(path))) {
+  AnimFormat format = AnimFormat::Unknown;
+  if (const Result sniffed = sniffFile(path, &format); !sniffed)
+    return sniffed;
+  if (isPngOrWebp(format)) {
     std::shared_ptr<const AnimFile> anim;
     const Result opened = openAnimationFile(path, anim);
     out = anim;
@@ -118,10 +127,30 @@ bool isStillImage(const std::string& path) {
 }
 
 AnimFormat sniffFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  AnimFormat format = AnimFormat::Unknown;
+  (void)sniffFile(path, &format);
+  return format;
+}
+
+Result sniffFile(const std::string& path, AnimFormat* format) {
+  *format = AnimFormat::Unknown;
+  // Look before opening: opening a pipe would wait for a writer.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return Result::success();
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.valid())
+    return Result::success();
+  // Only the bytes it needs: a buffered read of more would meet damage far from the start.
   std::uint8_t head[kSniffBytes] = {};
-  in.read(reinterpret_cast<char*>(head), sizeof head);
-  return sniffFormat(head, std::size_t(in.gcount()));
+  const std::size_t got = moveAll(sizeof head, [&](std::size_t done) {
+    return ::pread(file.get(), head + done, sizeof head - done, off_t(done));
+  });
+  if (got < sizeof head && errno != 0)
+    return Result::failure(ErrorKind::Unreadable,
+                           "read error: " + std::generic_category().message(errno));
+  *format = sniffFormat(head, got);
+  return Result::success();
 }
 
 }  // namespace tindrel

@@ -25,5 +25,9 @@ Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out);
 // The format of the file at `path` by its first bytes; Unknown when it cannot be read or is too
 // short to tell (the opener that follows says why).
 AnimFormat sniffFile(const std::string& path);
+// The same, failing (Unreadable, "read error: …") when the first bytes cannot be read: a PNG
+// whose start meets a bad sector is not "not a GIF file". A path that cannot be opened is left
+// to the opener too.
+Result sniffFile(const std::string& path, AnimFormat* format);
 
 }  // namespace tindrel

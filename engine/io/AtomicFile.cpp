@@ -53,23 +53,25 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
-// Writes the content through `writeBody`, which reports whether every write succeeded.
-Result writeAtomically(const std::string& path,
-                       FileSync sync,
-                       const std::function<bool(int fd)>& writeBody) {
-  // Names relative to the opened folder: the temporary file's path is then never longer than
-  // the target's, however deep the folder lies.
+// Names relative to the opened folder: the temporary file's path is then never longer than the
+// target's, however deep the folder lies.
+FileDescriptor openFolderOf(const std::string& path, std::string* name) {
   const std::string prefix = folderPrefix(path);
-  const std::string name = path.substr(prefix.size());
-  const FileDescriptor folder(
+  *name = path.substr(prefix.size());
+  return FileDescriptor(
       ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid())
-    return writeFailure(errno);
+}
+
+// Writes the content through `writeBody`, which reports whether every write succeeded.
+Result writeAtomicallyIn(int folder,
+                         const std::string& name,
+                         FileSync sync,
+                         const std::function<bool(int fd)>& writeBody) {
   std::string temporaryName;
-  FileDescriptor file(createUniqueFile(folder.get(), O_WRONLY, &temporaryName));
+  FileDescriptor file(createUniqueFile(folder, O_WRONLY, &temporaryName));
   if (!file.valid())
     return writeFailure(errno);
-  TemporaryFile temporary(folder.get(), std::move(temporaryName));
+  TemporaryFile temporary(folder, std::move(temporaryName));
 
   if (!writeBody(file.get()))
     return writeFailure(errno);
@@ -78,12 +80,23 @@ Result writeAtomically(const std::string& path,
   if (!file.close())
     return writeFailure(errno);
   // rename() replaces a symbolic link itself and refuses to replace a directory.
-  if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0)
+  if (::renameat(folder, temporary.name().c_str(), folder, name.c_str()) != 0)
     return writeFailure(errno);
   temporary.renamed();
-  if (sync == FileSync::BeforeRename && ::fsync(folder.get()) != 0)
+  if (sync == FileSync::BeforeRename && ::fsync(folder) != 0)
     return writeFailure(errno);
   return Result::success();
+}
+
+bool writePieces(int fd, const ContentPieces& next) {
+  std::string piece;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = next(piece);
+    if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()))
+      return false;
+  }
+  return true;
 }
 
 // The kernel's /proc may be missing (a chroot, a container without it): then every write names
@@ -128,35 +141,43 @@ Linked writeAnonymousThenLink(int folder,
 
 }  // namespace
 
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const std::uint8_t* data,
+                             std::size_t size,
+                             FileSync sync) {
+  if (linkingAnonymousFiles) {
+    Result result = Result::success();
+    if (writeAnonymousThenLink(folder, name, data, size, sync, &result) == Linked::Done)
+      return result;
+  }
+  return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writeAll(fd, data, size); });
+}
+
 Result writeFileAtomically(const std::string& path,
                            const std::uint8_t* data,
                            std::size_t size,
                            FileSync sync) {
-  if (linkingAnonymousFiles) {
-    const std::string prefix = folderPrefix(path);
-    const FileDescriptor folder(
-        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-      return writeFailure(errno);
-    Result result = Result::success();
-    if (writeAnonymousThenLink(folder.get(), path.substr(prefix.size()), data, size, sync,
-                               &result) == Linked::Done)
-      return result;
-  }
-  return writeAtomically(path, sync, [&](int fd) { return writeAll(fd, data, size); });
+  std::string name;
+  const FileDescriptor folder = openFolderOf(path, &name);
+  if (!folder.valid())
+    return writeFailure(errno);
+  return writeFileAtomicallyIn(folder.get(), name, data, size, sync);
+}
+
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const ContentPieces& next,
+                             FileSync sync) {
+  return writeAtomicallyIn(folder, name, sync, [&](int fd) { return writePieces(fd, next); });
 }
 
 Result writeFileAtomically(const std::string& path, const ContentPieces& next, FileSync sync) {
-  return writeAtomically(path, sync, [&](int fd) {
-    std::string piece;
-    for (bool more = true; more;) {
-      piece.clear();
-      more = next(piece);
-      if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()))
-        return false;
-    }
-    return true;
-  });
+  std::string name;
+  const FileDescriptor folder = openFolderOf(path, &name);
+  if (!folder.valid())
+    return writeFailure(errno);
+  return writeFileAtomicallyIn(folder.get(), name, next, sync);
 }
 
 }  // namespace tindrel

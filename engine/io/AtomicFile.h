@@ -31,11 +31,23 @@ Result writeFileAtomically(const std::string& path,
                            std::size_t size,
                            FileSync sync = FileSync::None);
 
+// The same for the file `name` in the opened `folder`: wherever that folder has moved, and never
+// through a link put in its place.
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const std::uint8_t* data,
+                             std::size_t size,
+                             FileSync sync = FileSync::None);
+
 // The same for content made a piece at a time, so that a large file is never held whole:
 // `next` appends the next piece to its (emptied) argument and returns false after the last.
 using ContentPieces = std::function<bool(std::string& piece)>;
 Result writeFileAtomically(const std::string& path,
                            const ContentPieces& next,
                            FileSync sync = FileSync::None);
+Result writeFileAtomicallyIn(int folder,
+                             const std::string& name,
+                             const ContentPieces& next,
+                             FileSync sync = FileSync::None);
 
 }  // namespace tindrel

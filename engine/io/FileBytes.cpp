@@ -1,10 +1,16 @@
 #include "engine/io/FileBytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 #include <system_error>
 
+#include "engine/io/FileDescriptor.h"
 #include "engine/io/SourceFile.h"
+#include "engine/io/SystemCalls.h"
 
 namespace tindrel {
 
@@ -23,6 +29,33 @@ Result fileOpenFailure(int error) {
     default:
       return Result::failure(ErrorKind::Unreadable, std::generic_category().message(error));
   }
+}
+
+Result readWholeFileIn(int folder,
+                       const std::string& name,
+                       std::uint64_t maxBytes,
+                       std::string* out) {
+  out->clear();
+  const FileDescriptor file(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!file.valid())
+    return fileOpenFailure(errno);
+  if (::fstat(file.get(), &status) != 0)
+    return fileOpenFailure(errno);
+  if (!S_ISREG(status.st_mode))
+    return Result::failure(ErrorKind::Unreadable, "not a plain file");
+  if (std::uint64_t(status.st_size) > maxBytes)
+    return Result::failure(ErrorKind::TooLarge, "file too large");
+  out->resize(std::size_t(status.st_size));
+  const std::size_t read = moveAll(out->size(), [&](std::size_t done) {
+    return ::read(file.get(), out->data() + done, out->size() - done);
+  });
+  if (read != out->size()) {
+    out->clear();
+    return fileOpenFailure(errno != 0 ? errno : EIO);
+  }
+  return Result::success();
 }
 
 Result readWholeFile(const std::string& path,

@@ -18,6 +18,13 @@ Result fileOpenFailure(int error);
 // not permitted, a loop of links, larger than `maxBytes` (TooLarge). A file that is not empty and
 // does not start with `signature` is refused (NotAnImage, "wrong signature") after reading only its
 // first bytes.
+// The file `name` in the opened `folder`, at most `maxBytes` of it, never through a link at
+// that name (a link there is not read).
+Result readWholeFileIn(int folder,
+                       const std::string& name,
+                       std::uint64_t maxBytes,
+                       std::string* out);
+
 Result readWholeFile(const std::string& path,
                      std::vector<std::uint8_t>& out,
                      std::uint64_t maxBytes = kMaxFileBytes,

@@ -57,6 +57,7 @@ Result SourceFile::open(const std::string& path,
   file->modified_ = info.st_mtim;
   file->changed_ = info.st_ctim;
   file->inode_ = info.st_ino;
+  file->device_ = info.st_dev;
   const std::size_t head = std::size_t(std::min<std::uint64_t>(signature.size(), file->size_));
   std::vector<std::uint8_t> start(head);
   if (head > 0 && !file->read(0, start.data(), head))
@@ -102,29 +103,65 @@ Result SourceFile::failure() const {
 }
 
 Result SourceFile::checkUnchanged() const {
-  if (fd_.valid() && !failed()) {
-    struct stat info;
-    if (::fstat(fd_.get(), &info) != 0)
-      fail(ErrorKind::Unreadable, "read error: " + std::generic_category().message(errno));
-    else if (std::uint64_t(info.st_size) != size_ || !sameTime(info.st_mtim, modified_) ||
-             !sameTime(info.st_ctim, changed_) || info.st_ino != inode_)
-      fail(ErrorKind::Unreadable, kSourceChanged);
+  if (!fd_.valid() || failed())
+    return failure();
+  struct stat info;
+  if (::fstat(fd_.get(), &info) != 0) {
+    fail(ErrorKind::Unreadable, "read error: " + std::generic_category().message(errno));
+    return failure();
   }
-  return failure();
+  if (std::uint64_t(info.st_size) != size_ || !sameTime(info.st_mtim, modified_) ||
+      info.st_ino != inode_ || info.st_dev != device_) {
+    fail(ErrorKind::Unreadable, kSourceChanged);
+    return failure();
+  }
+  std::string before;
+  bool sameChangeTime = false;
+  {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    sameChangeTime = sameTime(info.st_ctim, changed_);
+    before = firstHash_;
+  }
+  std::string now;
+  if (sameChangeTime) {
+    // What a later check compares with, when nothing hashed the file yet.
+    if (before.empty() && hashWhole(now)) {
+      std::lock_guard<std::mutex> lock(failureMutex_);
+      if (firstHash_.empty())
+        firstHash_ = now;
+    }
+    return failure();
+  }
+  if (!before.empty() && (!hashWhole(now) || now != before)) {
+    fail(ErrorKind::Unreadable, kSourceChanged);
+    return failure();
+  }
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  changed_ = info.st_ctim;
+  return Result::success();
 }
 
-Result SourceFile::sha256(std::string& hex) const {
+bool SourceFile::hashWhole(std::string& hex) const {
   hex.clear();
   Sha256 hash;
   std::vector<std::uint8_t> piece(std::size_t(std::min<std::uint64_t>(size_, kHashPiece)));
   for (std::uint64_t at = 0; at < size_;) {
     const std::size_t n = std::size_t(std::min<std::uint64_t>(piece.size(), size_ - at));
     if (!read(at, piece.data(), n))
-      return failure();
+      return false;
     hash.update(piece.data(), n);
     at += n;
   }
   hex = Sha256::hex(hash.finish());
+  return true;
+}
+
+Result SourceFile::sha256(std::string& hex) const {
+  if (!hashWhole(hex))
+    return failure();
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (firstHash_.empty())
+    firstHash_ = hex;
   return Result::success();
 }
 

@@ -40,24 +40,31 @@ class SourceFile {
   bool failed() const { return failed_.load(std::memory_order_acquire); }
   // Ok while every read found the file as it was when opened.
   Result failure() const;
-  // failure(), or a change no read has met yet: the file's size, modification time or change
-  // time moved. The change time is the one a rewrite cannot put back (touch moves it too), so a
-  // same-size rewrite with its modification time restored is found as well.
+  // failure(), or a change of the bytes no read has met yet: the file's size, modification time,
+  // inode or device moved. Metadata alone (chmod, touch -a, a link, a rename or unlink of the
+  // open file, an xattr) is no change: an unlinked file that is open is still read. The change
+  // time moves with all of those and with a rewrite whose modification time was put back, so
+  // when it moved the file is hashed again and compared with its hash from sha256() or from
+  // the first check (which hashes the file when nothing did yet).
   Result checkUnchanged() const;
 
-  // SHA-256 of the whole file (64 lowercase hex digits), read a piece at a time.
+  // SHA-256 of the whole file (64 lowercase hex digits), read a piece at a time; the first one
+  // is kept for checkUnchanged().
   Result sha256(std::string& hex) const;
 
  private:
   SourceFile() = default;
   void fail(ErrorKind kind, std::string reason) const;
+  bool hashWhole(std::string& hex) const;
 
   FileDescriptor fd_;
   std::vector<std::uint8_t> bytes_;  // when given in memory
   std::uint64_t size_ = 0;
   struct timespec modified_ {};
-  struct timespec changed_ {};
+  mutable struct timespec changed_ {};  // as last found unchanged
   ino_t inode_ = 0;
+  dev_t device_ = 0;
+  mutable std::string firstHash_;  // of the whole file, once sha256() ran
   mutable std::atomic<bool> failed_{false};
   mutable std::mutex failureMutex_;
   mutable Result failure_;

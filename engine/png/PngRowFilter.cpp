@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Assert.h"
+#include "engine/base/CpuFeatures.h"
 
 namespace tindrel {
 namespace {
@@ -67,7 +68,7 @@ using PaethRowFunction =
 
 PaethRowFunction paethRowForThisCpu() {
 #ifdef TINDREL_AVX2_PAETH
-  if (__builtin_cpu_supports("avx2"))
+  if (avx2Allowed())
     return paethRowAvx2;
 #endif
   return paethRowBaseline;

@@ -252,16 +252,20 @@ std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& o
   return bytes;
 }
 
+// `folder` -1: `path` as it is; else the file `path` names in that opened folder.
 template <typename Image>
-Result encodeAndSave(const Image& image, const std::string& path) {
+Result encodeAndSave(const Image& image, int folder, const std::string& path) {
   if (image.empty())
     return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   ByteBuffer& png = threadPng();
   Result result;
   try {
-    result = encodeInto(image, PngOptions(), png)
-                 ? writeFileAtomically(path, png.data(), png.size())
-                 : Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
+    if (!encodeInto(image, PngOptions(), png))
+      result = Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
+    else if (folder < 0)
+      result = writeFileAtomically(path, png.data(), png.size());
+    else
+      result = writeFileAtomicallyIn(folder, path, png.data(), png.size());
   } catch (const std::bad_alloc&) {
     result = Result::failure(ErrorKind::WriteFailed, "not enough memory");
   }
@@ -288,11 +292,19 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
 }
 
 Result savePng(const RgbaImage& image, const std::string& path) {
-  return encodeAndSave(image, path);
+  return encodeAndSave(image, -1, path);
 }
 
 Result savePng(const IndexedImage& image, const std::string& path) {
-  return encodeAndSave(image, path);
+  return encodeAndSave(image, -1, path);
+}
+
+Result savePngIn(const RgbaImage& image, int folder, const std::string& name) {
+  return encodeAndSave(image, folder, name);
+}
+
+Result savePngIn(const IndexedImage& image, int folder, const std::string& name) {
+  return encodeAndSave(image, folder, name);
 }
 
 }  // namespace tindrel

@@ -40,5 +40,8 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
 // encodePng + writeFileAtomically.
 Result savePng(const RgbaImage& image, const std::string& path);
 Result savePng(const IndexedImage& image, const std::string& path);
+// encodePng + writeFileAtomicallyIn: the file `name` in the opened `folder`.
+Result savePngIn(const RgbaImage& image, int folder, const std::string& name);
+Result savePngIn(const IndexedImage& image, int folder, const std::string& name);
 
 }  // namespace tindrel

@@ -10,20 +10,22 @@ namespace tindrel {
 Result writeFramesRecordFor(const ImageFile& file,
                             const std::string& sourceName,
                             const FramePlan& plan,
-                            const std::vector<PixelHash>& pixelHashes,
+                            FrameFacts* facts,
                             const std::string& folder) {
   FramesRecord head = describeSource(file, sourceName);
   describeOutputs(plan, &head);
   // The record vouches for the frames: not when the bytes they came from changed.
   if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;
+  if (facts && !facts->state())
+    return facts->state();
   const FrameOrder written = plan.frames.pick(file.frameCount());
   return writeFramesRecord(folder, head, {written.size(), [&](std::size_t i) {
                                             FramesRecordFrame frame =
                                                 frameOfSplit(file, written[i]);
                                             frame.file = plan.names.nameOf(written[i]);
-                                            if (written[i] < pixelHashes.size())
-                                              frame.rgbaXxh128 = pixelHashes[written[i]].hex();
+                                            if (facts)
+                                              frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
                                             return frame;
                                           }});
 }

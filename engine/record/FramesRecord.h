@@ -17,13 +17,13 @@ namespace tindrel {
 // One frame as the record lists it: its PNG in the folder and what the file says about it.
 struct FramesRecordFrame {
   std::string file;           // a plain file name in the folder, e.g. "0.png"
-  std::uint32_t delayMs = 0;  // the file's hundredths of a second × 10, as browsers time it
-  std::uint8_t disposal = 0;  // 0..7 as in the file
+  std::uint32_t delayMs = 0;  // as the file gives it (a GIF's hundredths of a second × 10)
+  std::uint8_t disposal = 0;  // 0..7 as in a GIF (other formats in its numbers)
   std::int32_t left = 0;      // the frame's rectangle in the file
   std::int32_t top = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::size_t index = 0;     // 0-based in the GIF; a split of chosen frames lists only those
+  std::size_t index = 0;     // 0-based in the file; a split of chosen frames lists only those
   std::string rgbaXxh128{};  // PixelHash::hex() of the frame's RGBA pixels; empty: not listed
   // Pixels that differ from frame index - 1 (changedPixelCount; 0 for frame 0); none: not
   // listed (that frame was not written beside it).
@@ -37,7 +37,7 @@ struct FramesRecordFrame {
 };
 
 // frames.json, the last file a split writes into its folder, and only when every frame was
-// written: a folder holding it is complete, and it names the GIF the frames came from.
+// written: a folder holding it is complete, and it names the file the frames came from.
 // docs/frames-json.md describes the file field by field.
 struct FramesRecord {
   static constexpr const char* kFormat = "tindrel-frames/1";
@@ -45,15 +45,15 @@ struct FramesRecord {
 
   std::string sourceName;  // the source's file name, without its folder
   // What the source's bytes are: "gif", "apng" (a PNG with an animation chunk), "png" (a still
-  // PNG), "webp". A record without it is from a GIF.
+  // PNG), "webp", "avif". A record without it is from a GIF.
   std::string sourceFormat = "gif";
   std::uint64_t sourceBytes = 0;
   std::string sourceSha256;  // 64 lowercase hex digits
   std::uint32_t width = 0;   // the canvas every PNG has
   std::uint32_t height = 0;
   std::optional<std::uint32_t> loopCount;  // 0 = forever; none = the file does not say (once)
-  std::optional<EarlyEnd>
-      sourceEndsEarly;  // the GIF is cut short: its frames are as far as it goes
+  // The source is cut short or damaged: its frames are as far as it goes.
+  std::optional<EarlyEnd> sourceEndsEarly;
   // The frames' file format when not PNG (frameFormat; for JPEG also jpegQuality and the
   // background transparency was flattened onto).
   std::optional<FrameEncoding> frameEncoding;

@@ -1,20 +1,21 @@
 #include "engine/record/RecordReading.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "engine/io/FileBytes.h"
+#include "engine/io/FileDescriptor.h"
 #include "engine/json/Json.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {
-
-// A record is a few hundred bytes per frame; anything far larger is not one of ours.
-constexpr std::size_t kMaxRecordBytes = std::size_t(64) << 20;
 
 // Takes the members of a record out of JSON, remembering the first one that is missing or wrong.
 class RecordReader {
@@ -176,16 +177,37 @@ std::optional<FramesRecord> parseFramesRecord(const std::string& text, std::stri
   return record;
 }
 
-std::optional<FramesRecord> readFramesRecord(const std::string& folder, std::string* why) {
-  std::vector<std::uint8_t> bytes;
-  const Result read =
-      readWholeFile(OutputNamer::join(folder, FramesRecord::kFileName), bytes, kMaxRecordBytes);
+std::uint64_t recordBytesFor(std::size_t frameCount) {
+  return (std::uint64_t(64) << 20) + std::uint64_t(frameCount) * 4096;
+}
+
+std::uint64_t recordBytesForSource(std::uint64_t sourceBytes) {
+  return recordBytesFor(std::size_t(sourceBytes / 10));
+}
+
+std::optional<FramesRecord> readFramesRecord(const std::string& folder,
+                                             std::string* why,
+                                             std::uint64_t maxBytes) {
+  const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) {
+    if (why)
+      *why = fileOpenFailure(errno).reason();
+    return std::nullopt;
+  }
+  return readFramesRecordIn(opened.get(), maxBytes, why);
+}
+
+std::optional<FramesRecord> readFramesRecordIn(int folder,
+                                               std::uint64_t maxBytes,
+                                               std::string* why) {
+  std::string text;
+  const Result read = readWholeFileIn(folder, FramesRecord::kFileName, maxBytes, &text);
   if (!read) {
     if (why)
       *why = read.reason();
     return std::nullopt;
   }
-  return parseFramesRecord(std::string(bytes.begin(), bytes.end()), why);
+  return parseFramesRecord(text, why);
 }
 
 }  // namespace tindrel

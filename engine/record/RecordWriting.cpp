@@ -19,4 +19,10 @@ Result writeFramesRecord(const std::string& folder,
                              [&](std::string& text) { return pieces.next(text); });
 }
 
+Result writeFramesRecordIn(int folder, const FramesRecord& head, const FramesRecordList& frames) {
+  RecordPieces pieces(head, frames);
+  return writeFileAtomicallyIn(folder, FramesRecord::kFileName,
+                               [&](std::string& text) { return pieces.next(text); });
+}
+
 }  // namespace tindrel

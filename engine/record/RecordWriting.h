@@ -15,4 +15,7 @@ Result writeFramesRecord(const std::string& folder,
                          const FramesRecord& head,
                          const FramesRecordList& frames);
 
+// Writes frames.json in the opened `folder` (see writeFramesRecord).
+Result writeFramesRecordIn(int folder, const FramesRecord& head, const FramesRecordList& frames);
+
 }  // namespace tindrel

@@ -20,12 +20,12 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
 // The same without its frames: what names the source. The SHA-256 is empty when the file could
 // not be read whole (file.source() says why).
 FramesRecord describeSource(const GifFile& file, const std::string& sourceName);
-// The same for a PNG or WebP: its bytes are held whole, so the SHA-256 is always there.
+// The same for a PNG, WebP or AVIF: its bytes are held whole, so the SHA-256 is always there.
 FramesRecord describeSource(const AnimFile& file, const std::string& sourceName);
 // The record's source format of a PNG, WebP or AVIF: "apng" (animated), "png", "webp", "avif".
 const char* sourceFormatOf(const AnimFile& file);
-// Frame `index` of describeSplit()'s list. A PNG's or WebP's disposal is given in the GIF's
-// numbers (1 none, 2 background, 3 previous).
+// Frame `index` of describeSplit()'s list. A PNG's, WebP's or AVIF's disposal is given in the
+// GIF's numbers (1 none, 2 background, 3 previous).
 FramesRecordFrame frameOfSplit(const GifFile& file, std::size_t index);
 FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
 // The same for whichever the handle holds (it must hold one).

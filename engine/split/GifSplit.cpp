@@ -43,13 +43,14 @@ GifSplit::GifSplit(const std::string& gifPath,
                    EncoderPool& pool,
                    SplitOrder order,
                    const FramePlan& plan,
-                   bool firstNameTaken)
+                   bool firstNameTaken,
+                   const std::function<bool()>& stopWaiting)
     : gifPath_(gifPath),
       folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
       plan_(plan) {
   try {
     opened_ = openImageFile(gifPath, file_);
-    prepare(destination, pool, order, firstNameTaken);
+    prepare(destination, pool, order, firstNameTaken, stopWaiting);
   } catch (const std::bad_alloc&) {
     giveUpForMemory();
   }
@@ -58,7 +59,8 @@ GifSplit::GifSplit(const std::string& gifPath,
 void GifSplit::prepare(const std::string& destination,
                        EncoderPool& pool,
                        SplitOrder order,
-                       bool firstNameTaken) {
+                       bool firstNameTaken,
+                       const std::function<bool()>& stopWaiting) {
   if (frameCount() == 0) {
     preparation_ = notReadable(opened_);
     preparationPath_ = gifPath_;
@@ -79,7 +81,7 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   preparation_ = SplitFolder::claim(destination, record_.sourceName, record_, frameCount_,
-                                    plan_.names, claimed_, firstNameTaken ? 2 : 1);
+                                    plan_.names, claimed_, firstNameTaken ? 2 : 1, stopWaiting);
   if (!preparation_) {
     preparationPath_ = folder_;
     return;
@@ -104,6 +106,7 @@ void GifSplit::prepare(const std::string& destination,
         return OutputNamer::join(folder, names.nameOf(frame));
       },
       pool);
+  writer_->writeInto(claimed_->writeFolder());
   if (!duplicates_)
     writer_->hashPixels();
   writer_->setEncoding(plan_.encoding);
@@ -178,6 +181,8 @@ GifSplitSummary GifSplit::finish() {
   } else {
     complete(summary);
   }
+  // Read by the record only: a batch's summaries do not keep them (nor their scratch files).
+  summary.frames.facts.reset();
   claimed_.reset();
   return summary;
 }
@@ -190,39 +195,49 @@ void GifSplit::complete(GifSplitSummary& summary) {
     summary.failurePath = gifPath_;
     return;
   }
+  // A record whose hashes and counts could not be kept would leave them out.
+  FrameFacts* facts = summary.frames.facts.get();
+  if (facts && !facts->state()) {
+    summary.result = Result::failure(facts->state().kind(),
+                                     "record not writable (" + facts->state().reason() + ")");
+    summary.failurePath = OutputNamer::join(folder_, FramesRecord::kFileName);
+    return;
+  }
   // The record lists the frames written, under the names they were written as.
   const FrameOrder written = plan_.frames.pick(frameCount_);
   std::vector<std::string> pageOf;  // with --sheet only: the page holding each frame's picture
   if (plan_.sheet.wanted) {
-    if (const Result sheet = writeSheetFiles(
-            file_, plan_, written, duplicates_ ? &duplicates_->keeper : nullptr,
-            OutputNamer::fileNameOf(gifPath_), claimed_->writePath(), &pageOf, &summary.sheetPages);
+    if (const Result sheet =
+            writeSheetFiles(file_, plan_, written, duplicates_ ? &duplicates_->keeper : nullptr,
+                            OutputNamer::fileNameOf(gifPath_), claimed_->writePath(), &pageOf,
+                            &summary.sheetPages, claimed_->writeFolder());
         !sheet) {
       summary.result = Result::failure(sheet.kind(), "sheet not written (" + sheet.reason() + ")");
       summary.failurePath = OutputNamer::join(folder_, "sheet.png");
       return;
     }
   }
-  const Result recorded = claimed_->complete(
-      record_, {written.size(), [&](std::size_t i) {
-                  FramesRecordFrame frame = frameOfSplit(file_, written[i]);
-                  if (duplicates_) {
-                    // Every frame of the source, each naming the file that holds its picture.
-                    frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
-                    frame.rgbaXxh128 = duplicates_->hashes[i].hex();
-                    if (written[i] < duplicates_->changed.size())
-                      frame.changedPixels = duplicates_->changed[written[i]];
-                  } else {
-                    frame.file = plan_.names.nameOf(written[i]);
-                    if (written[i] < summary.frames.pixelHashes.size())
-                      frame.rgbaXxh128 = summary.frames.pixelHashes[written[i]].hex();
-                    if (written[i] < summary.frames.changedPixels.size())
-                      frame.changedPixels = summary.frames.changedPixels[written[i]];
-                  }
-                  if (!pageOf.empty())
-                    frame.file = pageOf[i];
-                  return frame;
-                }});
+  const Result recorded =
+      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
+                                     FramesRecordFrame frame = frameOfSplit(file_, written[i]);
+                                     if (duplicates_) {
+                                       // Every frame of the source, each naming the file that holds
+                                       // its picture.
+                                       frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
+                                       frame.rgbaXxh128 = duplicates_->hashes[i].hex();
+                                       if (written[i] < duplicates_->changed.size())
+                                         frame.changedPixels = duplicates_->changed[written[i]];
+                                     } else {
+                                       frame.file = plan_.names.nameOf(written[i]);
+                                       if (facts) {
+                                         frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
+                                         frame.changedPixels = facts->changedPixelsOf(written[i]);
+                                       }
+                                     }
+                                     if (!pageOf.empty())
+                                       frame.file = pageOf[i];
+                                     return frame;
+                                   }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

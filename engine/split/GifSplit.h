@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ class GifSplit {
            EncoderPool& pool,
            SplitOrder order,
            const FramePlan& plan = {},
-           bool firstNameTaken = false);
+           bool firstNameTaken = false,
+           const std::function<bool()>& stopWaiting = {});
 
   // The opened file (empty when it could not be opened), for a cursor of the caller's own.
   const ImageFile& file() const { return file_; }
@@ -52,7 +54,8 @@ class GifSplit {
   void prepare(const std::string& destination,
                EncoderPool& pool,
                SplitOrder order,
-               bool firstNameTaken);
+               bool firstNameTaken,
+               const std::function<bool()>& stopWaiting);
   void complete(GifSplitSummary& summary);
   void giveUpForMemory();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,15 +17,20 @@ namespace tindrel {
 // else "Split-<file name> (2)", "(3)", …: the first
 // that is missing, empty, or holds a split of the same source: a complete one (frames.json), or
 // one that was stopped, failed or killed (its marker still names the source). Anything else —
-// another GIF's frames, frames nobody vouches for — is left alone. The marker, a file in the
-// folder locked with flock() for as long as the claim lives, keeps two processes out of one
+// another GIF's frames, frames nobody vouches for, a link — is left alone. The marker, a file in
+// the folder locked with flock() for as long as the claim lives, keeps two processes out of one
 // folder; it names the source, so a second process splitting the same GIF waits for the first and
-// then re-splits its folder in place instead of making a copy. Once held, the folder is cleared of
+// then re-splits its folder in place instead of making a copy; `stopWaiting`, asked every few
+// milliseconds meanwhile, ends that wait (Cancelled). Once held, the folder is cleared of
 // what this split must not inherit: the old record (so an interrupted re-split is never taken for
 // a complete one), frames past the last one under the split's names (only files those names would
 // give), and temporary files of a killed run (only a holder writes into the folder, so none of
 // them belongs to a running split). `source` names the GIF (its frames are not looked at); the
 // split writes `frameCount` frames.
+//
+// Everything is done relative to descriptors of the destination and of the folders in it, opened
+// without following links: a folder renamed, or a link put in its place, while a split runs (a
+// shared destination lets any user do that) is never followed.
 class SplitFolder {
  public:
   static Result claim(const std::string& destination,
@@ -33,7 +39,8 @@ class SplitFolder {
                       std::size_t frameCount,
                       const FrameNameTemplate& names,
                       std::optional<SplitFolder>& out,
-                      int firstCopy = 1);
+                      int firstCopy = 1,
+                      const std::function<bool()>& stopWaiting = {});
 
   SplitFolder(SplitFolder&&) noexcept = default;
   SplitFolder& operator=(SplitFolder&&) = delete;
@@ -47,26 +54,48 @@ class SplitFolder {
 
   const std::string& path() const { return path_; }
   // Where the frames go: path(), or, when path() holds a complete split of the same source, a
-  // hidden folder beside it, so that a stopped re-split never costs the complete one.
+  // hidden folder beside it (".tindrel-new-<random>", made anew and only by us), so that a
+  // stopped re-split never costs the complete one. Shown in reports; the files are written in
+  // writeFolder(), the folder opened.
   const std::string& writePath() const { return writePath_; }
+  int writeFolder() const { return beside_.valid() ? beside_.get() : folder_.get(); }
   // Every frame is written: the record goes in, as the folder's last file; a split written
-  // beside then swaps places with the old one (renameat2 RENAME_EXCHANGE) and the old one goes.
+  // beside then takes the old one's place (see swapIn) and the old one goes.
   Result complete(const FramesRecord& head, const FramesRecordList& frames);
 
   static constexpr const char* kMarkerName = ".tindrel-split";
 
+  // For tests: where renameat2(RENAME_EXCHANGE) is refused (some FUSE, network and older file
+  // systems), and a kill after each step of taking the old split's place.
+  struct TestSeam {
+    bool refuseExchange = false;
+    int exitAfterStep = 0;  // 0: none; the process ends with _exit(kSeamExit) after that step
+  };
+  static TestSeam testSeam;
+  static constexpr int kSeamExit = 86;
+
  private:
-  SplitFolder(std::string path,
+  SplitFolder(FileDescriptor destination,
+              std::string name,
+              std::string path,
               FileDescriptor folder,
               FileDescriptor marker,
-              bool beside,
               FrameNameTemplate names);
+  Result makeBeside(const std::string& identity, std::size_t frameCount);
+  Result swapIn();
+  Result moveIn();
 
+  FileDescriptor destination_;
+  std::string name_;  // the folder's name in the destination
   std::string path_;
   std::string writePath_;
-  FileDescriptor folder_;  // path_ opened: the marker is named relative to it
+  FileDescriptor folder_;  // path_ opened
   FileDescriptor marker_;
+  std::string besideName_;
+  FileDescriptor beside_;        // the hidden folder, when the split is written beside
+  FileDescriptor besideMarker_;  // its marker, locked: what the folder holds once swapped in
   FrameNameTemplate names_;
+  std::size_t frameCount_ = 0;
   bool complete_ = false;
   bool swapped_ = false;
 };

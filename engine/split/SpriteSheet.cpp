@@ -243,7 +243,8 @@ Result writeSheetFiles(const ImageFile& file,
                        const std::string& animationName,
                        const std::string& folder,
                        std::vector<std::string>* pageOf,
-                       std::size_t* pages) {
+                       std::size_t* pages,
+                       int folderFd) {
   std::vector<SheetFrame> cells;
   std::vector<std::size_t> cellOf(written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
@@ -273,10 +274,15 @@ Result writeSheetFiles(const ImageFile& file,
         ++*pages;
         for (std::size_t c = page.firstFrame; c < page.firstFrame + page.frameCount; ++c)
           pageOfCell[c] = page.imageName;
+        const auto* atlas = reinterpret_cast<const std::uint8_t*>(page.atlas.data());
+        if (folderFd >= 0) {
+          if (Result saved = savePngIn(page.image, folderFd, page.imageName); !saved)
+            return saved;
+          return writeFileAtomicallyIn(folderFd, page.atlasName, atlas, page.atlas.size());
+        }
         if (Result saved = savePng(page.image, OutputNamer::join(folder, page.imageName)); !saved)
           return saved;
-        return writeFileAtomically(OutputNamer::join(folder, page.atlasName),
-                                   reinterpret_cast<const std::uint8_t*>(page.atlas.data()),
+        return writeFileAtomically(OutputNamer::join(folder, page.atlasName), atlas,
                                    page.atlas.size());
       });
   if (built && plan.sheet.only)

@@ -4,11 +4,17 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/png/PngWriter.h"
 #include "engine/write/FrameFileEncoder.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 
 Result saveJobFile(const EncodeJob& job) {
+  // With a folder: the file the path names in that opened folder.
+  const std::string name = job.folder >= 0 ? OutputNamer::fileNameOf(job.path) : job.path;
   if (job.encoding.format == FrameFormat::Png) {
+    if (!job.encodedTo && job.folder >= 0)
+      return std::visit([&](const auto& image) { return savePngIn(image, job.folder, name); },
+                        job.image);
     if (!job.encodedTo)
       return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
     *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
@@ -25,6 +31,8 @@ Result saveJobFile(const EncodeJob& job) {
     *job.encodedTo = std::move(bytes);
     return Result::success();
   }
+  if (job.folder >= 0)
+    return writeFileAtomicallyIn(job.folder, name, bytes.data(), bytes.size());
   return writeFileAtomically(job.path, bytes.data(), bytes.size());
 }
 

@@ -23,6 +23,7 @@ struct EncodeJob {
   std::size_t frameIndex = 0;
   std::size_t order = 0;  // the submitter's count of this job, handed back with the completion
   std::string path;
+  int folder = -1;  // when set, the file path names is written in this opened folder
   JobImage image;
   std::shared_ptr<CompletionQueue> reportTo;
   std::shared_ptr<JobImageSpares> spares;  // where the picture goes when done, if anywhere

@@ -11,6 +11,7 @@
 #include "engine/write/HeldPngs.h"
 #include "engine/write/JobImageSpares.h"
 #include "tindrel/EncoderPool.h"
+#include "tindrel/OutputNamer.h"
 
 namespace tindrel {
 namespace {
@@ -78,10 +79,22 @@ FrameWriter::~FrameWriter() {
   completions_->waitUntilNoneOutstanding();
 }
 
+void FrameWriter::writeInto(int folder) {
+  folder_ = folder;
+  if (held_)
+    held_->scratchIn(folder);
+  if (summary_.facts)
+    summary_.facts->makeScratchIn(folder);
+}
+
 void FrameWriter::hashPixels() {
   hashPixels_ = true;
   hashMemo_ = std::make_shared<FrameHashMemo>();
   neighbour_ = std::make_unique<FrameNeighbour>();
+  summary_.facts =
+      std::make_shared<FrameFacts>(frames_.size() ? folderOf(targetAt(0).path) : std::string());
+  if (folder_ >= 0)
+    summary_.facts->makeScratchIn(folder_);
 }
 
 bool FrameWriter::done() const {
@@ -133,6 +146,7 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.frameIndex = target.frameIndex;
   job.order = order;
   job.path = std::move(target.path);
+  job.folder = folder_;
   if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
     job.image = spares_->copyOf(*indexed);
   else
@@ -145,7 +159,9 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   }
   // On this thread, which has the frame before at hand: a copy and a compare.
   if (neighbour_)
-    neighbour_->next(target.frameIndex, cursor_, &summary_.changedPixels);
+    neighbour_->next(target.frameIndex, cursor_, [this](std::size_t frame, std::uint64_t count) {
+      summary_.facts->setChangedPixels(frame, count);
+    });
   job.reportTo = completions_;
   job.spares = spares_;
   job.hashPixels = hashPixels_;
@@ -197,7 +213,9 @@ void FrameWriter::writeHeld() {
   FrameTarget target = targetAt(order);
   Result result = held_->take(order, png);
   if (result)
-    result = writeFileAtomically(target.path, png.data(), png.size());
+    result = folder_ < 0 ? writeFileAtomically(target.path, png.data(), png.size())
+                         : writeFileAtomicallyIn(folder_, OutputNamer::fileNameOf(target.path),
+                                                 png.data(), png.size());
   if (result) {
     ++finished_;
     ++summary_.written;
@@ -227,13 +245,8 @@ void FrameWriter::record(std::size_t order, FrameFailure failure, WriteProgress*
 
 void FrameWriter::collect(WriteProgress* progress) {
   for (EncodeCompletion& completion : completions_->takeAll()) {
-    if (completion.pixels.known) {
-      std::vector<PixelHash>& hashes = summary_.pixelHashes;
-      if (hashes.size() <= completion.frameIndex)
-        hashes.resize(cursor_.frameCount() > completion.frameIndex ? cursor_.frameCount()
-                                                                   : completion.frameIndex + 1);
-      hashes[completion.frameIndex] = completion.pixels;
-    }
+    if (completion.pixels.known && summary_.facts)
+      summary_.facts->setHash(completion.frameIndex, completion.pixels);
     const auto encoded = encoding_.find(completion.order);
     if (encoded != encoding_.end()) {
       std::shared_ptr<std::vector<std::uint8_t>> png = std::move(encoded->second);

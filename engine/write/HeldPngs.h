@@ -19,6 +19,8 @@ namespace tindrel {
 class HeldPngs {
  public:
   HeldPngs(std::size_t budgetBytes, std::string scratchFolder);
+  // The scratch file goes into this opened folder instead (see ScratchFile::makeIn).
+  void scratchIn(int folder) { scratch_.makeIn(folder); }
 
   void hold(std::size_t position, std::vector<std::uint8_t> png);
   bool holds(std::size_t position) const;

@@ -13,9 +13,18 @@ constexpr unsigned kStepsBetweenSignalChecks = 64;
 
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted) {
   ManifestRecorder recorder;
+  // Ctrl+C ends a wait for another process's split of the same GIF too.
+  run.setStopCheck([interrupted] {
+    py::gil_scoped_acquire locked;
+    if (!*interrupted && PyErr_CheckSignals() != 0)
+      *interrupted = true;
+    return *interrupted;
+  });
   py::gil_scoped_release unlocked;
   for (unsigned steps = 1; !run.done(); ++steps) {
     run.step();
+    if (*interrupted)
+      run.cancel();
     for (const SplitEvent& event : run.takeEvents()) {
       if (auto entry = recorder.observe(event); entry && entries)
         entries->push_back(std::move(*entry));

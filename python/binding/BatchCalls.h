@@ -13,7 +13,6 @@ namespace tindrel::python {
 // the run goes to `entries` when given.
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted);
 
-// Frames given from Python: None (all), a list text "0-9,20", or indices.
 // What the frames' files are: --duplicates, --format, --quality and --background.
 struct FileChoices {
   std::string duplicates = "keep";
@@ -21,7 +20,8 @@ struct FileChoices {
   std::optional<int> quality;
   std::optional<std::string> background;
 };
-// No name: the format's {i}.<extension>.
+// The plan of frames given from Python: `frames` None (all) or a list text "0-9,20"; `name`
+// None for the format's {i}.<extension>. A wrong choice raises ValueError naming it.
 FramePlan framePlanOf(const std::optional<std::string>& frames,
                       const std::optional<std::string>& name,
                       const FileChoices& files = {});

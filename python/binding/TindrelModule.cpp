@@ -411,13 +411,11 @@ PYBIND11_MODULE(_tindrel, module) {
 
   py::class_<Animation, std::shared_ptr<Animation>>(
       module, "Animation", py::dynamic_attr(),
-      "An opened animated GIF, PNG, WebP or AVIF (from tindrel.open): its size, delays and loop "
-      "count, "
-      "and its\n"
-      "frames composed as browsers show them, as uint8 arrays (height, width, 4) of straight\n"
-      "RGBA. gif[i] is one frame (negative i counts from the end), gif[a:b:c] the frames of\n"
-      "the slice and gif[[i, j, ...]] those of the list (as frames()) as one array\n"
-      "(k, height, width, 4); iterating walks every frame in order.\n"
+      "An opened GIF, PNG, WebP or AVIF, animated or still (from tindrel.open): its size,\n"
+      "delays and loop count, and its frames composed as browsers show them, as uint8 arrays\n"
+      "(height, width, 4) of straight RGBA. gif[i] is one frame (negative i counts from the\n"
+      "end), gif[a:b:c] the frames of the slice and gif[[i, j, ...]] those of the list (as\n"
+      "frames()) as one array (k, height, width, 4); iterating walks every frame in order.\n"
       "close() or a with block lets go of the file; frames read after it raise ValueError.\n"
       "It pickles as its source: one opened from a path opens the path again, one opened from\n"
       "bytes or a file object carries the bytes (so it goes to worker processes).")

@@ -150,16 +150,17 @@ def test_stopped_shard_redoes_only_the_unfinished_gifs(tree, one_run, tmp_path):
     args = ["-r", "--mirror", root, root, "-o", tmp_path / "out", "--shard", f"{shard}/4", "-j1"]
     first = tmp_path / "first.jsonl"
     process = run_split(*args, "--manifest", first)
+    # Stopped inside the long GIF: once its first frame is on disk (380 are to come).
+    long_folder = tmp_path / "out" / pathlib.Path(LONG).parent / f"Split-{pathlib.Path(LONG).name}"
     deadline = time.monotonic() + 60
-    while (not first.exists() or len(first.read_text().splitlines()) < before_long):
+    while not (long_folder.is_dir() and any(p.suffix == ".png" for p in long_folder.iterdir())):
         assert time.monotonic() < deadline and process.poll() is None
-        time.sleep(0.002)
+        time.sleep(0.001)
     process.send_signal(signal.SIGTERM)
     process.communicate(timeout=60)
     assert process.returncode == 130
     stopped = {e["source"]: e["status"] for e in manifest(first, tmp_path / "out")}
-    # Stopped inside the long GIF, or (on a busy machine) just before it.
-    assert stopped.get(str(root / LONG), "stopped") == "stopped"
+    assert stopped[str(root / LONG)] == "stopped"  # its line is there, saying so
     finished = {s for s, status in stopped.items() if status == "done"}
     assert finished == {g for g in mine[:before_long] if not g.endswith("broken.gif")}
 
@@ -204,6 +205,20 @@ def test_list_from_stdin_and_skip_done_without_mirror(tree, tmp_path):
         assert {e["status"] for e in statuses} == want
     names = {pathlib.Path(g).name for g in listed[:2]}
     assert {p.name for p in tmp_path.iterdir() if p.is_dir()} == {f"Split-{n}" for n in names}
+
+
+def test_skip_done_skips_apng_and_webp_too(tmp_path, corpus):
+    from distributed import Client
+    from tindrel import dask
+
+    paths = [corpus / "anim/encoded/muybridge-ffmpeg.png",
+             corpus / "anim/encoded/muybridge-lossless.webp"]
+    with Client(processes=False, dashboard_address=None) as client:
+        first = dask.split_all(paths, tmp_path, client=client)
+        again = dask.split_all(paths, tmp_path, client=client)
+    assert [e["status"] for e in first] == ["done"] * 2
+    assert [e["status"] for e in again] == ["skipped"] * 2
+    assert [e["frames"] for e in again] == [e["frames"] for e in first]
 
 
 def test_gifs_a_lost_worker_split_are_done_not_skipped(tmp_path, monkeypatch):

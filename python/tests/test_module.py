@@ -130,6 +130,20 @@ def test_a_file_changed_after_open_raises_instead_of_wrong_pixels(tmp_path, chan
         animation.frames([0, 1])
 
 
+def test_metadata_alone_leaves_an_open_animation_readable(tmp_path):
+    path = tmp_path / "a.gif"
+    path.write_bytes(pattern_gif(3, 40, width=64, height=48))
+    animation = tindrel.open(path)
+    first = animation[0]
+    os.chmod(path, 0o600)
+    os.utime(path, ns=(12345, os.stat(path).st_mtime_ns))
+    os.link(path, tmp_path / "b.gif")
+    os.rename(path, tmp_path / "c.gif")
+    os.unlink(tmp_path / "c.gif")
+    assert np.array_equal(animation[0], first)
+    assert np.array_equal(animation[39], tindrel.open(tmp_path / "b.gif")[39])
+
+
 def test_a_cut_file_says_where_it_ends(tmp_path):
     whole = pattern_gif(3, 4)
     path = tmp_path / "cut.gif"

@@ -3,6 +3,7 @@ frame, bounded reads of file objects and Python's own errors for folders."""
 
 import errno
 import io
+import os
 import struct
 
 import numpy as np
@@ -30,11 +31,14 @@ def sources_of(path):
     return {"str": str(path), "Path": path, "bytes": data, "bytearray": bytearray(data),
             "memoryview": memoryview(data), "numpy": np.frombuffer(data, np.uint8),
             "reversed numpy": np.frombuffer(data[::-1], np.uint8)[::-1],
-            "BytesIO": io.BytesIO(data), "file": path.open("rb")}
+            "BytesIO": io.BytesIO(data), "file": path.open("rb"),
+            # A path that os.fspath() gives as bytes, not the file's bytes.
+            "bytes DirEntry": next(entry for entry in os.scandir(os.fsencode(path.parent))
+                                   if entry.name == os.fsencode(path.name))}
 
 
 @pytest.mark.parametrize("kind", ["str", "Path", "bytes", "bytearray", "memoryview", "numpy",
-                                  "reversed numpy", "BytesIO", "file"])
+                                  "reversed numpy", "BytesIO", "file", "bytes DirEntry"])
 def test_open_and_split_take_every_kind_of_source(tmp_path, kind):
     path = tmp_path / "x.gif"
     path.write_bytes(pattern_gif(seed=4, frame_count=3))
@@ -42,11 +46,11 @@ def test_open_and_split_take_every_kind_of_source(tmp_path, kind):
     assert np.array_equal(tindrel.open(sources_of(path)[kind])[:], expected)
     record = tindrel.split(sources_of(path)[kind], tmp_path / "out")
     # Bytes have no name of their own; a file object has its file's.
-    name = "x.gif" if kind in ("str", "Path", "file") else "untitled.gif"
+    name = "x.gif" if kind in ("str", "Path", "file", "bytes DirEntry") else "untitled.gif"
     assert record["source"]["name"] == name and record["frameCount"] == 3
     for i in range(3):
         assert np.array_equal(read_png(tmp_path / "out" / f"Split-{name}/{i}.png"), expected[i])
-    if kind not in ("str", "Path"):
+    if kind not in ("str", "Path", "bytes DirEntry"):
         named = tindrel.split(sources_of(path)[kind], tmp_path / "named", source_name="y.gif")
         assert (tmp_path / "named/Split-y.gif/frames.json").exists()
         assert named["frames"] == record["frames"]

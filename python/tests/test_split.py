@@ -76,6 +76,33 @@ def test_split_of_chosen_frames_under_templated_names(tmp_path):
     assert [f["index"] for f in record["frames"]] == [0, 1, 5]
 
 
+def test_ctrl_c_ends_a_wait_for_another_split_of_the_same_gif(tmp_path):
+    import fcntl
+    import hashlib
+    import os
+    import signal
+    import threading
+
+    gif = tmp_path / "x.gif"
+    gif.write_bytes(pattern_gif(seed=4, frame_count=3))
+    folder = tmp_path / "out/Split-x.gif"
+    folder.mkdir(parents=True)
+    data = gif.read_bytes()
+    # The marker another process's split of the same GIF holds while it runs.
+    with open(folder / ".tindrel-split", "w") as marker:
+        marker.write(f"{len(data)} {hashlib.sha256(data).hexdigest()}\n")
+        marker.flush()
+        fcntl.flock(marker, fcntl.LOCK_EX)
+        timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+        timer.start()
+        try:
+            with pytest.raises(KeyboardInterrupt):
+                tindrel.split(gif, tmp_path / "out")
+        finally:
+            timer.cancel()
+    assert sorted(p.name for p in folder.iterdir()) == [".tindrel-split"]
+
+
 def test_split_of_frames_past_the_end(tmp_path):
     gif = tmp_path / "x.gif"
     gif.write_bytes(pattern_gif(seed=2, frame_count=6))

@@ -1,4 +1,5 @@
-"""Browser-exact frames of animated GIFs, as numpy arrays or PNG folders.
+"""Browser-exact frames of animated GIF, APNG, WebP and AVIF pictures, as numpy arrays or PNG
+folders.
 
     with tindrel.open("cat.gif") as gif:     # a path, bytes or a binary file object
         first = gif[0]                       # uint8 (height, width, 4), straight RGBA
@@ -8,8 +9,6 @@
 tindrel.FramesDataset gives clips of frames to a training loop (a PyTorch DataLoader takes it);
 tindrel.dask.split_all splits many GIFs on a dask.distributed cluster.
 """
-
-import os as _os
 
 from . import _sources
 from ._tindrel import Animation, __version__
@@ -30,8 +29,8 @@ def open(source):
     from ._tindrel import _open
 
     path, data = _sources.read(source)
-    # What it pickles as: a path as str, since bytes would be taken for the file's own.
-    return _open(path, _os.fsdecode(path)) if data is None else _open(data, data)
+    # What it pickles as: the path (a str: bytes would be taken for the file's own) or the bytes.
+    return _open(path, path) if data is None else _open(data, data)
 
 
 def _frame_list(frames):
@@ -49,8 +48,9 @@ def _frame_list(frames):
 def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
           duplicates="keep", format="png", quality=None, background=None):
     """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
-    tindrel.open() takes) to out_dir/Split-<file name>/ as PNG files and returns its frames.json
-    record as a dict. out_dir may be str, bytes or os.PathLike.
+    tindrel.open() takes) to out_dir/Split-<file name>/ as image files (PNG unless `format` says
+    otherwise) and returns its frames.json record as a dict. out_dir may be str, bytes or
+    os.PathLike.
 
     source_name: the file name for bytes or a file object (the folder's name and the record's
         source.name); by default the file object's name, else untitled.gif (.png, .webp, .avif).

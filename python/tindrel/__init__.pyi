@@ -11,6 +11,8 @@ _Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, npt.NDArray
                 IO[bytes]]
 _Frames = Union[None, str, Sequence[int]]
 _Pixels = npt.NDArray[np.uint8]
+# Frame indices, as frames() and gif[[...]] take them: a list, tuple or numpy array of ints.
+_Indices = Union[Sequence[int], npt.NDArray[np.integer[Any]]]
 # A frame as frames.json lists it (docs/frames-json.md), without its file name.
 _FrameRecord = dict[str, Union[int, str]]
 
@@ -50,8 +52,8 @@ class Animation:
     @overload
     def __getitem__(self, slice: slice) -> _Pixels: ...
     @overload
-    def __getitem__(self, indices: Union[Sequence[int], npt.NDArray[np.integer[Any]]]) -> _Pixels: ...
-    def frames(self, indices: Sequence[int]) -> _Pixels: ...
+    def __getitem__(self, indices: _Indices) -> _Pixels: ...
+    def frames(self, indices: _Indices) -> _Pixels: ...
     def __iter__(self) -> Iterator[_Pixels]: ...
     def close(self) -> None: ...
     def __enter__(self) -> "Animation": ...
@@ -62,6 +64,7 @@ class FramesDataset:
     frames: int
     sample: Literal["uniform", "random", "all"]
     size: Optional[tuple[int, int]]
+    background: Optional[npt.NDArray[np.uint16]]
     seed: int
     epoch: int
     def __init__(

@@ -13,11 +13,13 @@ _EXTENSIONS = {"gif": ".gif", "png": ".png", "webp": ".webp", "avif": ".avif"}
 
 
 def read(source):
-    """(path, None) for a path (str or os.PathLike), else (None, the bytes): bytes, bytearray,
-    memoryview or any buffer of bytes such as a numpy uint8 array, in any strides, or what a
-    binary file object's read() gives, in pieces, refused past MAX_BYTES."""
+    """(path as str, None) for a path (str or os.PathLike), else (None, the bytes): bytes,
+    bytearray, memoryview or any buffer of bytes such as a numpy uint8 array, in any strides, or
+    what a binary file object's read() gives, in pieces, refused past MAX_BYTES."""
     if isinstance(source, (str, os.PathLike)):
-        return os.fspath(source), None
+        # As str: an os.PathLike may give bytes (os.scandir(b"...")), which would be taken for
+        # the file's own bytes further on.
+        return os.fsdecode(source), None
     if hasattr(source, "read") and not isinstance(source, memoryview):
         return None, _read_stream(source)
     try:

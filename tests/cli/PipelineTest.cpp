@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ test::ProgramOutcome runSplit(const test::TempDir& dir, const std::vector<std::s
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 test::BuiltFrame frameAt(std::uint16_t left,
@@ -182,6 +189,60 @@ TEST(Pipeline, InfoPrintsRecordsOfHundredsOfFrames) {
     EXPECT_EQ(record->frames.size(), frames);
   }
   EXPECT_FALSE(std::getline(lines, line));
+}
+
+// A NUL byte in a --files-from line would cut the name the system sees from the one reported:
+// refused. With -0 (--null) a list is NUL-separated, as find -print0 writes it, names with line
+// breaks and all.
+TEST(Pipeline, ANulInAListLineIsRefusedAndDashZeroReadsNulSeparatedLists) {
+  test::TempDir dir;
+  fs::copy_file(kRedBlue, dir / "ok.gif");
+  fs::copy_file(kRedBlue, dir / "odd\nname.gif");
+  writeFile(dir / "lines.txt", std::string("ok.gif\0junk\n", 12));
+  const test::ProgramOutcome refused =
+      runSplit(dir, {"-o", "out", "--manifest", "m.jsonl", "--files-from", "lines.txt"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_NE(refused.err.find("lines.txt: line 1 holds a NUL byte"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  writeFile(dir / "nul.txt", std::string("ok.gif\0odd\nname.gif\0", 21));
+  for (const std::string option : {"-0", "--null"}) {
+    const std::string out = "out" + option;
+    const test::ProgramOutcome read =
+        runSplit(dir, {"-q", "-o", out, option, "--files-from", "nul.txt"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-ok.gif"))) << option;
+    EXPECT_TRUE(readFramesRecord(dir / (out + "/Split-odd\nname.gif"))) << option;
+  }
+}
+
+// With TINDREL_NO_AVX2 the plain paths run (CI runs every test once so): the files are the same
+// bytes as the AVX2 paths write, for palette frames and for truecolour ones.
+TEST(Pipeline, ThePlainPathsWriteTheSameFilesAsTheAvx2Ones) {
+  test::TempDir dir;
+  const std::vector<std::string> sources = {
+      test::corpusDir() + "/real/muybridge.gif",
+      test::corpusDir() + "/anim/encoded/muybridge-ffmpeg.png"};
+  for (const char* out : {"fast", "plain"}) {
+    std::vector<std::string> args = {"-q", "-o", out};
+    args.insert(args.end(), sources.begin(), sources.end());
+    const bool plain = std::string(out) == "plain";
+    ASSERT_EQ(
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string(),
+                         [plain] { return !plain || ::setenv("TINDREL_NO_AVX2", "1", 1) == 0; })
+            .status,
+        0);
+  }
+  std::size_t compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "fast")) {
+    if (!entry.is_regular_file())
+      continue;
+    const fs::path plain = dir / "plain" / entry.path().lexically_relative(dir / "fast");
+    EXPECT_EQ(readFile(entry.path()), readFile(plain)) << plain;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20u);
 }
 
 struct StatusCase {

@@ -12,12 +12,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/record/FramesRecord.h"
+#include "engine/record/SplitDescription.h"
+#include "engine/split/SplitFolder.h"
 #include "support/ChildProcess.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
+#include "tindrel/FrameImage.h"
 
 namespace tindrel {
 namespace {
@@ -53,6 +58,30 @@ TEST(StopAnswers, AStopEndsTheProcessWhileItWaitsBeforeSplitting) {
       EXPECT_EQ(outcome.status, 130) << c.name << " " << strsignal(signal) << outcome.err;
       EXPECT_FALSE(fs::exists(dir.path() / "out/Split-x.gif")) << c.name;
     }
+  }
+}
+
+// Another process splits the same GIF (it holds the folder's lock): a stop ends the wait for it.
+TEST(StopAnswers, AStopEndsTheWaitForAnotherProcessSplittingTheSameGif) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    test::TempDir dir;
+    const std::string gif = dir / "x.gif";
+    fs::copy_file(test::corpusDir() + "/real/animated-red-blue.gif", gif);
+    fs::create_directory(dir / "out");
+    const FramesRecord source = describeSplit(FrameImage::open(gif), "x.gif");
+    std::optional<SplitFolder> held;
+    ASSERT_TRUE(SplitFolder::claim(dir / "out", "x.gif", source, source.frames.size(), {}, held));
+    test::RunningProgram split(TINDREL_SPLIT_EXE, {"-o", "out", "x.gif"}, dir.path().string(), [] {
+      ::alarm(5);  // a process that ignores the stop ends anyway, and fails the test
+      return true;
+    });
+    // It waits in a sleep between looks at the lock.
+    ASSERT_TRUE(split.waitUntilBlockedIn(SYS_clock_nanosleep)) << strsignal(signal);
+    split.signal(signal);
+    const test::ProgramOutcome outcome = split.wait();
+    EXPECT_EQ(outcome.status, 130) << strsignal(signal) << outcome.err;
+    EXPECT_NE(outcome.err.find("stopped"), std::string::npos) << outcome.err;
+    EXPECT_EQ(fs::exists(dir / "out/Split-x.gif (2)"), false) << "no copy made";
   }
 }
 

@@ -113,6 +113,48 @@ TEST(TrueResult, ACutGifIsReportedAsCutEverywhere) {
   }
 }
 
+// A read error near the start of a file (a bad sector past its first bytes) is reported as the
+// read error, whatever the format: never as "not a GIF file".
+TEST(TrueResult, AReadErrorNearTheStartIsTheReason) {
+  const std::string encoded = test::corpusDir() + "/anim/encoded/";
+  for (const std::string& source :
+       {encoded + "muybridge-ffmpeg.png", encoded + "muybridge-lossless.webp",
+        test::corpusDir() + "/real/muybridge.gif"}) {
+    test::TempDir dir;
+    const std::string name = "x.eio" + fs::path(source).extension().string();
+    fs::copy_file(source, dir.path() / name);
+    const test::ProgramOutcome outcome =
+        test::runProgram(TINDREL_SPLIT_EXE, {"-o", "out", name}, dir.path().string(), [] {
+          return ::setenv("LD_PRELOAD", TINDREL_READ_ERROR_SHIM, 1) == 0 &&
+                 ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1) == 0;
+        });
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_TRUE(
+        contains(outcome.err, name + ": not a readable image (read error: Input/output error)"))
+        << name << ": " << outcome.err;
+    EXPECT_FALSE(contains(outcome.err, "GIF")) << outcome.err;
+  }
+}
+
+// --skip-done opens a source by its content, as a split does: an APNG or a WebP split before is
+// skipped, and one whose bytes changed since is split again.
+TEST(TrueResult, SkipDoneSkipsAnimatedPngAndWebpToo) {
+  for (const char* name : {"muybridge-ffmpeg.png", "muybridge-lossless.webp"}) {
+    test::TempDir dir;
+    fs::copy_file(test::corpusDir() + "/anim/encoded/" + name, dir.path() / name);
+    const std::vector<std::string> args = {"-o", "out", "--skip-done", name};
+    ASSERT_EQ(test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string()).status, 0);
+    const test::ProgramOutcome again =
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(contains(again.out, "skipped")) << name << again.out;
+    std::ofstream(dir.path() / name, std::ios::binary | std::ios::app) << '\0';
+    const test::ProgramOutcome changed =
+        test::runProgram(TINDREL_SPLIT_EXE, args, dir.path().string());
+    EXPECT_FALSE(contains(changed.out, "skipped")) << name << changed.out;
+  }
+}
+
 // A frame list that names no frame of a GIF fails that GIF and leaves its earlier split as it
 // was; one that names some frames past the end writes the others and says which were past it.
 TEST(TrueResult, AFrameListPastTheEndIsNeverAnEmptySuccess) {
@@ -165,7 +207,7 @@ TEST(TrueResult, ACutAnimationIsReportedAsCutWithItsReason) {
   };
   const Case cases[] = {
       {"anim/generated/p05.png", 1500, 1, "the file is cut inside its"},
-      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 6"},
+      {"anim/avif/f13-420-8b-f.avif", 4000, 5, "the file is cut inside frame 5"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

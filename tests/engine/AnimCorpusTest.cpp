@@ -137,6 +137,24 @@ TEST_P(AnimBrowserFrames, MatchEveryFrameAndTiming) {
     EXPECT_EQ(backward.compose(i).pixels, composed[i].pixels) << "frame " << i << " backwards";
 }
 
+// Frames decoded ahead on other threads are the frames decoded in place, through walks in
+// order, jumps that leave frames asked for ahead unused, and steps back.
+TEST_P(AnimBrowserFrames, DecodingAheadChangesNoFrame) {
+  std::shared_ptr<const AnimFile> file;
+  ASSERT_TRUE(openAnimationFile((animDir() / GetParam()).string(), file));
+  const std::size_t n = file->frameCount();
+  std::vector<std::size_t> walk;
+  for (std::size_t i = 0; i < n; ++i)
+    walk.push_back(i);
+  for (std::size_t i : {n / 2, n / 2 + 1, n / 2 + 2, std::size_t(1), std::size_t(2), n - 1,
+                        std::size_t(0), n / 3, n / 3 + 1})
+    walk.push_back(std::min(i, n - 1));
+  AnimCursor inPlace(file, 0), ahead(file, 0);
+  inPlace.allowDecodeAhead(false);
+  for (std::size_t i : walk)
+    ASSERT_EQ(ahead.compose(i).pixels, inPlace.compose(i).pixels) << GetParam() << " frame " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, AnimBrowserFrames, testing::ValuesIn(animSources()), testName);
 
 }  // namespace

@@ -29,7 +29,11 @@ TEST(AnimUndecodable, FramesBeforeTheDamageAreKeptAndTheFileEndsThere) {
   const AnimBytes png = test::animCorpusBytes("generated/p05.png");
   const AnimBytes webp = test::animCorpusBytes("generated/v01.webp");
   const AnimBytes lossless = test::animCorpusBytes("generated/v00.webp");
+  // Frames are checked on several threads: the first damaged one counts, not the first found.
+  const AnimBytes cutAt6 = test::withPngChunkDataHalved(png, test::pngChunkAt(png, "fdAT", 5));
   const Undecodable cases[] = {
+      {"zlib cut short in frames 3 and 6", "generated/p05.png",
+       test::withPngChunkDataHalved(cutAt6, test::pngChunkAt(cutAt6, "fdAT", 2)), 3},
       {"zlib cut short in frame 3's fdAT", "generated/p05.png",
        test::withPngChunkDataHalved(png, test::pngChunkAt(png, "fdAT", 2)), 3},
       {"zlib cut short in frame 6's fdAT", "generated/p05.png",

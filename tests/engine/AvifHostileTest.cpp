@@ -120,7 +120,7 @@ TEST(AvifHostile, DamagedAv1DataEndsTheAnimationWithAReason) {
   const Result opened = openAnimation(broken, damaged);
   ASSERT_TRUE(opened) << opened.reason();
   ASSERT_EQ(damaged->frameCount(), 3u);
-  EXPECT_NE(damaged->endsEarly().find("frame 4 does not decode"), std::string::npos)
+  EXPECT_NE(damaged->endsEarly().find("frame 3 does not decode"), std::string::npos)
       << damaged->endsEarly();
   const std::vector<RgbaImage> got = test::composeAll(damaged);
   for (std::size_t i = 0; i < got.size(); ++i)
@@ -131,7 +131,7 @@ TEST(AvifHostile, DamagedAv1DataEndsTheAnimationWithAReason) {
   oversize(0);
   const Result refused = openAnimation(broken, damaged);
   EXPECT_EQ(refused.kind(), ErrorKind::NotAnImage);
-  EXPECT_NE(refused.reason().find("frame 1 does not decode"), std::string::npos)
+  EXPECT_NE(refused.reason().find("frame 0 does not decode"), std::string::npos)
       << refused.reason();
 }
 

@@ -177,6 +177,29 @@ TEST_P(Interlace, PutsEachStoredRowInItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, Interlace, testing::Values(1, 2, 3, 4, 5, 8, 9, 13, 17));
 
+// A frame of more than 16 Mi pixels is past the fast decoder (it holds a frame's indices whole):
+// giflib decodes it row by row, plain or interlaced, to the same pixels.
+TEST(Decode, FramesAboveTheFastDecodersSizeDecodeRowByRowAlike) {
+  constexpr std::uint16_t kSide = 4100;  // 16.8 Mpx
+  for (const bool interlaced : {false, true}) {
+    BuiltFrame frame;
+    frame.width = frame.height = kSide;
+    frame.interlaced = interlaced;
+    frame.indices.resize(std::size_t(kSide) * kSide);
+    for (std::size_t y = 0; y < kSide; ++y)
+      for (std::size_t x = 0; x < kSide; ++x)
+        frame.indices[y * kSide + x] = std::uint8_t((x / 64 + y / 64 + (y % 7 == 0)) % 4);
+    FrameImage image = FrameImage::fromBytes(
+        GifBuilder(kSide, kSide).globalPalette(kPalette).frame(frame).build());
+    ASSERT_EQ(image.frameCount(), 1u);
+    image.selectActiveFrame(0);
+    const IndexedImage* indexed = image.activeFrameIndexed();
+    ASSERT_NE(indexed, nullptr);
+    ASSERT_EQ(indexed->width, kSide);
+    EXPECT_TRUE(indexed->indices == frame.indices) << (interlaced ? "interlaced" : "plain");
+  }
+}
+
 TEST(Palette, LocalTableForItsFrameOnly) {
   BuiltFrame local = frameFromRows(0, 0, {"012"});
   local.localPalette = kLocalPalette;

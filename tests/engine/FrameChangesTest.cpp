@@ -47,6 +47,46 @@ TEST(ChangedPixels, AnyByteCountsButTransparentPixelsAreAlike) {
       << "another size: every pixel";
 }
 
+// Pixels are compared several at a time: every width (whole groups and the pixels left over)
+// and every kind of change must count as one pixel at a time does.
+TEST(ChangedPixels, EveryWidthCountsAsPixelByPixel) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (std::uint32_t width = 1; width <= 13; ++width) {
+    RgbaImage before = picture(width, 3, std::vector<std::uint8_t>(width * 3 * 4));
+    RgbaImage after = before;
+    std::uint64_t expected = 0;
+    for (std::size_t p = 0; p < std::size_t(width) * 3; ++p) {
+      std::uint8_t* a = &before.pixels[4 * p];
+      std::uint8_t* b = &after.pixels[4 * p];
+      for (int c = 0; c < 4; ++c)
+        a[c] = b[c] = std::uint8_t(next() >> 24);
+      switch (next() >> 29) {
+        case 0:  // one byte of colour
+          b[next() % 3] ^= 1;
+          ++expected;
+          break;
+        case 1:  // alpha only
+          b[3] ^= 0x80;
+          ++expected;
+          break;
+        case 2:  // both clear, other colours: alike
+          a[3] = b[3] = 0;
+          b[0] ^= 0xff;
+          break;
+        case 3:  // one clear, the other not
+          a[3] = 0;
+          b[3] = 1;
+          ++expected;
+          break;
+        default:
+          break;
+      }
+    }
+    EXPECT_EQ(changedPixelCount(before, after), expected) << "width " << width;
+  }
+}
+
 TEST(ChangedPixels, CountsFollowTheComposedCanvasThroughDisposalAndTransparency) {
   GifBuilder gif(4, 2);
   gif.globalPalette(kPalette);

@@ -130,6 +130,28 @@ TEST(FramesRecord, LargeRecordsReadBackAsWrittenAndAsOneLine) {
   EXPECT_EQ(parseFramesRecord(line), record);
 }
 
+// A record of a few hundred thousand frames passes 64 MiB: it is read back whole when the split
+// it describes may have that many frames, and refused as too large when not.
+TEST(FramesRecord, RecordsOver64MiBReadBackForSplitsOfThatManyFrames) {
+  const test::TempDir dir;
+  FramesRecord record = sampleRecord();
+  record.frames.clear();
+  // Names of control characters, six bytes each in JSON, make large lines of few frames.
+  constexpr std::size_t kFrames = 46000;
+  for (std::size_t i = 0; i < kFrames; ++i)
+    record.frames.push_back({std::string(240, '\x01') + std::to_string(i), 0, 1, 0, 0, 1, 1});
+  ASSERT_TRUE(writeFramesRecord(dir.path().string(), record));
+  ASSERT_GT(std::filesystem::file_size(dir / FramesRecord::kFileName), std::uint64_t(64) << 20);
+  std::string why;
+  const std::optional<FramesRecord> read =
+      readFramesRecord(dir.path().string(), &why, recordBytesFor(kFrames));
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(read->frames.size(), kFrames);
+  EXPECT_EQ(*read, record);
+  EXPECT_EQ(readFramesRecord(dir.path().string(), &why, recordBytesFor(10)), std::nullopt);
+  EXPECT_EQ(why, "file too large");
+}
+
 TEST(FramesRecord, SameSourceMeansSameSizeAndDigest) {
   const FramesRecord record = sampleRecord();
   FramesRecord renamed = record;

@@ -5,12 +5,20 @@
 namespace tindrel {
 namespace {
 
-TEST(Result, CarriesKindAndReason) {
-  EXPECT_TRUE(Result::success().ok());
-  const Result failed = Result::failure(ErrorKind::TooLarge, "image too large");
-  EXPECT_FALSE(failed);
-  EXPECT_EQ(failed.kind(), ErrorKind::TooLarge);
-  EXPECT_EQ(failed.reason(), "image too large");
+// Callers build failures from other results' kinds ("record not writable (…)" with the kind the
+// write gave): whatever kind a failure is given, it never reads as a success.
+TEST(Result, AFailureIsNeverASuccessWhateverItsKind) {
+  for (const ErrorKind kind :
+       {ErrorKind::None, ErrorKind::Missing, ErrorKind::Unreadable, ErrorKind::NotAnImage,
+        ErrorKind::TooLarge, ErrorKind::WriteFailed, ErrorKind::Cancelled}) {
+    const Result failed = Result::failure(kind, "why");
+    EXPECT_FALSE(failed.ok()) << int(kind);
+    EXPECT_FALSE(failed) << int(kind);
+    EXPECT_NE(failed.kind(), ErrorKind::None) << int(kind);
+    EXPECT_EQ(failed.kind(), kind == ErrorKind::None ? ErrorKind::Unreadable : kind);
+    EXPECT_EQ(failed.reason(), "why");
+  }
+  EXPECT_TRUE(Result::success());
 }
 
 }  // namespace

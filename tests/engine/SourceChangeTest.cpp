@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/compose/FrameCursor.h"
 #include "engine/gif/GifFile.h"
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
@@ -83,6 +93,51 @@ TEST(SourceChange, ChangesNoReadMetShowWhenLookedFor) {
   const Result changed = file->source().checkUnchanged();
   EXPECT_EQ(changed.kind(), ErrorKind::Unreadable);
   EXPECT_EQ(changed.reason(), kSourceChanged);
+}
+
+// chmod, touch -a, a hard link, a rename or unlink of the open file, an xattr: the bytes are the
+// same, so a split over any of them completes with its record, and an unlinked file is still read.
+TEST(SourceChange, MetadataAloneIsNoChange) {
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> change;
+  } cases[] = {
+      {"chmod", [](const std::string& gif) { return ::chmod(gif.c_str(), 0600) == 0; }},
+      {"touch -a",
+       [](const std::string& gif) {
+         const struct timespec times[2] = {{12345, 0}, {0, UTIME_OMIT}};
+         return ::utimensat(AT_FDCWD, gif.c_str(), times, 0) == 0;
+       }},
+      {"hard link",
+       [](const std::string& gif) { return ::link(gif.c_str(), (gif + ".link").c_str()) == 0; }},
+      {"rename",
+       [](const std::string& gif) { return ::rename(gif.c_str(), (gif + ".moved").c_str()) == 0; }},
+      {"unlink", [](const std::string& gif) { return ::unlink(gif.c_str()) == 0; }},
+      {"xattr",
+       [](const std::string& gif) {
+         // Not every file system takes user attributes: chmod moves the change time alike.
+         return ::setxattr(gif.c_str(), "user.tindrel", "1", 1, 0) == 0 ||
+                ((errno == ENOTSUP || errno == EPERM) && ::chmod(gif.c_str(), 0640) == 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const std::string gif = dir / "cat.gif";
+    writeFile(gif, test::noiseGif(128, kFrames));
+    EncoderPool pool(2);
+    GifSplit split(gif, dir.path().string(), pool, SplitOrder::FirstToLast);
+    for (int i = 0; i < 3 && !split.done(); ++i)
+      split.step();
+    // The change time moves on even where the clock is coarse.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(c.change(gif)) << c.name << ": " << std::strerror(errno);
+    while (!split.done())
+      split.step();
+    const GifSplitSummary summary = split.finish();
+    EXPECT_TRUE(summary.result) << c.name << ": " << summary.result.reason();
+    EXPECT_EQ(summary.frames.written, std::size_t(kFrames)) << c.name;
+    EXPECT_TRUE(readFramesRecord(summary.folder)) << c.name;
+  }
 }
 
 struct ChangeCase {

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/record/FramesRecord.h"
+#include "engine/record/RecordReading.h"
 #include "engine/record/SplitDescription.h"
 #include "engine/split/GifSplit.h"
 #include "engine/split/SplitFolder.h"
+#include "support/ChildProcess.h"
 #include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "tindrel/Engine.h"
@@ -140,6 +145,18 @@ std::string readText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// out/Split-cat.gif, a complete split of cat.gif, with a frame told apart from the one a
+// re-split writes and a file of the user's.
+fs::path completeSplitWithUserFile(const test::TempDir& dir) {
+  writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+  fs::create_directory(dir.path() / "out");
+  EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
+  const fs::path folder = dir.path() / "out/Split-cat.gif";
+  writeText(folder / "0.png", "old frame 0");
+  writeText(folder / "notes.txt", "the user's");
+  return folder;
+}
+
 // A re-split of a complete split is written beside it: stopped at any point, the folder is the
 // old complete split as it was; complete, the new one takes its place whole. The user's own
 // files in the folder stay either way, and nothing hidden is left beside it.
@@ -147,14 +164,8 @@ TEST(SplitFolder, AStoppedReSplitKeepsTheCompleteSplitAndAFinishedOneReplacesItW
   for (const std::size_t stepsBeforeStop :
        {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(1000)}) {
     test::TempDir dir;
-    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
-    fs::create_directory(dir.path() / "out");
-    ASSERT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
-    const fs::path folder = dir.path() / "out/Split-cat.gif";
-    // Frames the record vouches for, told apart from the ones a re-split writes.
-    writeText(folder / "0.png", "old frame 0");
+    const fs::path folder = completeSplitWithUserFile(dir);
     writeText(folder / "1.png", "old frame 1");
-    writeText(folder / "notes.txt", "the user's");
     const std::string oldRecord = readText(folder / "frames.json");
     bool finished = false;
     {
@@ -192,6 +203,151 @@ TEST(SplitFolder, ALinkInTheFolderPlaceIsNotFollowed) {
   EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif (2)");
   EXPECT_EQ(namesIn(dir.path() / "elsewhere"), std::set<std::string>{});
   EXPECT_TRUE(fs::is_symlink(dir.path() / "out/Split-cat.gif"));
+}
+
+// Someone else's folder, with what a split would take for its own.
+struct Victim {
+  fs::path folder;
+  std::map<std::string, std::string> files;
+  explicit Victim(const fs::path& at, const std::string& record) : folder(at) {
+    files = {{"0.png", "theirs 0"},
+             {"1.png", "theirs 1"},
+             {"frames.json", record},
+             {"keep.txt", "theirs"},
+             {SplitFolder::kMarkerName, ""}};
+    for (const auto& [name, text] : files)
+      writeText(folder / name, text);
+  }
+  std::map<std::string, std::string> now() const {
+    std::map<std::string, std::string> found;
+    for (const std::string& name : namesIn(folder))
+      found[name] = readText(folder / name);
+    return found;
+  }
+};
+
+// The hidden folder's name before it was made unguessable: ".tindrel-new-" and a hash of the
+// folder's name.
+std::string oldBesideName(const std::string& folder) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char byte : folder) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, ".tindrel-new-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+// A link planted at any name a split uses in a shared destination leads nowhere: the folder it
+// points to keeps every file as it was, whether the split makes, re-splits or redoes its folder.
+TEST(SplitFolder, NoLinkPlantedAtANameItUsesIsFollowed) {
+  enum class Before { Nothing, Complete, Killed };
+  const struct {
+    const char* name;
+    Before before;
+    std::string link;  // under out/, to the victim's folder or to its file of the same name
+  } cases[] = {
+      {"the folder", Before::Nothing, "Split-cat.gif"},
+      {"the old hidden folder", Before::Complete, oldBesideName("Split-cat.gif")},
+      {"the marker", Before::Complete, "Split-cat.gif/.tindrel-split"},
+      {"the record", Before::Killed, "Split-cat.gif/frames.json"},
+      {"a frame", Before::Killed, "Split-cat.gif/0.png"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+    fs::create_directory(dir.path() / "out");
+    if (c.before == Before::Complete) {
+      ASSERT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
+    }
+    if (c.before == Before::Killed)
+      leaveKilledSplit(dir.path() / "out/Split-cat.gif", sourceOf(dir.path() / "cat.gif"));
+    const std::string record =
+        c.before == Before::Complete ? readText(dir.path() / "out/Split-cat.gif/frames.json") : "";
+    const Victim victim(dir.path() / "victim", record);
+    const fs::path link = dir.path() / "out" / c.link;
+    fs::remove(link);
+    if (c.link.find('/') == std::string::npos)
+      fs::create_directory_symlink(victim.folder, link);
+    else
+      fs::create_symlink(victim.folder / link.filename(), link);
+
+    const std::string folder = splitInto(dir.path() / "cat.gif", dir.path() / "out");
+    EXPECT_EQ(victim.now(), victim.files) << c.name;
+    EXPECT_TRUE(readFramesRecord(dir.path() / "out" / folder)) << c.name;
+  }
+}
+
+// Renamed away with a link put in its place while the split runs, the folder it writes into is
+// still the one written: nothing reaches the link's target, and no link is swapped in.
+TEST(SplitFolder, AFolderSwappedForALinkWhileItIsWrittenLeadsNowhere) {
+  for (const auto& [reSplit, order] :
+       {std::pair{false, SplitOrder::FirstToLast}, std::pair{true, SplitOrder::FirstToLast},
+        std::pair{false, SplitOrder::LastToFirst}}) {
+    test::TempDir dir;
+    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+    fs::create_directory(dir.path() / "out");
+    if (reSplit) {
+      ASSERT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif");
+    }
+    const Victim victim(dir.path() / "victim", "");
+    EncoderPool pool(1);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool, order);
+    std::string written = "Split-cat.gif";
+    for (const std::string& name : namesIn(dir.path() / "out"))
+      if (name.rfind(".tindrel-new-", 0) == 0)
+        written = name;
+    ASSERT_EQ(written != "Split-cat.gif", reSplit) << "a re-split is written beside";
+    fs::rename(dir.path() / "out" / written, dir.path() / "out/moved");
+    fs::create_directory_symlink(victim.folder, dir.path() / "out" / written);
+    while (!split.done())
+      split.step();
+    const GifSplitSummary summary = split.finish();
+    EXPECT_EQ(victim.now(), victim.files) << reSplit;
+    EXPECT_EQ(summary.result.ok(), !reSplit) << summary.result.reason();
+    EXPECT_TRUE(fs::exists(dir.path() / "out/moved/1.png") || reSplit);
+    EXPECT_EQ(fs::is_symlink(dir.path() / "out/Split-cat.gif"), !reSplit) << "none swapped in";
+  }
+}
+
+// Taking the old split's place, by one exchange of the folders or, where the file system refuses
+// that, file by file: a kill after any step leaves the folder there (the old split, the new one,
+// or an interrupted one that names its source), the next run finishes or cleans it, and nothing
+// is left beside. The user's own file stays throughout.
+TEST(SplitFolder, AKillAtAnyStepOfAReSplitLeavesWhatTheNextRunFinishes) {
+  for (const bool refuseExchange : {false, true}) {
+    bool ranThrough = false;
+    for (int step = 1; !ranThrough && step < 20; ++step) {
+      const std::string what = std::string(refuseExchange ? "file by file" : "exchange") +
+                               ", step " + std::to_string(step);
+      test::TempDir dir;
+      const fs::path folder = completeSplitWithUserFile(dir);
+      const int status = test::runInChild([&] {
+        SplitFolder::testSeam = {refuseExchange, step};
+        EncoderPool pool(1);
+        GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                       SplitOrder::FirstToLast);
+        while (!split.done())
+          split.step();
+        return split.finish().result.ok();
+      });
+      ranThrough = status == 0;
+      ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
+      EXPECT_TRUE(fs::is_directory(folder)) << what;
+      if (!ranThrough) {
+        EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif") << what;
+      }
+      EXPECT_EQ(namesIn(dir.path() / "out"), std::set<std::string>{"Split-cat.gif"}) << what;
+      EXPECT_EQ(namesIn(folder),
+                (std::set<std::string>{"0.png", "1.png", "frames.json", "notes.txt"}))
+          << what;
+      EXPECT_NE(readText(folder / "0.png"), "old frame 0") << what;
+      EXPECT_EQ(readText(folder / "notes.txt"), "the user's") << what;
+      EXPECT_TRUE(readFramesRecord(folder)) << what;
+    }
+    EXPECT_TRUE(ranThrough);
+  }
 }
 
 // A frame path of the longest legal length is written: nothing the split keeps in its folder (the

@@ -48,10 +48,11 @@ TEST_P(WindowAnswers, WithoutADisplayAndWithoutOpeningTheWindow) {
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
   EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
-  if (c.status == 0)
+  if (c.status == 0) {
     EXPECT_EQ(outcome.err, "");
-  else
+  } else {
     EXPECT_EQ(outcome.out, "");
+  }
   EXPECT_TRUE(fs::is_empty(folder.path())) << "nothing is written";
 }
 

@@ -127,6 +127,8 @@ void WorkDriver::runSplit(SplitRun& run) {
     if (pendingProgress)
       post(std::exchange(pendingProgress, {}));
   };
+  // Cancel Split also ends a wait for another process's split of the same GIF.
+  run.setStopCheck([this] { return cancelRequested_.load(); });
   while (!run.done()) {
     if (cancelRequested_ && !std::exchange(cancelled, true))
       run.cancel();
@@ -247,7 +249,7 @@ void WorkDriver::runExport(FrameWriter& writer,
   // As a split: the record is the folder's last file, and only for frames all written.
   if (record && allWritten && sheetWritten) {
     const Result written = writeFramesRecordFor(file, record->sourceName, record->plan,
-                                                summary.pixelHashes, record->folder);
+                                                summary.facts.get(), record->folder);
     if (!written)
       post([this, path = shownPath(OutputNamer::join(record->folder, framesRecordFileName())),
             reason = shownPath(written.reason())] { emit recordFailed(path, reason); });

@@ -92,8 +92,8 @@ class FrameImage {
   // then gives nullptr for such a GIF.
   void preferRgba();
 
-  // For a caller that counts CPU more than it waits (a worker process of a data loader): GIF
-  // frames are decoded on the calling thread only, never ahead on a second one, which shortens
+  // For a caller that counts CPU more than it waits (a worker process of a data loader): every
+  // frame is decoded on the calling thread only, never ahead on a second one, which shortens
   // a walk's wait a little for about a third more CPU (bench/README.md).
   void decodeOnCallingThread();
 

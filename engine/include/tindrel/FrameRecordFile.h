@@ -1,23 +1,22 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "tindrel/FrameFacts.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/ImageFile.h"
-#include "tindrel/PixelHash.h"
 #include "tindrel/Result.h"
 
 namespace tindrel {
 
 // Writes folder/frames.json for the frames of `file` that `plan` picks, already written there
 // under the plan's names: the record a split with the same plan writes beside the same frames
-// (`pixelHashes` by frame index, as WriteSummary::pixelHashes gives them). Refused when the
-// file changed since it was opened, as the split refuses it.
+// (with the pixel hashes of `facts`, WriteSummary::facts, when there are any). Refused when the
+// file changed since it was opened, as the split refuses it, or when `facts` lost some.
 Result writeFramesRecordFor(const ImageFile& file,
                             const std::string& sourceName,
                             const FramePlan& plan,
-                            const std::vector<PixelHash>& pixelHashes,
+                            FrameFacts* facts,
                             const std::string& folder);
 
 // "frames.json".

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tindrel/FrameEncoding.h"
+#include "tindrel/FrameFacts.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FrameOrder.h"
 #include "tindrel/PixelHash.h"
@@ -51,11 +52,10 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable (a PNG, WebP or AVIF is read whole when opened):
   // the frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
-  // With FrameWriter::hashPixels(): each written frame's hash, by frame index; and its count of
-  // pixels changed from the frame before it, for frame 0 and each frame submitted right before
-  // or after the frame before it (frames.json's changedPixels), by frame index.
-  std::vector<PixelHash> pixelHashes;
-  std::vector<std::optional<std::uint64_t>> changedPixels;
+  // With FrameWriter::hashPixels() (else none): each written frame's hash, by frame index; and
+  // its count of pixels changed from the frame before it, for frame 0 and each frame submitted
+  // right before or after the frame before it (frames.json's changedPixels), by frame index.
+  std::shared_ptr<FrameFacts> facts;
 };
 
 // Writes frames of one image as PNG files, a small piece of work per step(), in the order of the
@@ -104,8 +104,12 @@ class FrameWriter {
   static constexpr std::size_t kApproachPixelsPerStep = std::size_t(1) << 21;
   WriteProgress takeProgress();
   void cancel();
-  // Has the workers hash each frame's pixels too (WriteSummary::pixelHashes); before step().
+  // Has the workers hash each frame's pixels too (WriteSummary::facts); before step().
   void hashPixels();
+  // Writes each target's file in the opened `folder` (it outlives the writer), wherever that
+  // folder has moved and never through a link put in its place; the paths then name the files
+  // in reports. Before step().
+  void writeInto(int folder);
   // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
   void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
@@ -128,6 +132,7 @@ class FrameWriter {
   FrameImage cursor_;
   FrameOrder frames_;  // the targets' frames, in their order
   PathOf pathOf_;
+  int folder_ = -1;
   EncoderPool& pool_;
   std::shared_ptr<CompletionQueue> completions_;
   std::shared_ptr<JobImageSpares> spares_;

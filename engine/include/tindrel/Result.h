@@ -21,9 +21,11 @@ class [[nodiscard]] Result {
  public:
   Result() = default;
   static Result success() { return Result(); }
+  // Never ok: a failure handed the kind of a result that was ok (a caller passing kinds on) is
+  // Unreadable, not a success.
   static Result failure(ErrorKind kind, std::string reason) {
     Result r;
-    r.kind_ = kind;
+    r.kind_ = kind == ErrorKind::None ? ErrorKind::Unreadable : kind;
     r.reason_ = std::move(reason);
     return r;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ class SplitRun {
   // name): then it starts at "(2)", whatever the order of the list.
   void setFirstNamesTaken(std::vector<bool> taken) { firstNamesTaken_ = std::move(taken); }
 
+  // Asked every few milliseconds while a GIF waits for another process's split of it to let go
+  // of its folder: true ends the wait, and that GIF is reported stopped (a stop signal's flag).
+  void setStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
+
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
   void step();
@@ -107,6 +112,7 @@ class SplitRun {
   FramePlan plan_;
   std::vector<std::string> destinations_;
   std::vector<bool> firstNamesTaken_;
+  std::function<bool()> stopCheck_;
   EncoderPool& pool_;
   SplitOrder order_;
   std::size_t next_ = 0;

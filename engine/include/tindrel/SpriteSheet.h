@@ -58,8 +58,9 @@ Result buildSpriteSheet(const ImageFile& file,
 // The sheet of a split or export of `written` (ascending) under the plan's names into `folder`:
 // with `keepers` (DuplicateFrames::keeper), a frame whose picture is another's is no cell of its
 // own (merge: its delay adds to the run's cell; once: the animation names its picture's cell
-// again, so it plays the source's order). With plan.sheet.only, *pageOf gets the page of
-// each written frame's picture. *pages counts the pages written.
+// again, so it plays the source's order). With plan.sheet.only, *pageOf gets the page of each
+// written frame's picture. *pages counts the pages written. With `folderFd` (a split's opened
+// folder) the files go into it, wherever it has moved and never through a link.
 Result writeSheetFiles(const ImageFile& file,
                        const FramePlan& plan,
                        const FrameOrder& written,
@@ -67,7 +68,8 @@ Result writeSheetFiles(const ImageFile& file,
                        const std::string& animationName,
                        const std::string& folder,
                        std::vector<std::string>* pageOf,
-                       std::size_t* pages);
+                       std::size_t* pages,
+                       int folderFd = -1);
 
 // A name a sheet's page or atlas is written under: sheet.png, sheet.json, sheet-<n>.png, ….
 bool isSheetFileName(const std::string& name);

@@ -17,6 +17,7 @@ def facts(path: str) -> tuple[str, int, float, int]:
         width, height = gif.size
         first: npt.NDArray[np.uint8] = gif[0]
         picked = gif[[0, len(gif) - 1]]
+        assert gif.frames(np.array([0, 1])).shape == gif[np.array([0, 1])].shape
         sliced = gif[::2]
         assert picked.shape[0] == 2 and sliced.ndim == 4 and first.ndim == 3
         assert all(isinstance(r["index"], int) for r in gif.frame_info)
