@@ -20,14 +20,16 @@ Result writeFramesRecordFor(const ImageFile& file,
   if (facts && !facts->state())
     return facts->state();
   const FrameOrder written = plan.frames.pick(file.frameCount());
-  return writeFramesRecord(folder, head, {written.size(), [&](std::size_t i) {
-                                            FramesRecordFrame frame =
-                                                frameOfSplit(file, written[i]);
-                                            frame.file = plan.names.nameOf(written[i]);
-                                            if (facts)
-                                              frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
-                                            return frame;
-                                          }});
+  return writeFramesRecord(folder, head,
+                           {written.size(), [&](std::size_t i) {
+                              FramesRecordFrame frame = frameOfSplit(file, written[i]);
+                              frame.file = plan.names.nameOf(written[i]);
+                              if (facts) {
+                                frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
+                                frame.changedPixels = facts->changedPixelsOf(written[i]);
+                              }
+                              return frame;
+                            }});
 }
 
 const char* framesRecordFileName() {

@@ -227,7 +227,8 @@ TEST_F(ExportFramesCommand, WritesTheTreeTindrelSplitWritesForTheSameChoices) {
     EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
 }
 
-// WebP and JPEG frames too: the same files and record as --format gives.
+// WebP and JPEG frames too: the same files and record as --format gives; frame 0 and frames
+// beside each other get their changedPixels as a split gives them.
 TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
   const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
   showGif(QStringLiteral("anim.gif"), colouredGif(6));
@@ -235,34 +236,42 @@ TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
     const char* format;
     std::vector<std::string> options;
     const char* extension;
-  } cases[] = {{"webp", {"--format", "webp"}, ".webp"},
-               {"jpeg", {"--format=jpeg", "--quality=70", "--background=#102030"}, ".jpg"}};
+    const char* range;
+    int step;
+  } cases[] = {
+      {"webp", {"--format", "webp"}, ".webp", "1-5", 2},
+      {"jpeg", {"--format=jpeg", "--quality=70", "--background=#102030"}, ".jpg", "1-5", 2},
+      {"png", {}, ".png", "0-2", 1},
+      {"webp", {"--format", "webp"}, ".webp", "0-2", 1}};
   for (const auto& c : cases) {
-    const QString folder = dir.filePath(QString::fromLatin1(c.format));
+    const QString what =
+        QString::fromLatin1(c.format) + QLatin1Char('-') + QString::fromLatin1(c.range);
+    const QString folder = dir.filePath(what);
+    const std::string frames = std::string(c.range) + "/" + std::to_string(c.step);
     exportWith([&](ExportChoices& chosen) {
-      // Every 2nd frame from 1: an export lists no changedPixels, which a split gives frame 0
-      // and neighbours.
       chosen.which = ExportChoices::Which::Range;
-      chosen.range = QStringLiteral("1-5");
-      chosen.step = 2;
+      chosen.range = QString::fromLatin1(c.range);
+      chosen.step = c.step;
       chosen.format = QString::fromLatin1(c.format);
       chosen.nameTemplate = QStringLiteral("{i}") + QString::fromLatin1(c.extension);
       chosen.quality = 70;
       chosen.background = QStringLiteral("#102030");
       chosen.folder = folder;
     });
-    const QString byCommand = dir.filePath(QStringLiteral("command-") + c.format);
-    std::vector<std::string> args = {"-q", "--frames", "1-5/2", "-o", byCommand.toStdString()};
+    const QString byCommand = dir.filePath(QStringLiteral("command-") + what);
+    std::vector<std::string> args = {"-q", "--frames", frames, "-o", byCommand.toStdString()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(gif.toStdString());
     RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().toStdString());
     ASSERT_EQ(split.wait().status, 0) << c.format;
     const auto exported = treeOf(folder);
     const auto expected = treeOf(byCommand + QStringLiteral("/Split-anim.gif"));
-    EXPECT_EQ(namesOf(exported), namesOf(expected)) << c.format;
-    EXPECT_EQ(namesOf(expected).size(), 4u) << c.format;
+    EXPECT_EQ(namesOf(exported), namesOf(expected)) << what.toStdString();
+    EXPECT_EQ(namesOf(expected).size(), 4u) << what.toStdString();
+    EXPECT_EQ(c.range[0] == '0', expected.at("frames.json").contains("changedPixels"));
     for (const auto& [name, bytes] : expected)
-      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << c.format << " " << name;
+      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes)
+          << what.toStdString() << " " << name;
   }
 }
 
