@@ -11,7 +11,9 @@ Result writeFramesRecordFor(const ImageFile& file,
                             const std::string& sourceName,
                             const FramePlan& plan,
                             FrameFacts* facts,
-                            const std::string& folder) {
+                            const std::string& folder,
+                            const DuplicateFrames* duplicates,
+                            const std::vector<std::string>& pageOf) {
   FramesRecord head = describeSource(file, sourceName);
   describeOutputs(plan, &head);
   // The record vouches for the frames: not when the bytes they came from changed.
@@ -20,16 +22,10 @@ Result writeFramesRecordFor(const ImageFile& file,
   if (facts && !facts->state())
     return facts->state();
   const FrameOrder written = plan.frames.pick(file.frameCount());
-  return writeFramesRecord(folder, head,
-                           {written.size(), [&](std::size_t i) {
-                              FramesRecordFrame frame = frameOfSplit(file, written[i]);
-                              frame.file = plan.names.nameOf(written[i]);
-                              if (facts) {
-                                frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
-                                frame.changedPixels = facts->changedPixelsOf(written[i]);
-                              }
-                              return frame;
-                            }});
+  return writeFramesRecord(folder, head, {written.size(), [&](std::size_t i) {
+                                            return frameAsWritten(file, plan, written, i, facts,
+                                                                  duplicates, pageOf);
+                                          }});
 }
 
 const char* framesRecordFileName() {

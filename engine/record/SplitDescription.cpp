@@ -5,6 +5,8 @@
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/hash/Sha256.h"
 #include "engine/record/RecordPixelHashes.h"
+#include "tindrel/DuplicateFrames.h"
+#include "tindrel/FrameFacts.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/FramePlan.h"
 #include "tindrel/OutputNamer.h"
@@ -103,6 +105,32 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.frames.push_back(frameOfSplit(image.file(), i));
   addPixelHashes(image.file(), &record);
   return record;
+}
+
+FramesRecordFrame frameAsWritten(const ImageFile& file,
+                                 const FramePlan& plan,
+                                 const FrameOrder& written,
+                                 std::size_t i,
+                                 FrameFacts* facts,
+                                 const DuplicateFrames* duplicates,
+                                 const std::vector<std::string>& pageOf) {
+  FramesRecordFrame frame = frameOfSplit(file, written[i]);
+  if (duplicates) {
+    // Every frame of the source, each naming the file that holds its picture.
+    frame.file = plan.names.nameOf(duplicates->keeper[i]);
+    frame.rgbaXxh128 = duplicates->hashes[i].hex();
+    if (written[i] < duplicates->changed.size())
+      frame.changedPixels = duplicates->changed[written[i]];
+  } else {
+    frame.file = plan.names.nameOf(written[i]);
+    if (facts) {
+      frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
+      frame.changedPixels = facts->changedPixelsOf(written[i]);
+    }
+  }
+  if (!pageOf.empty())
+    frame.file = pageOf[i];
+  return frame;
 }
 
 void describeOutputs(const FramePlan& plan, FramesRecord* record) {

@@ -217,27 +217,11 @@ void GifSplit::complete(GifSplitSummary& summary) {
       return;
     }
   }
-  const Result recorded =
-      claimed_->complete(record_, {written.size(), [&](std::size_t i) {
-                                     FramesRecordFrame frame = frameOfSplit(file_, written[i]);
-                                     if (duplicates_) {
-                                       // Every frame of the source, each naming the file that holds
-                                       // its picture.
-                                       frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
-                                       frame.rgbaXxh128 = duplicates_->hashes[i].hex();
-                                       if (written[i] < duplicates_->changed.size())
-                                         frame.changedPixels = duplicates_->changed[written[i]];
-                                     } else {
-                                       frame.file = plan_.names.nameOf(written[i]);
-                                       if (facts) {
-                                         frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
-                                         frame.changedPixels = facts->changedPixelsOf(written[i]);
-                                       }
-                                     }
-                                     if (!pageOf.empty())
-                                       frame.file = pageOf[i];
-                                     return frame;
-                                   }});
+  const DuplicateFrames* duplicates = duplicates_ ? &*duplicates_ : nullptr;
+  const Result recorded = claimed_->complete(
+      record_, {written.size(), [&](std::size_t i) {
+                  return frameAsWritten(file_, plan_, written, i, facts, duplicates, pageOf);
+                }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");
