@@ -72,11 +72,51 @@ run() {  # kind tool command...
     "$(bytesIn "$work/out") $(pngsIn "$work/out")" >>"$log"
 }
 
+# The same for runs that write where the command says, into folders that are new.
+smallRun() {  # kind tool command...
+  local kind=$1 tool=$2 status=0
+  shift 2
+  /usr/bin/time -o "$work/time" -f '%e %U %S' "$@" >/dev/null 2>"$work/err" || status=$?
+  printf '%s %s %s %s 0 0\n' "$kind" "$tool" \
+    "$(awk '{printf "%s %.3f", $1, $2 + $3}' "$work/time")" "$status" >>"$log"
+}
+
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-log="$work/runs"
-: >"$log"
 echo "$("$split" --version 2>/dev/null | head -1), $(nproc) cores, $rounds rounds"
 echo "load average before: $(load)"
+# First, before the rounds delete many thousand files.
+if [ "${TINDREL_PEERS_SMALL:-1}" != 0 ]; then
+  # 1,000 small GIFs: 10 frames of 64x48 each, one batch.
+  small="$files/small"
+  if [ ! -s "$small/999.gif" ]; then
+    mkdir -p "$small"
+    ffmpeg -loglevel error -y -t 0.4 -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 10 \
+      "$small/0.gif"
+    for i in $(seq 1 999); do cp "$small/0.gif" "$small/$i.gif"; done
+  fi
+  log="$work/small"
+  : >"$log"
+  # A fresh folder per run, all removed at the end: ext4 allocates inodes slowly for many
+  # threads at once right after thousands were deleted (recently_deleted() in perf), which an
+  # rm -rf before each run would measure instead of the split.
+  for ((r = 0; r < rounds; ++r)); do
+    smallRun small j1 "$split" -q -j 1 -r -o "$work/small-$r-j1" "$small"
+    smallRun small default "$split" -q -r -o "$work/small-$r-default" "$small"
+  done
+  rm -rf "$work"/small-*
+  python3 - "$log" "$(nproc)" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+def med(t, i):
+    return statistics.median(float(r[i]) for r in rows if r[1] == t)
+print("\n1,000 small GIFs (10 frames of 64x48), one batch: -j 1 %.2f s CPU / %.2f s wall, "
+      "default %.2f s CPU / %.2f s wall: %.2fx faster (target %.1fx)" % (
+          med("j1", 3), med("j1", 2), med("default", 3), med("default", 2),
+          med("j1", 2) / med("default", 2), 0.6 * int(sys.argv[2])))
+PY
+fi
+log="$work/runs"
+: >"$log"
 for ((r = 0; r < rounds; ++r)); do
   for kind in "${kinds[@]}"; do
     f="$files/$kind"
@@ -132,30 +172,4 @@ for k in kinds:
     print("| %s | %s | %s | %s | %s |" % (k, pngs, " | ".join(cells), ratio, size))
 PY
 
-if [ "${TINDREL_PEERS_SMALL:-1}" != 0 ]; then
-  # 1,000 small GIFs: 10 frames of 64x48 each, one batch.
-  small="$files/small"
-  if [ ! -s "$small/999.gif" ]; then
-    mkdir -p "$small"
-    ffmpeg -loglevel error -y -t 0.4 -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 10 \
-      "$small/0.gif"
-    for i in $(seq 1 999); do cp "$small/0.gif" "$small/$i.gif"; done
-  fi
-  log="$work/small"
-  : >"$log"
-  for ((r = 0; r < rounds; ++r)); do
-    run small j1 "$split" -q -j 1 -r -o "$work/out" "$small"
-    run small default "$split" -q -r -o "$work/out" "$small"
-  done
-  python3 - "$log" "$(nproc)" <<'PY'
-import statistics, sys
-rows = [l.split() for l in open(sys.argv[1])]
-def med(t, i):
-    return statistics.median(float(r[i]) for r in rows if r[1] == t)
-print("\n1,000 small GIFs (10 frames of 64x48), one batch: -j 1 %.2f s CPU / %.2f s wall, "
-      "default %.2f s CPU / %.2f s wall: %.2fx faster (target %.1fx)" % (
-          med("j1", 3), med("j1", 2), med("default", 3), med("default", 2),
-          med("j1", 2) / med("default", 2), 0.6 * int(sys.argv[2])))
-PY
-fi
 echo "load average at the end: $(load)"

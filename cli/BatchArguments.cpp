@@ -72,8 +72,8 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
   const std::string name = arg.substr(0, equals);
   if (name != "--files-from" && name != "--mirror" && name != "--shard" && name != "--frames" &&
       name != "--name" && name != "--manifest" && name != "--duplicates" && name != "--format" &&
-      name != "--quality" && name != "--background" && name != "--sheet-columns" &&
-      name != "--sheet-padding" && name != "--sheet-max")
+      name != "--quality" && name != "--background" && name != "--compression" &&
+      name != "--sheet-columns" && name != "--sheet-padding" && name != "--sheet-max")
     return BatchArgument::NotOne;
   std::string value;
   if (equals != std::string::npos) {
@@ -126,6 +126,10 @@ BatchArgument parseBatchArgument(const std::vector<std::string>& args,
     const Result parsed = parseFrameFormat(value, &line->batch.framePlan.encoding.format);
     if (!parsed)
       return wrong(line, "--format: " + parsed.reason());
+  } else if (name == "--compression") {
+    const Result parsed = parseCompression(value, &line->batch.framePlan.encoding.compression);
+    if (!parsed)
+      return wrong(line, "--compression: " + parsed.reason());
   } else if (name == "--quality") {
     line->flatteningGiven = true;
     const Result parsed = parseQuality(value, &line->batch.framePlan.encoding.quality);

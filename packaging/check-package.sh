@@ -56,7 +56,13 @@ expect_depends() {
     grep -q -- "$wanted" <<<"$depends" || fail "$package: Depends lacks $wanted: $depends"
   done
 }
-expect_depends tindrel-split libgif7 libdeflate0 libwebp7 libjpeg62-turbo 'libc6 (>='
+expect_depends tindrel-split libgif7 libwebp7 libjpeg62-turbo 'libc6 (>='
+# libdeflate is built in from third_party/ unless the build said otherwise.
+if grep -q '^TINDREL_BUNDLED_LIBDEFLATE:BOOL=OFF' "$build/CMakeCache.txt"; then
+  expect_depends tindrel-split libdeflate0
+elif grep -q libdeflate <<<"$(field tindrel-split Depends)"; then
+  fail "tindrel-split depends on libdeflate although it is built in"
+fi
 expect_depends python3-tindrel libgif7 'python3 (>= 3\.[0-9]*~)' 'python3 (<< 3\.' python3-numpy
 expect_depends tindrel libgif7 libqt6widgets6 libqt6svg6
 for package in tindrel-split python3-tindrel; do

@@ -33,6 +33,18 @@ Result parseFrameFormat(const std::string& text, FrameFormat* out) {
   return Result::success();
 }
 
+Result parseCompression(const std::string& text, Compression* out) {
+  if (text == "fast")
+    *out = Compression::Fast;
+  else if (text == "default")
+    *out = Compression::Default;
+  else if (text == "smallest")
+    *out = Compression::Smallest;
+  else
+    return refused("fast, default or smallest, not \"" + text + "\"");
+  return Result::success();
+}
+
 Result parseQuality(const std::string& text, int* out) {
   int value = 0;
   if (text.empty() || text.size() > 3)

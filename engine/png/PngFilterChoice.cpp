@@ -83,7 +83,8 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
                                       PngRowFilter filter,
                                       int level) {
   PaletteEncoding chosen{filter, level};
-  if (filter != PngRowFilter::Sampled && level != kLevelByContent)
+  const bool byContent = level == kLevelByContent || level == kLevelFastByContent;
+  if (filter != PngRowFilter::Sampled && !byContent)
     return chosen;
   // A choice among filters (Sampled, Adaptive) is judged by the unfiltered sample.
   const bool fixedFilter = filter != PngRowFilter::Sampled && filter != PngRowFilter::Adaptive;
@@ -103,8 +104,10 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
       size = paeth;
     }
   }
-  if (level == kLevelByContent)
+  if (byContent)
     chosen.level = plain.empty() ? 4 : levelFor(double(size) / double(plain.size()));
+  if (level == kLevelFastByContent && chosen.level < kRepetitiveLevel)
+    chosen.level = 1;
   // Repetitive pictures: level 1 finds few of the long repeats that the deep search finds in
   // unfiltered rows, and so favours Paeth where the written picture comes out smaller without
   // it (flat frames with a moving part: 15 % smaller). Judged again at the level written.

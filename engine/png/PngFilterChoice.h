@@ -13,6 +13,9 @@ namespace tindrel {
 // well the sample compressed. Fixed choices are kept. `scanlines` are laid out as for
 // filterScanlines and not yet filtered.
 constexpr int kLevelByContent = -1;
+// --compression fast: by content for repetitive pictures, where the deep search costs little and
+// level 1 writes a seventh more than ImageMagick; level 1 for the rest.
+constexpr int kLevelFastByContent = -2;
 struct PaletteEncoding {
   PngRowFilter filter = PngRowFilter::None;
   int level = 4;

@@ -254,13 +254,16 @@ std::vector<std::uint8_t> encodeToVector(const Image& image, const PngOptions& o
 
 // `folder` -1: `path` as it is; else the file `path` names in that opened folder.
 template <typename Image>
-Result encodeAndSave(const Image& image, int folder, const std::string& path) {
+Result encodeAndSave(const Image& image,
+                     int folder,
+                     const std::string& path,
+                     const PngOptions& options) {
   if (image.empty())
     return Result::failure(ErrorKind::WriteFailed, "the picture is empty");
   ByteBuffer& png = threadPng();
   Result result;
   try {
-    if (!encodeInto(image, PngOptions(), png))
+    if (!encodeInto(image, options, png))
       result = Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
     else if (folder < 0)
       result = writeFileAtomically(path, png.data(), png.size());
@@ -291,20 +294,37 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions&
   return encodeToVector(image, options);
 }
 
-Result savePng(const RgbaImage& image, const std::string& path) {
-  return encodeAndSave(image, -1, path);
+Result savePng(const RgbaImage& image, const std::string& path, const PngOptions& options) {
+  return encodeAndSave(image, -1, path, options);
 }
 
-Result savePng(const IndexedImage& image, const std::string& path) {
-  return encodeAndSave(image, -1, path);
+Result savePng(const IndexedImage& image, const std::string& path, const PngOptions& options) {
+  return encodeAndSave(image, -1, path, options);
 }
 
-Result savePngIn(const RgbaImage& image, int folder, const std::string& name) {
-  return encodeAndSave(image, folder, name);
+Result savePngIn(const RgbaImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options) {
+  return encodeAndSave(image, folder, name, options);
 }
 
-Result savePngIn(const IndexedImage& image, int folder, const std::string& name) {
-  return encodeAndSave(image, folder, name);
+Result savePngIn(const IndexedImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options) {
+  return encodeAndSave(image, folder, name, options);
+}
+
+PngOptions pngOptionsFor(Compression compression) {
+  PngOptions options;
+  if (compression == Compression::Fast) {
+    options.compressionLevel = kLevelFastByContent;
+  } else if (compression == Compression::Smallest) {
+    options.compressionLevel = 12;
+    options.truecolourLevel = 12;
+  }
+  return options;
 }
 
 }  // namespace tindrel

@@ -6,6 +6,7 @@
 
 #include "engine/png/PngFilterChoice.h"
 #include "engine/png/PngRowFilter.h"
+#include "tindrel/FrameEncoding.h"
 #include "tindrel/IndexedImage.h"
 #include "tindrel/Result.h"
 #include "tindrel/RgbaImage.h"
@@ -26,6 +27,11 @@ struct PngOptions {
   PngRowFilter truecolourFilter = PngRowFilter::Sampled;
 };
 
+// --compression: `fast` takes level 1 for palette pictures too, but for repetitive ones
+// (kLevelFastByContent); `smallest` libdeflate's deepest level, 12, for both kinds, at many
+// times the time (figures in bench/README.md, "--compression").
+PngOptions pngOptionsFor(Compression compression);
+
 // Encodes a picture as PNG: palette (with tRNS when needed) when it has at most 256 distinct
 // RGBA values, otherwise RGB or RGBA. Lossless: decoding gives back exactly image.pixels.
 // An empty picture gives an empty result. Safe to call from several threads at once.
@@ -38,10 +44,20 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image);
 std::vector<std::uint8_t> encodePng(const IndexedImage& image, const PngOptions& options);
 
 // encodePng + writeFileAtomically.
-Result savePng(const RgbaImage& image, const std::string& path);
-Result savePng(const IndexedImage& image, const std::string& path);
+Result savePng(const RgbaImage& image,
+               const std::string& path,
+               const PngOptions& options = PngOptions());
+Result savePng(const IndexedImage& image,
+               const std::string& path,
+               const PngOptions& options = PngOptions());
 // encodePng + writeFileAtomicallyIn: the file `name` in the opened `folder`.
-Result savePngIn(const RgbaImage& image, int folder, const std::string& name);
-Result savePngIn(const IndexedImage& image, int folder, const std::string& name);
+Result savePngIn(const RgbaImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options = PngOptions());
+Result savePngIn(const IndexedImage& image,
+                 int folder,
+                 const std::string& name,
+                 const PngOptions& options = PngOptions());
 
 }  // namespace tindrel

@@ -22,10 +22,13 @@ Result writeFramesRecordFor(const ImageFile& file,
   if (facts && !facts->state())
     return facts->state();
   const FrameOrder written = plan.frames.pick(file.frameCount());
-  return writeFramesRecord(folder, head, {written.size(), [&](std::size_t i) {
-                                            return frameAsWritten(file, plan, written, i, facts,
-                                                                  duplicates, pageOf);
-                                          }});
+  return writeFramesRecord(folder, head,
+                           {written.size(),
+                            [&](std::size_t i) {
+                              return frameAsWritten(file, plan, written, i, facts, duplicates,
+                                                    pageOf);
+                            },
+                            [&] { return facts ? facts->state() : Result::success(); }});
 }
 
 const char* framesRecordFileName() {

@@ -5,11 +5,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tindrel/EarlyEnd.h"
 #include "tindrel/FrameEncoding.h"
 #include "tindrel/FramePlan.h"
+#include "tindrel/Result.h"
 #include "tindrel/SheetOptions.h"
 
 namespace tindrel {
@@ -74,10 +76,18 @@ struct FramesRecord {
   bool operator==(const FramesRecord& other) const;
 };
 
-// Frames listed without being held: `count` of them, frameAt(i) the i-th.
+// Frames listed without being held: `count` of them, frameAt(i) the i-th. When frameAt reads
+// what it gives from somewhere that can fail (a scratch file), `whole` says, once every frame was
+// given, whether each was given whole; a record written from a frame that was not is taken back.
 struct FramesRecordList {
+  FramesRecordList(std::size_t frames,
+                   std::function<FramesRecordFrame(std::size_t)> frame,
+                   std::function<Result()> given = {})
+      : count(frames), frameAt(std::move(frame)), whole(std::move(given)) {}
+
   std::size_t count = 0;
   std::function<FramesRecordFrame(std::size_t)> frameAt;
+  std::function<Result()> whole;
 };
 
 }  // namespace tindrel

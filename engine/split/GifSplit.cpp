@@ -219,9 +219,11 @@ void GifSplit::complete(GifSplitSummary& summary) {
   }
   const DuplicateFrames* duplicates = duplicates_ ? &*duplicates_ : nullptr;
   const Result recorded = claimed_->complete(
-      record_, {written.size(), [&](std::size_t i) {
+      record_, {written.size(),
+                [&](std::size_t i) {
                   return frameAsWritten(file_, plan_, written, i, facts, duplicates, pageOf);
-                }});
+                },
+                [&] { return facts ? facts->state() : Result::success(); }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

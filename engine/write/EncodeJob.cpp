@@ -12,12 +12,16 @@ Result saveJobFile(const EncodeJob& job) {
   // With a folder: the file the path names in that opened folder.
   const std::string name = job.folder >= 0 ? OutputNamer::fileNameOf(job.path) : job.path;
   if (job.encoding.format == FrameFormat::Png) {
+    const PngOptions options = pngOptionsFor(job.encoding.compression);
     if (!job.encodedTo && job.folder >= 0)
-      return std::visit([&](const auto& image) { return savePngIn(image, job.folder, name); },
-                        job.image);
+      return std::visit(
+          [&](const auto& image) { return savePngIn(image, job.folder, name, options); },
+          job.image);
     if (!job.encodedTo)
-      return std::visit([&job](const auto& image) { return savePng(image, job.path); }, job.image);
-    *job.encodedTo = std::visit([](const auto& image) { return encodePng(image); }, job.image);
+      return std::visit([&](const auto& image) { return savePng(image, job.path, options); },
+                        job.image);
+    *job.encodedTo =
+        std::visit([&](const auto& image) { return encodePng(image, options); }, job.image);
     if (job.encodedTo->empty())
       return Result::failure(ErrorKind::WriteFailed, "cannot encode as PNG");
     return Result::success();

@@ -1,6 +1,8 @@
 // The record a complete split leaves in its folder: what it says about the GIF, and that it reads
 // back as written while anything else in its place is refused with a reason.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,31 @@ TEST(FramesRecord, ReadsBackWhatWasWritten) {
   sheet.sheet = FramesRecord::Sheet{options, "f{i:03}.png"};
   ASSERT_TRUE(writeFramesRecord(dir.path().string(), sheet));
   EXPECT_EQ(readFramesRecord(dir.path().string()), sheet);
+}
+
+// Frames given from a scratch file that failed to give one back: no record vouches for them, by
+// path or in an opened folder, and the caller hears why.
+TEST(FramesRecord, IsTakenBackWhenAFrameWasNotGivenWhole) {
+  const test::TempDir dir;
+  const FramesRecord record = sampleRecord();
+  const FramesRecordList lost{record.frames.size(), [&](std::size_t i) { return record.frames[i]; },
+                              [] { return Result::failure(ErrorKind::Unreadable, "block lost"); }};
+  const std::filesystem::path written = dir / FramesRecord::kFileName;
+  const Result byPath = writeFramesRecord(dir.path().string(), record, lost);
+  EXPECT_EQ(byPath.reason(), "block lost");
+  EXPECT_FALSE(std::filesystem::exists(written));
+
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const Result inFolder = writeFramesRecordIn(folder, record, lost);
+  EXPECT_EQ(inFolder.reason(), "block lost");
+  EXPECT_FALSE(std::filesystem::exists(written));
+
+  FramesRecordList whole = lost;
+  whole.whole = [] { return Result::success(); };
+  EXPECT_TRUE(writeFramesRecordIn(folder, record, whole));
+  ::close(folder);
+  EXPECT_EQ(readFramesRecord(dir.path().string()), record);
 }
 
 // Hundreds of frames make a record of several pieces (64 KiB each), on disk and as one line.

@@ -336,22 +336,32 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
   }
 }
 
-// The level follows how well the sample compressed: the deepest search for repetitive
-// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
-TEST(PngIndexed, LevelByContentFollowsTheSample) {
-  std::mt19937 random(11);
-  // A random tile repeated: long matches everywhere.
+// A random 24 x 24 tile repeated over 320 x 200: long matches everywhere.
+IndexedImage repeatedTile(std::mt19937& random) {
   std::vector<std::uint8_t> tile(24 * 24);
   for (std::uint8_t& index : tile)
     index = std::uint8_t(random());
   IndexedImage tiles = indexedImage(320, 200, grey(256), 256);
   for (std::uint32_t i = 0; i < 320 * 200; ++i)
     tiles.indices[i] = tile[i / 320 % 24 * 24 + i % 320 % 24];
-  // Dithered between a few neighbouring entries, a band of the picture after another: about
-  // three bits a pixel.
+  return tiles;
+}
+
+// Dithered between a few neighbouring entries, a band of the picture after another: about
+// three bits a pixel.
+IndexedImage ditheredBands(std::mt19937& random) {
   IndexedImage dithered = indexedImage(320, 200, grey(256), 256);
   for (std::uint32_t i = 0; i < 320 * 200; ++i)
     dithered.indices[i] = std::uint8_t(i / 320 / 8 * 8 + random() % 8);
+  return dithered;
+}
+
+// The level follows how well the sample compressed: the deepest search for repetitive
+// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
+TEST(PngIndexed, LevelByContentFollowsTheSample) {
+  std::mt19937 random(11);
+  const IndexedImage tiles = repeatedTile(random);
+  const IndexedImage dithered = ditheredBands(random);
 
   struct Case {
     const IndexedImage& image;
@@ -370,6 +380,49 @@ TEST(PngIndexed, LevelByContentFollowsTheSample) {
     }
     EXPECT_EQ(encodePng(c.image), expected) << "level " << c.level;
   }
+}
+
+// --compression changes the bytes, never the pixels: smallest writes less than the default on
+// repetitive, dithered and truecolour pictures.
+TEST(PngCompression, KeepsThePixelsAndOrdersTheBytes) {
+  std::mt19937 random(3);
+  const IndexedImage tiles = repeatedTile(random);
+  const IndexedImage dithered = ditheredBands(random);
+  const RgbaImage smooth =
+      makeImage(160, 120, [&](std::uint32_t x, std::uint32_t y, std::uint32_t) {
+        return RgbaColour{std::uint8_t(x + random() % 3), std::uint8_t(y * 2), std::uint8_t(x ^ y),
+                          255};
+      });
+
+  const auto sizes = [](const auto& image, const RgbaImage& pixels) {
+    std::vector<std::size_t> bytes;
+    for (const Compression c : {Compression::Fast, Compression::Default, Compression::Smallest}) {
+      const std::vector<std::uint8_t> png = encodePng(image, pngOptionsFor(c));
+      expectRoundTrip(pixels, png);
+      bytes.push_back(png.size());
+    }
+    return bytes;
+  };
+  // Fast writes what the default does on repetitive palette and on truecolour pictures, level 1
+  // elsewhere (whose bytes may come out either side of the default's).
+  const std::vector<std::size_t> repetitive = sizes(tiles, test::expandToRgba(tiles));
+  const std::vector<std::size_t> truecolour = sizes(smooth, smooth);
+  const std::vector<std::size_t> noisy = sizes(dithered, test::expandToRgba(dithered));
+  EXPECT_EQ(repetitive[0], repetitive[1]);
+  EXPECT_EQ(truecolour[0], truecolour[1]);
+  EXPECT_NE(encodePng(dithered, pngOptionsFor(Compression::Fast)), encodePng(dithered));
+  for (const auto& bytes : {repetitive, truecolour, noisy})
+    EXPECT_LT(bytes[2], bytes[1]) << "smallest";
+
+  Compression parsed = Compression::Default;
+  for (const auto& [text, value] :
+       {std::pair{"fast", Compression::Fast}, std::pair{"default", Compression::Default},
+        std::pair{"smallest", Compression::Smallest}}) {
+    ASSERT_TRUE(parseCompression(text, &parsed)) << text;
+    EXPECT_EQ(parsed, value);
+  }
+  for (const char* wrong : {"", "Fast", "best", "9"})
+    EXPECT_FALSE(parseCompression(wrong, &parsed)) << wrong;
 }
 
 // Truecolour rows take Sub or Up, whichever compresses the whole picture better.

@@ -471,5 +471,145 @@ TEST(SplitRun, CancelEndsTheCurrentGifAndStartsNoOther) {
   EXPECT_FALSE(fs::exists(dir / "Split-b.gif"));
 }
 
+// Several GIFs at once hand on the same events in the same order as one after another, and
+// write the same folders: numbers, missing files, files that are no image, names taken in list
+// order (cat, cat (2), cat (3)), a GIF re-split over its own complete split.
+TEST(SplitRun, SideBySideGivesTheEventsAndFoldersOfOneAtATime) {
+  test::TempDir dir;
+  const std::string root = dir.path().string();
+  std::vector<std::string> gifs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = std::string(1, char('a' + i % 6)) + "/" + std::to_string(i) + ".gif";
+    gifs.push_back(writeFile(dir / name, threeFrameGif()));
+  }
+  writeFile(dir / "x/cat.gif", threeFrameGif());
+  writeFile(dir / "y/cat.gif", test::GifBuilder(1, 1)
+                                   .globalPalette({{0, 0, 0}})
+                                   .frame(test::frameFromRows(0, 0, {"0"}))
+                                   .build());
+  writeFile(dir / "z/cat.gif", test::GifBuilder(2, 1)
+                                   .globalPalette({{0, 0, 0}, {255, 255, 255}})
+                                   .frame(test::frameFromRows(0, 0, {"01"}))
+                                   .build());
+  writeFile(dir / "c/dog.gif", {'n', 'o'});
+  for (const char* more :
+       {"x/cat.gif", "missing.gif", "y/cat.gif", "c/dog.gif", "z/cat.gif", "x/cat.gif"})
+    gifs.insert(gifs.begin() + 3, dir / more);
+
+  std::vector<std::vector<std::string>> transcripts;
+  std::vector<SplitRunSummary> summaries;
+  for (const unsigned atOnce : {1u, 4u}) {
+    const std::string out = "out" + std::to_string(atOnce);
+    fs::create_directory(dir / out);
+    EncoderPool pool(3);
+    SplitRun run(gifs, dir / out, pool, SplitOrder::FirstToLast);
+    run.setGifsAtOnce(atOnce);
+    std::vector<std::string> lines = transcript(run, root);
+    for (std::string& line : lines)
+      if (const std::size_t at = line.find(out); at != std::string::npos)
+        line.replace(at, out.size(), "out");
+    transcripts.push_back(lines);
+    summaries.push_back(run.finish());
+  }
+  EXPECT_EQ(transcripts[1], transcripts[0]);
+  ASSERT_EQ(transcripts[0].size(), 16 * 3 + 2 + 1u) << "started, frames, written; dog; missing";
+  for (const SplitRunSummary& summary : summaries) {
+    EXPECT_EQ(summary.complete, 16u);
+    EXPECT_EQ(summary.missing, 1u);
+    EXPECT_EQ(summary.failed, 1u);
+  }
+  std::set<std::string> folders[2];
+  for (int i = 0; i < 2; ++i)
+    for (const auto& entry : fs::directory_iterator(dir / ("out" + std::to_string(i * 3 + 1))))
+      folders[i].insert(entry.path().filename().string());
+  EXPECT_EQ(folders[0], folders[1]);
+  EXPECT_EQ(folders[0].count("Split-cat.gif (3)"), 1u);
+  expectFramesWritten(dir / "z/cat.gif", dir / "out4/Split-cat.gif (2)");
+  expectFramesWritten(dir / "y/cat.gif", dir / "out4/Split-cat.gif (3)");
+  expectFramesWritten(gifs.back(), dir / "out4/Split-11.gif");
+}
+
+TEST(SplitRun, SideBySideCancelFinishesTheGifsStartedAndStartsNoOther) {
+  test::TempDir dir;
+  std::vector<std::string> gifs;
+  for (int i = 0; i < 40; ++i)
+    gifs.push_back(writeFile(dir / (std::to_string(i) + ".gif"), threeFrameGif()));
+  // The frames of every GIF but the first two wait until the cancel: GIFs 2, 3 and 4 are then
+  // in flight (or fewer, when the cancel came before a thread took the next), and no other can have
+  // started; frames in flight finish, so they may be complete. Their 9 frames leave a worker for
+  // the first two.
+  std::atomic<bool> cancelled{false};
+  EncoderPool pool(10, [&](const EncodeJob& job) {
+    const bool firstTwo = job.path.find("/Split-0.gif/") != std::string::npos ||
+                          job.path.find("/Split-1.gif/") != std::string::npos;
+    for (int i = 0; i < 10000 && !firstTwo && !cancelled; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return saveJobFile(job);
+  });
+  SplitRun run(gifs, dir.path().string(), pool, SplitOrder::FirstToLast);
+  run.setGifsAtOnce(3);
+  std::size_t started = 0;
+  std::size_t finished = 0;
+  while (!run.done()) {
+    if (finished == 2 && !cancelled) {
+      run.cancel();
+      cancelled = true;
+    }
+    run.step();
+    for (const SplitEvent& event : run.takeEvents()) {
+      started += std::holds_alternative<GifStarted>(event);
+      finished += std::holds_alternative<GifFinished>(event);
+    }
+  }
+  const SplitRunSummary summary = run.finish();
+  EXPECT_TRUE(summary.cancelled);
+  EXPECT_EQ(finished, started) << "every GIF started is reported as finished";
+  EXPECT_GE(started, 2u);
+  EXPECT_LE(started, 5u) << "the two finished and at most three at once";
+  EXPECT_EQ(summary.complete + summary.failed, started);
+  // A GIF stopped before its first file leaves no folder; one never started, none either.
+  std::size_t folders = 0;
+  std::size_t complete = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    folders += entry.is_directory();
+    complete += fs::exists(entry.path() / "frames.json");
+  }
+  EXPECT_LE(folders, started);
+  EXPECT_EQ(complete, summary.complete);
+}
+
+// Small canvases are walked side by side; two that would hold more than the budget together
+// (2048 x 1536 each: 3.1 of 4 megapixels) one after the other, as one at a time held them.
+TEST(SplitRun, SideBySideKeepsBigCanvasesApart) {
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big canvases" : "small canvases");
+    test::TempDir dir;
+    const std::uint16_t width = big ? 2048 : 64;
+    const std::uint16_t height = big ? 1536 : 48;
+    const std::vector<std::uint8_t> gif = test::GifBuilder(width, height)
+                                              .globalPalette({{0, 0, 0}, {255, 255, 255}})
+                                              .frame(test::frameFromRows(0, 0, {"1"}))
+                                              .build();
+    const std::string a = writeFile(dir / "a.gif", gif);
+    const std::string b = writeFile(dir / "b.gif", gif);
+    // The first frame to come waits for the other's: at most 5 s when they may overlap, 300 ms
+    // when not.
+    std::atomic<int> encoding{0};
+    std::atomic<bool> overlapped{false};
+    EncoderPool pool(4, [&](const EncodeJob& job) {
+      if (++encoding >= 2)
+        overlapped = true;
+      for (int i = 0; i < (big ? 300 : 5000) && !overlapped; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      --encoding;
+      return saveJobFile(job);
+    });
+    SplitRun run({a, b}, dir.path().string(), pool, SplitOrder::FirstToLast);
+    run.setGifsAtOnce(2);
+    EXPECT_TRUE(run.finish().allWritten());
+    EXPECT_EQ(overlapped, !big);
+  }
+}
+
 }  // namespace
 }  // namespace tindrel

@@ -19,6 +19,7 @@ namespace tindrel {
 class EncoderPool;
 class GifFile;
 class GifSplit;
+class SideBySide;
 
 // What a run reports, in order, to the thread that drives it.
 struct GifMissing {  // no file at the path (links followed); skipped, not numbered
@@ -86,6 +87,11 @@ class SplitRun {
   // name): then it starts at "(2)", whatever the order of the list.
   void setFirstNamesTaken(std::vector<bool> taken) { firstNamesTaken_ = std::move(taken); }
 
+  // Up to `gifs` GIFs split at once, each walked on a thread of its own into the pool, for
+  // batches of many small GIFs; the events still come in the list's order, and step() then only
+  // hands them on (waiting a little for them). 1, the default: one GIF after another, walked by
+  // the thread that steps. Set before the first step.
+  void setGifsAtOnce(unsigned gifs) { gifsAtOnce_ = gifs; }
   // Asked every few milliseconds while a GIF waits for another process's split of it to let go
   // of its folder: true ends the wait, and that GIF is reported stopped (a stop signal's flag).
   void setStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
@@ -98,14 +104,16 @@ class SplitRun {
   // Steps to the end (stopping early when cancelled) and sums up.
   SplitRunSummary finish();
 
-  // The file being split, if any (empty otherwise): a window can show it on a cursor of its
-  // own while the run goes on.
+  // The file being split, if any (empty otherwise, and with several GIFs at once): a window can
+  // show it on a cursor of its own while the run goes on.
   ImageFile currentFile() const;
 
  private:
   void startNext();
   void finishCurrent();
   void reportProgress();
+  void startSideBySide();
+  void count(const SplitEvent& event);
 
   std::vector<std::string> gifPaths_;
   std::string destination_;
@@ -122,6 +130,8 @@ class SplitRun {
   std::size_t reportedFinished_ = 0;
   std::vector<SplitEvent> events_;
   SplitRunSummary summary_;
+  unsigned gifsAtOnce_ = 1;
+  std::unique_ptr<SideBySide> sideBySide_;
 };
 
 }  // namespace tindrel

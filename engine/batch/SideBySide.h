@@ -1,0 +1,86 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tindrel/FramePlan.h"
+#include "tindrel/SplitRun.h"
+
+namespace tindrel {
+
+class EncoderPool;
+
+// The GIFs of a batch split several at once, each walked on a thread of its own into the shared
+// encoder pool: a small GIF keeps one walker and few workers busy, so one at a time left most
+// cores idle (bench/README.md, "Every kind against FFmpeg and ImageMagick"). Events are handed
+// on in the list's order, as a run of one GIF at a time gives them. The canvases of the GIFs
+// being walked share a budget (a GIF bigger than it, or a file over 16 MiB, runs alone), so a
+// batch of big GIFs holds what one at a time did; GIFs that would claim the same folder name
+// run one after the other, in list order.
+class SideBySide {
+ public:
+  struct Gif {
+    std::string path;
+    std::string destination;
+    bool firstNameTaken = false;
+    bool makeDestination = false;  // a mirrored batch's folder, made when missing
+  };
+
+  // `stopWaiting` as SplitRun::setStopCheck's, asked from the walking threads; a cancel ends
+  // those waits too.
+  SideBySide(std::vector<Gif> gifs,
+             EncoderPool& pool,
+             SplitOrder order,
+             FramePlan plan,
+             unsigned threads,
+             std::function<bool()> stopWaiting = {});
+  ~SideBySide();  // cancels and waits for the threads
+  SideBySide(const SideBySide&) = delete;
+  SideBySide& operator=(const SideBySide&) = delete;
+
+  // Appends the events that are next in list order, waiting a little for some when there are
+  // none yet.
+  void takeEvents(std::vector<SplitEvent>& events);
+  bool done() const;
+  // The GIFs being split finish after their frames in flight; no other starts.
+  void cancel();
+
+ private:
+  struct Slot {
+    std::vector<SplitEvent> events;
+    bool finished = false;
+  };
+
+  void work();
+  bool mayStart(std::size_t index) const;
+  void split(std::size_t index);
+  void post(std::size_t index, SplitEvent event);
+  void waitForRoom(std::size_t index, std::uint64_t pixels, std::unique_lock<std::mutex>& lock);
+
+  std::vector<Gif> gifs_;
+  EncoderPool& pool_;
+  SplitOrder order_;
+  FramePlan plan_;
+  std::function<bool()> stopWaiting_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Slot> slots_;
+  std::size_t next_ = 0;  // the next GIF a thread takes
+  std::size_t head_ = 0;  // the first GIF whose events are not all handed on
+  std::set<std::size_t> running_;
+  std::set<std::size_t> waiting_;  // opened, waiting for room in the budget, by list order
+  std::map<std::size_t, std::uint64_t> pixels_;  // canvas pixels of the GIFs running
+  std::uint64_t pixelsRunning_ = 0;
+  bool cancelled_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tindrel
