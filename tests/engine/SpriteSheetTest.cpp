@@ -13,6 +13,7 @@
 #include "engine/json/Json.h"
 #include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
+#include "engine/split/SplitFolder.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
@@ -236,21 +237,26 @@ TEST(SpriteSheet, AReSplitLeavesOnlyItsOwnPages) {
       {"pages only, then frames", sheetPlan(true, true, 9), sheetPlan(false, false, 4096)},
   };
   const std::vector<std::uint8_t> bytes = squaresGif();
-  for (const Case& c : cases) {
-    const test::TempDir dir;
-    std::ofstream(dir / "s.gif", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    fs::create_directory(dir / "out");
-    fs::create_directory(dir / "fresh");
-    splitInto(dir / "s.gif", dir / "out", c.before);
-    std::ofstream(dir / "out/Split-s.gif/notes.txt") << "mine";
-    splitInto(dir / "s.gif", dir / "out", c.after);
-    splitInto(dir / "s.gif", dir / "fresh", c.after);
-    std::set<std::string> expected = namesIn(dir / "fresh/Split-s.gif");
-    expected.insert("notes.txt");
-    EXPECT_EQ(namesIn(dir / "out/Split-s.gif"), expected) << c.name;
-    EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"Split-s.gif"}) << c.name;
-  }
+  // Swapped in one step, and file by file where the file system refuses the exchange.
+  for (const bool refuseExchange : {false, true})
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (refuseExchange ? ", file by file" : "");
+      const test::TempDir dir;
+      std::ofstream(dir / "s.gif", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      fs::create_directory(dir / "out");
+      fs::create_directory(dir / "fresh");
+      splitInto(dir / "s.gif", dir / "out", c.before);
+      std::ofstream(dir / "out/Split-s.gif/notes.txt") << "mine";
+      SplitFolder::testSeam.refuseExchange = refuseExchange;
+      splitInto(dir / "s.gif", dir / "out", c.after);
+      SplitFolder::testSeam.refuseExchange = false;
+      splitInto(dir / "s.gif", dir / "fresh", c.after);
+      std::set<std::string> expected = namesIn(dir / "fresh/Split-s.gif");
+      expected.insert("notes.txt");
+      EXPECT_EQ(namesIn(dir / "out/Split-s.gif"), expected) << name;
+      EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"Split-s.gif"}) << name;
+    }
 }
 
 // With the sheet alone the record's frames carry the hashes and changed pixels a split into frame
