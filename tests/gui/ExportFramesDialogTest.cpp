@@ -375,6 +375,9 @@ TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesWithDuplicatesAndTheShee
     args.push_back(gif.toStdString());
     RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().toStdString());
     ASSERT_EQ(split.wait().status, 0) << c.name;
+    ASSERT_FALSE(dialogs.ends.empty());
+    EXPECT_EQ(dialogs.ends.back().text, QStringLiteral("Save Successful")) << c.name;
+    EXPECT_EQ(dialogs.ends.back().folder, QFileInfo(folder).absoluteFilePath()) << c.name;
     const auto exported = treeOf(folder);
     const auto expected = treeOf(byCommand + QStringLiteral("/Split-rep.gif"));
     EXPECT_EQ(namesOf(exported), namesOf(expected)) << c.name;

@@ -90,6 +90,7 @@ void TForm1::ExportFrames1Click() {
     record = files;
   }
   startExport(std::move(*targets), std::move(record), files);
+  exportFolder_ = folder;  // also when only the sheet goes there (no frame file names it)
 }
 
 void TForm1::addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report) {
