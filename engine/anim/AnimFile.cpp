@@ -8,6 +8,7 @@
 
 #include "engine/io/Limits.h"
 #include "engine/io/UsableCpus.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -15,6 +16,12 @@ namespace {
 constexpr std::uint64_t kMostCheckThreads = 8;
 
 }  // namespace
+
+std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
+  if (index >= frames_.size())
+    return 0;
+  return frames_[index].playedDelayMs.value_or(playedDelayMs(frames_[index].delayMs));
+}
 
 std::uint64_t AnimFile::largestFrameBytes() const {
   std::uint64_t bytes = 4;

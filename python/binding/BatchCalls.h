@@ -14,12 +14,14 @@ namespace tindrel::python {
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted);
 
 // What the frames' files are: --duplicates, --format, --quality, --background and
-// --compression.
+// --compression; and the sprite sheet, as --sheet [only], --sheet-columns, --sheet-padding,
+// --sheet-max, --sheet-trim.
 struct FileChoices {
   std::string duplicates = "keep";
   std::string format = "png";
   std::optional<int> quality;
   std::optional<std::string> background;
+  SheetOptions sheet{};
   std::string compression = "default";
 };
 // The plan of frames given from Python: `frames` None (all) or a list text "0-9,20"; `name`

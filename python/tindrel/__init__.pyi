@@ -93,5 +93,10 @@ def split(
     format: Literal["png", "webp", "jpeg"] = "png",
     quality: Optional[int] = None,
     background: Optional[str] = None,
+    sheet: Union[bool, Literal["only"]] = False,
+    sheet_columns: int = 0,
+    sheet_padding: int = 0,
+    sheet_max: int = 4096,
+    sheet_trim: bool = False,
     compression: Literal["fast", "default", "smallest"] = "default",
 ) -> dict[str, Any]: ...

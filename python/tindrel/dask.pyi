@@ -13,8 +13,12 @@ def split_all(
     batch: int = 64,
     skip_done: bool = True,
     frames: Union[None, str, Sequence[int]] = None,
-    name: str = "{i}.png",
+    name: Optional[str] = None,
     jobs: int = 1,
     manifest: Optional[_Path] = None,
+    duplicates: Literal["keep", "merge", "once"] = "keep",
+    format: Literal["png", "webp", "jpeg"] = "png",
+    quality: Optional[int] = None,
+    background: Optional[str] = None,
     compression: Literal["fast", "default", "smallest"] = "default",
 ) -> list[dict[str, Any]]: ...

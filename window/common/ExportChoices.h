@@ -27,6 +27,10 @@ struct ExportChoices {
   bool sheet = false;                            // also sheet.png and sheet.json, as --sheet
   int sheetColumns = 0;                          // 0: near square
   int sheetPadding = 0;
+  bool sheetOnly = false;  // the sheet instead of the frame files, as --sheet only
+  bool sheetTrim = false;
+  int sheetMax = int(SheetOptions::kDefaultMaxSide);
+  QString duplicates = QStringLiteral("keep");  // keep, merge or once, as --duplicates
   // PNG: fast, default or smallest, as --compression.
   QString compression = QStringLiteral("default");
   std::size_t frameCount = 0;  // of the shown GIF; not a choice
