@@ -16,6 +16,10 @@ constexpr std::uint64_t kMostCheckThreads = 8;
 
 }  // namespace
 
+std::string undecodableFrameReason(std::size_t index) {
+  return "frame " + std::to_string(index) + " does not decode (its data is damaged)";
+}
+
 std::uint64_t AnimFile::largestFrameBytes() const {
   std::uint64_t bytes = 4;
   for (const AnimFrameInfo& f : frames_)
@@ -71,7 +75,7 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
       std::rethrow_exception(error);
   if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
     frames_.resize(bad);
-    why = "frame " + std::to_string(bad) + " does not decode (its data is damaged)";
+    why = undecodableFrameReason(bad);
   }
 }
 
@@ -79,10 +83,13 @@ Result AnimFile::checkFramePixels() const {
   return tindrel::checkFramePixels(frames_.size(), width_, height_, bytes_.size());
 }
 
-Result AnimFile::keepDecodableFrames(std::string& damage, const std::string& nothingLeft) {
+Result AnimFile::keepDecodableFrames(std::string& damage,
+                                     const std::string& nothingLeft,
+                                     FrameCheck check) {
   if (const Result bounded = checkFramePixels(); !bounded)
     return bounded;
-  dropFramesFromFirstUndecodable(damage);
+  if (check == FrameCheck::AtOpen)
+    dropFramesFromFirstUndecodable(damage);
   if (frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            nothingLeft + (damage.empty() ? "" : ": " + damage));

@@ -18,6 +18,14 @@ enum class AnimDispose : std::uint8_t { None, Background, Previous };
 // How a frame's pixels meet the canvas: replace it, or alpha-composite over it.
 enum class AnimBlend : std::uint8_t { Source, Over };
 
+// When an opened APNG or WebP's frames are decoded to find the first whose data is damaged: at
+// open (the frame count is then known up front), or by a walk that decodes every frame in order
+// anyway (AnimCursor::firstUndecodable learns it), so that each frame is decoded once.
+enum class FrameCheck : std::uint8_t { AtOpen, ByWalk };
+
+// Why a file ends at frame `index`, the first whose data does not decode.
+std::string undecodableFrameReason(std::size_t index);
+
 // One frame as the file places it on the canvas (always inside the canvas).
 struct AnimFrameInfo {
   std::uint32_t left = 0;
@@ -81,9 +89,11 @@ class AnimFile {
   // Refuses a file whose frames would cost more whole-canvas work than its size may ask for
   // (tooManyFramePixels); checked before any frame is decoded.
   Result checkFramePixels() const;
-  // The last step of a reader's parse, both of the above in turn: fails with `nothingLeft` (and
-  // the damage) when no frame is left.
-  Result keepDecodableFrames(std::string& damage, const std::string& nothingLeft);
+  // The last step of a reader's parse, both of the above in turn (the second only when `check`
+  // is AtOpen): fails with `nothingLeft` (and the damage) when no frame is left.
+  Result keepDecodableFrames(std::string& damage,
+                             const std::string& nothingLeft,
+                             FrameCheck check = FrameCheck::AtOpen);
 
   AnimFormat format_;
   std::vector<std::uint8_t> bytes_;

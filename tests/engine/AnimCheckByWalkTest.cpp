@@ -1,0 +1,100 @@
+// A file opened with FrameCheck::ByWalk keeps its damaged frames until a walk paints them: the
+// walk finds the same first damaged frame as the check at open, decoding each frame once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimCursor.h"
+#include "engine/anim/AnimFile.h"
+#include "engine/input/OpenAnimation.h"
+#include "support/AnimDamage.h"
+
+namespace tindrel {
+namespace {
+
+using test::AnimBytes;
+
+// The frames of another opened file, counting how often each is decoded.
+class CountingFile : public AnimFile {
+ public:
+  explicit CountingFile(std::shared_ptr<const AnimFile> inner)
+      : AnimFile(inner->format()), inner_(std::move(inner)), counts_(inner_->frameCount()) {
+    width_ = inner_->width();
+    height_ = inner_->height();
+    for (std::size_t i = 0; i < inner_->frameCount(); ++i)
+      frames_.push_back(inner_->frame(i));
+    loopCount_ = inner_->loopCount();
+    endsEarly_ = inner_->endsEarly();
+    animated_ = inner_->animated();
+  }
+  void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rows) const override {
+    ++counts_[index];
+    inner_->decodeFrame(index, out, rows);
+  }
+  void blendRow(std::size_t index,
+                std::uint32_t y,
+                std::uint8_t* dst,
+                const std::uint8_t* src) const override {
+    inner_->blendRow(index, y, dst, src);
+  }
+  unsigned decodesOf(std::size_t index) const { return counts_[index].load(); }
+
+ private:
+  std::shared_ptr<const AnimFile> inner_;
+  mutable std::vector<std::atomic<unsigned>> counts_;
+};
+
+TEST(AnimCheckByWalk, AWalkFindsTheFirstDamagedFrameDecodingEachFrameOnce) {
+  const AnimBytes png = test::animCorpusBytes("generated/p05.png");
+  const AnimBytes webp = test::animCorpusBytes("generated/v01.webp");
+  const AnimBytes cutAt6 = test::withPngChunkDataHalved(png, test::pngChunkAt(png, "fdAT", 5));
+  const struct {
+    const char* what;
+    AnimBytes bytes;
+  } cases[] = {
+      {"whole APNG", png},
+      {"whole WebP", webp},
+      {"APNG damaged in frames 3 and 6",
+       test::withPngChunkDataHalved(cutAt6, test::pngChunkAt(cutAt6, "fdAT", 2))},
+      {"APNG damaged in frame 6", cutAt6},
+      {"WebP whose frame 2 is cut inside its VP8 chunk",
+       test::withWebpChunkHalved(webp, "VP8 ", 1)},
+      {"WebP whose frame 1 has an unknown ALPH method", test::withWebpAlphaMethodBroken(webp, 0)},
+  };
+  for (const auto& c : cases) {
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : ""));
+      std::shared_ptr<const AnimFile> checked, unchecked;
+      ASSERT_TRUE(openAnimation(c.bytes, checked));
+      ASSERT_TRUE(openAnimation(c.bytes, unchecked, FrameCheck::ByWalk));
+      ASSERT_GE(unchecked->frameCount(), checked->frameCount());
+      auto counting = std::make_shared<CountingFile>(unchecked);
+      AnimCursor walk(counting);
+      walk.allowDecodeAhead(ahead);
+      std::size_t frame = 0;
+      for (; frame < counting->frameCount() && walk.firstUndecodable() == SIZE_MAX; ++frame)
+        (void)walk.compose(frame);
+      const std::size_t found = walk.firstUndecodable();
+      if (checked->frameCount() == unchecked->frameCount()) {
+        EXPECT_EQ(found, SIZE_MAX);
+      } else {
+        EXPECT_EQ(found, checked->frameCount());
+        EXPECT_EQ(undecodableFrameReason(found), checked->endsEarly());
+      }
+      for (std::size_t i = 0; i < counting->frameCount(); ++i) {
+        if (i < frame) {
+          EXPECT_EQ(counting->decodesOf(i), 1u) << "frame " << i;
+        } else {
+          EXPECT_LE(counting->decodesOf(i), 1u) << "frame " << i;  // at most decoded ahead
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tindrel
