@@ -88,8 +88,12 @@ Result AnimFile::keepDecodableFrames(std::string& damage,
                                      FrameCheck check) {
   if (const Result bounded = checkFramePixels(); !bounded)
     return bounded;
-  if (check == FrameCheck::AtOpen)
+  if (check.when == FrameCheck::When::AtOpen) {
     dropFramesFromFirstUndecodable(damage);
+  } else if (check.undecodableFrom < frames_.size()) {
+    frames_.resize(check.undecodableFrom);
+    damage = undecodableFrameReason(check.undecodableFrom);
+  }
   if (frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            nothingLeft + (damage.empty() ? "" : ": " + damage));

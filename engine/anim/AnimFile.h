@@ -21,7 +21,16 @@ enum class AnimBlend : std::uint8_t { Source, Over };
 // When an opened APNG or WebP's frames are decoded to find the first whose data is damaged: at
 // open (the frame count is then known up front), or by a walk that decodes every frame in order
 // anyway (AnimCursor::firstUndecodable learns it), so that each frame is decoded once.
-enum class FrameCheck : std::uint8_t { AtOpen, ByWalk };
+// A walk that found the first damaged frame reopens the file's bytes endingAt() it: the file
+// then ends there as after the check, without a frame decoded.
+struct FrameCheck {
+  enum class When : std::uint8_t { AtOpen, ByWalk };
+  When when = When::AtOpen;
+  std::size_t undecodableFrom = SIZE_MAX;  // ByWalk: the first damaged frame, when known
+
+  static FrameCheck byWalk() { return {When::ByWalk, SIZE_MAX}; }
+  static FrameCheck endingAt(std::size_t frame) { return {When::ByWalk, frame}; }
+};
 
 // Why a file ends at frame `index`, the first whose data does not decode.
 std::string undecodableFrameReason(std::size_t index);
@@ -93,7 +102,7 @@ class AnimFile {
   // is AtOpen): fails with `nothingLeft` (and the damage) when no frame is left.
   Result keepDecodableFrames(std::string& damage,
                              const std::string& nothingLeft,
-                             FrameCheck check = FrameCheck::AtOpen);
+                             FrameCheck check = {});
 
   AnimFormat format_;
   std::vector<std::uint8_t> bytes_;

@@ -74,11 +74,11 @@ Result openImageFile(const std::string& path, ImageFile& out, FrameCheck check) 
   return opened;
 }
 
-Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out) {
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out, FrameCheck check) {
   out = ImageFile();
   if (isPngOrWebp(sniffFormat(bytes.data(), bytes.size()))) {
     std::shared_ptr<const AnimFile> anim;
-    const Result opened = openAnimation(std::move(bytes), anim);
+    const Result opened = openAnimation(std::move(bytes), anim, check);
     out = anim;
     return opened;
   }

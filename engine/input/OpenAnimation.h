@@ -17,17 +17,17 @@ namespace tindrel {
 // find damaged data (an AVIF's always are at open).
 Result openAnimation(std::vector<std::uint8_t> bytes,
                      std::shared_ptr<const AnimFile>& out,
-                     FrameCheck check = FrameCheck::AtOpen);
+                     FrameCheck check = {});
 Result openAnimationFile(const std::string& path,
                          std::shared_ptr<const AnimFile>& out,
-                         FrameCheck check = FrameCheck::AtOpen);
+                         FrameCheck check = {});
 
 // A GIF, PNG, WebP or AVIF by its first bytes, through the reader of its format. Anything else goes
 // to the GIF reader, whose errors name what is wrong with a file that is not an image.
 Result openImageFile(const std::string& path,
                      ImageFile& out,
-                     FrameCheck check = FrameCheck::AtOpen);
-Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out);
+                     FrameCheck check = {});
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out, FrameCheck check = {});
 
 // The format of the file at `path` by its first bytes; Unknown when it cannot be read or is too
 // short to tell (the opener that follows says why).

@@ -70,7 +70,7 @@ TEST(AnimCheckByWalk, AWalkFindsTheFirstDamagedFrameDecodingEachFrameOnce) {
       SCOPED_TRACE(std::string(c.what) + (ahead ? ", decoded ahead" : ""));
       std::shared_ptr<const AnimFile> checked, unchecked;
       ASSERT_TRUE(openAnimation(c.bytes, checked));
-      ASSERT_TRUE(openAnimation(c.bytes, unchecked, FrameCheck::ByWalk));
+      ASSERT_TRUE(openAnimation(c.bytes, unchecked, FrameCheck::byWalk()));
       ASSERT_GE(unchecked->frameCount(), checked->frameCount());
       auto counting = std::make_shared<CountingFile>(unchecked);
       AnimCursor walk(counting);
