@@ -13,11 +13,16 @@ namespace tindrel {
 namespace {
 
 constexpr std::uint64_t kMostCheckThreads = 8;
+std::atomic<std::uint64_t> checkedAtOpen{0};
 
 }  // namespace
 
 std::string undecodableFrameReason(std::size_t index) {
   return "frame " + std::to_string(index) + " does not decode (its data is damaged)";
+}
+
+std::uint64_t AnimFile::framesCheckedAtOpen() {
+  return checkedAtOpen.load();
 }
 
 std::uint64_t AnimFile::largestFrameBytes() const {
@@ -42,6 +47,7 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
     for (std::size_t i = first; i < firstBad.load(); i += threads) {
       std::uint32_t rows = 0;
       decodeFrame(i, scratch, rows);
+      checkedAtOpen.fetch_add(1, std::memory_order_relaxed);
       if (rows < frames_[i].height) {
         std::size_t seen = firstBad.load();
         while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {

@@ -75,6 +75,8 @@ class AnimFile {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   // The RGBA bytes of the largest frame's own rectangle (at least 4): what decoding one costs.
   std::uint64_t largestFrameBytes() const;
+  // For tests: frames decoded by the check at open so far, in this process.
+  static std::uint64_t framesCheckedAtOpen();
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 

@@ -24,9 +24,7 @@ Result openAnimationFile(const std::string& path,
 
 // A GIF, PNG, WebP or AVIF by its first bytes, through the reader of its format. Anything else goes
 // to the GIF reader, whose errors name what is wrong with a file that is not an image.
-Result openImageFile(const std::string& path,
-                     ImageFile& out,
-                     FrameCheck check = {});
+Result openImageFile(const std::string& path, ImageFile& out, FrameCheck check = {});
 Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out, FrameCheck check = {});
 
 // The format of the file at `path` by its first bytes; Unknown when it cannot be read or is too

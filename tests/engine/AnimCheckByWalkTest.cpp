@@ -2,8 +2,11 @@
 // walk finds the same first damaged frame as the check at open, decoding each frame once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +14,10 @@
 #include "engine/anim/AnimCursor.h"
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
+#include "engine/split/GifSplit.h"
 #include "support/AnimDamage.h"
+#include "support/TempDir.h"
+#include "tindrel/EncoderPool.h"
 
 namespace tindrel {
 namespace {
@@ -93,6 +99,77 @@ TEST(AnimCheckByWalk, AWalkFindsTheFirstDamagedFrameDecodingEachFrameOnce) {
         }
       }
     }
+  }
+}
+
+GifSplitSummary splitOf(const std::string& path, const std::string& into, SplitOrder order) {
+  EncoderPool pool(2);
+  GifSplit split(path, into, pool, order);
+  while (!split.done())
+    split.step();
+  return split.finish();
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (std::filesystem::exists(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// First to last, the split's own walk finds the damage (no frame is decoded at open); last to
+// first, the check at open does. Both end the split at the same frame and say so alike.
+TEST(AnimCheckByWalk, ASplitFirstToLastFindsTheDamageInItsWalkAsTheCheckAtOpenDoes) {
+  const AnimBytes png = test::animCorpusBytes("generated/p05.png");
+  const AnimBytes webp = test::animCorpusBytes("generated/v01.webp");
+  const struct {
+    const char* name;
+    AnimBytes bytes;
+    std::size_t kept;
+  } cases[] = {
+      {"whole.png", png, 0},
+      {"frame3.png", test::withPngChunkDataHalved(png, test::pngChunkAt(png, "fdAT", 2)), 3},
+      {"frame2.webp", test::withWebpChunkHalved(webp, "VP8 ", 1), 2},
+      {"frame0.png", test::withPngChunkDataHalved(png, test::pngChunkAt(png, "IDAT", 0)), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = (dir.path() / c.name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    const std::filesystem::path walked = dir.path() / "walked", checked = dir.path() / "checked";
+    std::filesystem::create_directories(walked);
+    std::filesystem::create_directories(checked);
+    const std::uint64_t before = AnimFile::framesCheckedAtOpen();
+    const GifSplitSummary byWalk = splitOf(path, walked.string(), SplitOrder::FirstToLast);
+    EXPECT_EQ(AnimFile::framesCheckedAtOpen(), before) << "the split decoded frames at open";
+    const GifSplitSummary atOpen = splitOf(path, checked.string(), SplitOrder::LastToFirst);
+    EXPECT_GT(AnimFile::framesCheckedAtOpen(), before);
+    EXPECT_EQ(byWalk.result.ok(), atOpen.result.ok());
+    EXPECT_EQ(byWalk.result.reason(), atOpen.result.reason());
+    EXPECT_EQ(byWalk.frameCount, atOpen.frameCount);
+    EXPECT_EQ(byWalk.frames.written, atOpen.frames.written);
+    EXPECT_EQ(byWalk.frames.total, atOpen.frames.total);
+    EXPECT_EQ(byWalk.frames.cancelled, atOpen.frames.cancelled);
+    EXPECT_EQ(byWalk.endsEarly.has_value(), atOpen.endsEarly.has_value());
+    if (byWalk.endsEarly && atOpen.endsEarly) {
+      EXPECT_EQ(*byWalk.endsEarly, *atOpen.endsEarly);
+      EXPECT_EQ(byWalk.endsEarly->why, atOpen.endsEarly->why);
+    }
+    if (c.kept > 0) {
+      EXPECT_EQ(byWalk.frames.written, c.kept);
+    }
+    EXPECT_EQ(filesIn(walked), filesIn(checked));
+    const std::string folder = std::string("Split-") + c.name;
+    EXPECT_EQ(filesIn(walked / folder), filesIn(checked / folder));
+    std::ifstream walkedRecord(walked / folder / "frames.json"),
+        checkedRecord(checked / folder / "frames.json");
+    const std::string a((std::istreambuf_iterator<char>(walkedRecord)), {}),
+        b((std::istreambuf_iterator<char>(checkedRecord)), {});
+    EXPECT_EQ(a, b);
   }
 }
 
