@@ -217,6 +217,7 @@ void GifSplit::endAtDamage(std::size_t frame, GifSplitSummary& summary) {
   }
   file_ = std::move(ended);
   record_ = describeSource(file_, OutputNamer::fileNameOf(gifPath_));
+  claimed_->endAt(frameCount_);
   summary.frames.total = frameCount_;
   summary.endsEarly = record_.sourceEndsEarly;
 }

@@ -13,6 +13,7 @@
 
 #include "engine/anim/AnimCursor.h"
 #include "engine/anim/AnimFile.h"
+#include "engine/hash/Sha256.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/split/GifSplit.h"
 #include "support/AnimDamage.h"
@@ -119,8 +120,14 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+void writeFile(const std::filesystem::path& path, const AnimBytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // First to last, the split's own walk finds the damage (no frame is decoded at open); last to
-// first, the check at open does. Both end the split at the same frame and say so alike.
+// first, the check at open does. Both end the split at the same frame and say so alike, and
+// both clear the frames past that one that a killed split of the same file left.
 TEST(AnimCheckByWalk, ASplitFirstToLastFindsTheDamageInItsWalkAsTheCheckAtOpenDoes) {
   const AnimBytes png = test::animCorpusBytes("generated/p05.png");
   const AnimBytes webp = test::animCorpusBytes("generated/v01.webp");
@@ -138,11 +145,18 @@ TEST(AnimCheckByWalk, ASplitFirstToLastFindsTheDamageInItsWalkAsTheCheckAtOpenDo
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const std::string path = (dir.path() / c.name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    writeFile(path, c.bytes);
     const std::filesystem::path walked = dir.path() / "walked", checked = dir.path() / "checked";
-    std::filesystem::create_directories(walked);
-    std::filesystem::create_directories(checked);
+    const std::string folder = std::string("Split-") + c.name;
+    for (const auto& destination : {walked, checked}) {
+      std::filesystem::create_directories(destination / folder);
+      // The marker a killed split of this file leaves, naming it.
+      const std::string marker = std::to_string(c.bytes.size()) + ' ' +
+                                 Sha256::hexOf(c.bytes.data(), c.bytes.size()) + '\n';
+      writeFile(destination / folder / ".tindrel-split", AnimBytes(marker.begin(), marker.end()));
+      for (const char* left : {"1.png", "5.png", "6.png"})
+        writeFile(destination / folder / left, AnimBytes{1, 2, 3});
+    }
     const std::uint64_t before = AnimFile::framesCheckedAtOpen();
     const GifSplitSummary byWalk = splitOf(path, walked.string(), SplitOrder::FirstToLast);
     EXPECT_EQ(AnimFile::framesCheckedAtOpen(), before) << "the split decoded frames at open";
@@ -163,7 +177,6 @@ TEST(AnimCheckByWalk, ASplitFirstToLastFindsTheDamageInItsWalkAsTheCheckAtOpenDo
       EXPECT_EQ(byWalk.frames.written, c.kept);
     }
     EXPECT_EQ(filesIn(walked), filesIn(checked));
-    const std::string folder = std::string("Split-") + c.name;
     EXPECT_EQ(filesIn(walked / folder), filesIn(checked / folder));
     std::ifstream walkedRecord(walked / folder / "frames.json"),
         checkedRecord(checked / folder / "frames.json");
