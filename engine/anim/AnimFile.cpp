@@ -8,6 +8,7 @@
 
 #include "engine/io/Limits.h"
 #include "engine/io/UsableCpus.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -23,6 +24,12 @@ std::string undecodableFrameReason(std::size_t index) {
 
 std::uint64_t AnimFile::framesCheckedAtOpen() {
   return checkedAtOpen.load();
+}
+
+std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
+  if (index >= frames_.size())
+    return 0;
+  return frames_[index].playedDelayMs.value_or(playedDelayMs(frames_[index].delayMs));
 }
 
 std::uint64_t AnimFile::largestFrameBytes() const {

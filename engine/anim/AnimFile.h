@@ -42,6 +42,9 @@ struct AnimFrameInfo {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t delayMs = 0;  // as a browser reports it
+  // The delay a browser plays when it is not playedDelayMs(delayMs): a format that times frames
+  // finer than whole milliseconds (AVIF) decides the played delay from the exact duration.
+  std::optional<std::uint32_t> playedDelayMs;
   AnimDispose dispose = AnimDispose::None;
   AnimBlend blend = AnimBlend::Source;
 };
@@ -64,6 +67,8 @@ class AnimFile {
   std::uint32_t frameDelayMs(std::size_t index) const {
     return index < frames_.size() ? frames_[index].delayMs : 0;
   }
+  // The delay a browser plays frame `index` for.
+  std::uint32_t framePlayedDelayMs(std::size_t index) const;
   // In the GIF looping extension's terms, as frames.json records it: 0 = forever, n = the
   // animation repeats n times after its first play, none = it plays once (a still image, or an
   // APNG/WebP that says one play).

@@ -8,6 +8,7 @@
 
 #include "engine/avif/AvifPixels.h"
 #include "engine/io/Limits.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -20,12 +21,13 @@ std::string why(const avifDecoder& decoder, avifResult result) {
   return text;
 }
 
-// Whole milliseconds, rounded down, as the browser reports a frame's duration.
-std::uint32_t delayMs(std::uint64_t durationInTimescales, std::uint64_t timescale) {
+// Whole milliseconds, rounded down or up, held at the largest a record takes.
+std::uint32_t wholeMs(std::uint64_t durationInTimescales, std::uint64_t timescale, bool up) {
   if (timescale == 0)
     return 0;
-  const std::uint64_t ms =
-      durationInTimescales / timescale * 1000 + durationInTimescales % timescale * 1000 / timescale;
+  const std::uint64_t parts = durationInTimescales % timescale * 1000;
+  const std::uint64_t ms = durationInTimescales / timescale * 1000 + parts / timescale +
+                           (up && parts % timescale != 0 ? 1 : 0);
   return ms > 0xffffffffu ? 0xffffffffu : std::uint32_t(ms);
 }
 
@@ -140,7 +142,7 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
     AnimFrameInfo info;
     info.width = file->width_;
     info.height = file->height_;
-    info.delayMs = delayMs(decoder.imageTiming.durationInTimescales, decoder.timescale);
+    setAvifFrameDelay(decoder.imageTiming.durationInTimescales, decoder.timescale, &info);
     file->frames_.push_back(info);
   }
   if (file->frames_.empty())
@@ -149,13 +151,27 @@ Result AvifFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   // The browser shows a sequence of one frame as a still image. Debian's libavif reads no edit
   // list, so no repetition count: the browser plays such sequences forever.
   file->animated_ = count > 1;
-  if (file->animated_)
+  if (file->animated_) {
     file->loopCount_ = 0;
-  else
+  } else {
     file->frames_[0].delayMs = 0;
+    file->frames_[0].playedDelayMs.reset();
+  }
   file->endsEarly_ = damage;
   out = std::move(file);
   return Result::success();
+}
+
+void setAvifFrameDelay(std::uint64_t durationInTimescales,
+                       std::uint64_t timescale,
+                       AnimFrameInfo* frame) {
+  frame->delayMs = wholeMs(durationInTimescales, timescale, false);
+  // The exact duration decides: one just above 10 ms plays as itself, whole ms rounded up to 11.
+  const std::uint32_t up = wholeMs(durationInTimescales, timescale, true);
+  const std::uint32_t played = up <= 10 ? 100 : std::max<std::uint32_t>(frame->delayMs, 11);
+  frame->playedDelayMs.reset();
+  if (played != playedDelayMs(frame->delayMs))
+    frame->playedDelayMs = played;
 }
 
 std::optional<bool> AvifFile::animatedByBoxes(std::vector<std::uint8_t> bytes) {

@@ -13,6 +13,14 @@ struct avifDecoder;
 
 namespace tindrel {
 
+// A frame's duration of `durationInTimescales` 1/timescale seconds: delayMs in whole ms rounded
+// down, as the browser reports it; the played delay from the exact duration (10 ms or less plays
+// as 100; longer as delayMs, but 11 for 10 < d < 11), set only where it is not
+// playedDelayMs(delayMs).
+void setAvifFrameDelay(std::uint64_t durationInTimescales,
+                       std::uint64_t timescale,
+                       AnimFrameInfo* frame);
+
 // An AVIF image sequence (or a still AVIF, one frame), read by libavif (dav1d decodes). Every
 // frame fills the canvas and replaces it, so AnimCursor's composition is a copy. AV1 frames
 // depend on the ones before them: a decoder goes forward frame by frame and seeks back to the

@@ -28,7 +28,7 @@ fs::path normalAbsolute(const std::string& path, std::error_code& error) {
 
 // The number of frames in `folder` when its record names the GIF's bytes (size, then SHA-256)
 // and lists the frames `plan` asks for now, under the names it gives them: a split of other
-// frames, or under other names, is not this one done.
+// frames, under other names, or to other files (format, duplicates, sheet), is not this one done.
 std::optional<std::size_t> framesSplitFrom(const std::string& folder,
                                            const std::string& gifPath,
                                            const FramePlan& plan) {
@@ -39,6 +39,10 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder,
   const std::optional<FramesRecord> record =
       readFramesRecord(folder, nullptr, recordBytesForSource(bytes));
   if (!record || bytes != record->sourceBytes)
+    return std::nullopt;
+  FramesRecord asked;
+  describeOutputs(plan, &asked);
+  if (!sameOutputs(*record, asked))
     return std::nullopt;
   // Opened by its content, as a split opens it: a GIF, an APNG or a WebP.
   ImageFile file;
@@ -57,6 +61,9 @@ std::optional<std::size_t> framesSplitFrom(const std::string& folder,
     const FramesRecordFrame& listed = record->frames[i];
     if (listed.index != wanted[i])
       return std::nullopt;
+    // With --sheet only a frame's file is its sheet page; the sheet's frame names are compared.
+    if (plan.sheet.wanted && plan.sheet.only)
+      continue;
     if (listed.file == plan.names.nameOf(wanted[i])) {
       if (plan.duplicates != Duplicates::Keep)
         ownFiles.insert(listed.file);

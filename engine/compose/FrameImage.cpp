@@ -8,6 +8,7 @@
 #include "engine/gif/GifFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/io/SourceFile.h"
+#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -105,6 +106,12 @@ std::uint32_t FrameImage::frameDelayMs(std::size_t index) const {
   if (file_.anim())
     return file_.anim()->frameDelayMs(index);
   return std::uint32_t(frameDelayCentiseconds(index)) * 10;
+}
+
+std::uint32_t FrameImage::framePlayedDelayMs(std::size_t index) const {
+  if (file_.anim())
+    return file_.anim()->framePlayedDelayMs(index);
+  return playedDelayMs(frameDelayMs(index));
 }
 
 std::uint16_t FrameImage::frameDelayCentiseconds(std::size_t index) const {

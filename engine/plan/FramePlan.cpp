@@ -14,6 +14,18 @@ Result parseDuplicates(const std::string& text, Duplicates* out) {
   return Result::success();
 }
 
+const char* duplicatesName(Duplicates duplicates) {
+  switch (duplicates) {
+    case Duplicates::Merge:
+      return "merge";
+    case Duplicates::Once:
+      return "once";
+    case Duplicates::Keep:
+      break;
+  }
+  return "keep";
+}
+
 FrameNameTemplate defaultNamesFor(FrameFormat format) {
   FrameNameTemplate names;
   (void)FrameNameTemplate::parse(std::string("{i}") + extensionOf(format), &names);

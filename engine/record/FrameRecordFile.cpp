@@ -11,10 +11,11 @@ Result writeFramesRecordFor(const ImageFile& file,
                             const std::string& sourceName,
                             const FramePlan& plan,
                             FrameFacts* facts,
-                            const std::string& folder) {
+                            const std::string& folder,
+                            const DuplicateFrames* duplicates,
+                            const std::vector<std::string>& pageOf) {
   FramesRecord head = describeSource(file, sourceName);
-  if (plan.encoding.format != FrameFormat::Png)
-    head.frameEncoding = plan.encoding;
+  describeOutputs(plan, &head);
   // The record vouches for the frames: not when the bytes they came from changed.
   if (const Result unchanged = file.sourceState(); !unchanged)
     return unchanged;
@@ -24,11 +25,8 @@ Result writeFramesRecordFor(const ImageFile& file,
   return writeFramesRecord(folder, head,
                            {written.size(),
                             [&](std::size_t i) {
-                              FramesRecordFrame frame = frameOfSplit(file, written[i]);
-                              frame.file = plan.names.nameOf(written[i]);
-                              if (facts)
-                                frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
-                              return frame;
+                              return frameAsWritten(file, plan, written, i, facts, duplicates,
+                                                    pageOf);
                             },
                             [&] { return facts ? facts->state() : Result::success(); }});
 }

@@ -10,7 +10,9 @@
 
 #include "tindrel/EarlyEnd.h"
 #include "tindrel/FrameEncoding.h"
+#include "tindrel/FramePlan.h"
 #include "tindrel/Result.h"
+#include "tindrel/SheetOptions.h"
 
 namespace tindrel {
 
@@ -28,7 +30,11 @@ struct FramesRecordFrame {
   // Pixels that differ from frame index - 1 (changedPixelCount; 0 for frame 0); none: not
   // listed (that frame was not written beside it).
   std::optional<std::uint64_t> changedPixels{};
+  // The delay a browser plays (playedDelayMs); none: playedDelayMs(delayMs), as for every GIF,
+  // APNG and WebP (an AVIF's exact duration may decide otherwise).
+  std::optional<std::uint32_t> playedMs{};
 
+  std::uint32_t played() const;
   bool operator==(const FramesRecordFrame& other) const;
 };
 
@@ -53,6 +59,16 @@ struct FramesRecord {
   // The frames' file format when not PNG (frameFormat; for JPEG also jpegQuality and the
   // background transparency was flattened onto).
   std::optional<FrameEncoding> frameEncoding;
+  // --duplicates when not keep ("duplicates").
+  Duplicates duplicates = Duplicates::Keep;
+  // The sprite sheet written beside or instead of the frames ("sheet"): its options as asked
+  // (wanted is true), and the name template its atlas keys the frames by.
+  struct Sheet {
+    SheetOptions options;
+    std::string frameNames;
+    bool operator==(const Sheet& other) const;
+  };
+  std::optional<Sheet> sheet;
   std::vector<FramesRecordFrame> frames;
 
   // The same bytes: the size and the SHA-256 agree (the name may differ).

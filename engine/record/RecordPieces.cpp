@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "engine/json/Json.h"
-#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -16,15 +15,27 @@ std::string member(const char* name, std::int64_t value) {
   return member(name, std::to_string(value));
 }
 
+std::string flag(const char* name, bool value) {
+  return member(name, std::string(value ? "true" : "false"));
+}
+
+std::string sheetText(const FramesRecord::Sheet& sheet) {
+  const SheetOptions& options = sheet.options;
+  return "{" + flag("only", options.only) + ", " +
+         member("columns", std::int64_t(options.columns)) + ", " +
+         member("padding", std::int64_t(options.padding)) + ", " +
+         member("max", std::int64_t(options.maxSide)) + ", " + flag("trim", options.trim) + ", " +
+         member("frameNames", jsonQuoted(sheet.frameNames)) + "}";
+}
+
 }  // namespace
 
 std::string framesRecordFrameText(const FramesRecordFrame& frame) {
   return "{" + member("index", std::int64_t(frame.index)) + ", " +
          member("file", jsonQuoted(frame.file)) + ", " + member("delayMs", frame.delayMs) + ", " +
-         member("playedDelayMs", playedDelayMs(frame.delayMs)) + ", " +
-         member("disposal", frame.disposal) + ", " + member("left", frame.left) + ", " +
-         member("top", frame.top) + ", " + member("width", frame.width) + ", " +
-         member("height", frame.height) +
+         member("playedDelayMs", frame.played()) + ", " + member("disposal", frame.disposal) +
+         ", " + member("left", frame.left) + ", " + member("top", frame.top) + ", " +
+         member("width", frame.width) + ", " + member("height", frame.height) +
          (frame.rgbaXxh128.empty() ? ""
                                    : ", " + member("rgbaXxh128", jsonQuoted(frame.rgbaXxh128))) +
          (frame.changedPixels ? ", " + member("changedPixels", std::to_string(*frame.changedPixels))
@@ -73,6 +84,10 @@ void RecordPieces::appendHead(std::string& text) const {
       text += "  " + member("jpegQuality", encoding->quality) + ",\n  " +
               member("background", jsonQuoted(colourText(encoding->background))) + ",\n";
   }
+  if (head_.duplicates != Duplicates::Keep)
+    text += "  " + member("duplicates", jsonQuoted(duplicatesName(head_.duplicates))) + ",\n";
+  if (head_.sheet)
+    text += "  " + member("sheet", sheetText(*head_.sheet)) + ",\n";
   text += "  \"frames\": [";
 }
 

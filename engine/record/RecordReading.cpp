@@ -49,7 +49,26 @@ class RecordReader {
            number(value, "height", &frame->height) &&
            (!value.find("rgbaXxh128") || string(value, "rgbaXxh128", &frame->rgbaXxh128)) &&
            (!value.find("changedPixels") ||
-            number(value, "changedPixels", &frame->changedPixels.emplace()));
+            number(value, "changedPixels", &frame->changedPixels.emplace())) &&
+           (!value.find("playedDelayMs") ||
+            number(value, "playedDelayMs", &frame->playedMs.emplace()));
+  }
+  bool flag(const JsonValue& object, const char* name, bool* out) {
+    const JsonValue* value = object.find(name);
+    if (!value || !value->isBool())
+      return fail(name);
+    *out = value->boolean();
+    return true;
+  }
+  bool sheet(const JsonValue& value, FramesRecord* record) {
+    FramesRecord::Sheet& sheet = record->sheet.emplace();
+    SheetOptions& options = sheet.options;
+    options.wanted = true;
+    return (value.isObject() || fail("sheet")) && flag(value, "only", &options.only) &&
+           number(value, "columns", &options.columns) &&
+           number(value, "padding", &options.padding) &&
+           number(value, "max", &options.maxSide, SheetOptions::kLargestMaxSide) &&
+           flag(value, "trim", &options.trim) && string(value, "frameNames", &sheet.frameNames);
   }
   bool record(const JsonValue& json, FramesRecord* record) {
     std::string format;
@@ -98,6 +117,14 @@ class RecordReader {
       }
       record->frameEncoding = encoding;
     }
+    if (json.find("duplicates")) {
+      std::string duplicates;
+      if (!string(json, "duplicates", &duplicates) ||
+          (!parseDuplicates(duplicates, &record->duplicates) && !fail("duplicates")))
+        return false;
+    }
+    if (const JsonValue* sheet = json.find("sheet"); sheet && !this->sheet(*sheet, record))
+      return false;
     std::uint64_t frameCount = 0;
     const JsonValue* frames = json.find("frames");
     if (!number(json, "frameCount", &frameCount) || !frames || !frames->isArray() ||

@@ -5,7 +5,10 @@
 #include "engine/gif/GifFrameRecord.h"
 #include "engine/hash/Sha256.h"
 #include "engine/record/RecordPixelHashes.h"
+#include "tindrel/DuplicateFrames.h"
+#include "tindrel/FrameFacts.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/FramePlan.h"
 #include "tindrel/OutputNamer.h"
 
 namespace tindrel {
@@ -50,6 +53,7 @@ FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index) {
   entry.index = index;
   entry.file = OutputNamer::fileNameOf(OutputNamer::framePath("", index));
   entry.delayMs = frame.delayMs;
+  entry.playedMs = frame.playedDelayMs;
   entry.disposal = std::uint8_t(1 + int(frame.dispose));  // None, Background, Previous: 1, 2, 3
   entry.left = std::int32_t(frame.left);
   entry.top = std::int32_t(frame.top);
@@ -101,6 +105,53 @@ FramesRecord describeSplit(const FrameImage& image, const std::string& sourceNam
     record.frames.push_back(frameOfSplit(image.file(), i));
   addPixelHashes(image.file(), &record);
   return record;
+}
+
+FramesRecordFrame frameAsWritten(const ImageFile& file,
+                                 const FramePlan& plan,
+                                 const FrameOrder& written,
+                                 std::size_t i,
+                                 FrameFacts* facts,
+                                 const DuplicateFrames* duplicates,
+                                 const std::vector<std::string>& pageOf) {
+  FramesRecordFrame frame = frameOfSplit(file, written[i]);
+  if (duplicates) {
+    // Every frame of the source, each naming the file that holds its picture.
+    frame.file = plan.names.nameOf(duplicates->keeper[i]);
+    frame.rgbaXxh128 = duplicates->hashes[i].hex();
+    if (written[i] < duplicates->changed.size())
+      frame.changedPixels = duplicates->changed[written[i]];
+  } else {
+    frame.file = plan.names.nameOf(written[i]);
+    if (facts) {
+      frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
+      frame.changedPixels = facts->changedPixelsOf(written[i]);
+    }
+  }
+  if (!pageOf.empty())
+    frame.file = pageOf[i];
+  return frame;
+}
+
+void describeOutputs(const FramePlan& plan, FramesRecord* record) {
+  record->frameEncoding.reset();
+  if (plan.encoding.format != FrameFormat::Png) {
+    FrameEncoding& encoding = record->frameEncoding.emplace();
+    encoding.format = plan.encoding.format;
+    // Quality and background make no difference to a format with alpha.
+    if (!encoding.hasAlpha()) {
+      encoding.quality = plan.encoding.quality;
+      encoding.background = plan.encoding.background;
+    }
+  }
+  record->duplicates = plan.duplicates;
+  record->sheet.reset();
+  if (plan.sheet.wanted)
+    record->sheet = FramesRecord::Sheet{plan.sheet, plan.names.text()};
+}
+
+bool sameOutputs(const FramesRecord& a, const FramesRecord& b) {
+  return a.frameEncoding == b.frameEncoding && a.duplicates == b.duplicates && a.sheet == b.sheet;
 }
 
 }  // namespace tindrel

@@ -2,11 +2,16 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/record/FramesRecord.h"
 
 namespace tindrel {
 
+struct DuplicateFrames;
+struct FramePlan;
+class FrameFacts;
+class FrameOrder;
 class AnimFile;
 class FrameImage;
 class GifFile;
@@ -30,5 +35,22 @@ FramesRecordFrame frameOfSplit(const AnimFile& file, std::size_t index);
 // The same for whichever the handle holds (it must hold one).
 FramesRecord describeSource(const ImageFile& file, const std::string& sourceName);
 FramesRecordFrame frameOfSplit(const ImageFile& file, std::size_t index);
+
+// Entry `i` of a record of `written` (ascending) under the plan's names: with `duplicates`, it
+// names its keeper's file and takes its hash and count from there, else from `facts` (none:
+// not listed); with `pageOf` (--sheet only) it names its sheet page.
+FramesRecordFrame frameAsWritten(const ImageFile& file,
+                                 const FramePlan& plan,
+                                 const FrameOrder& written,
+                                 std::size_t i,
+                                 FrameFacts* facts,
+                                 const DuplicateFrames* duplicates,
+                                 const std::vector<std::string>& pageOf);
+
+// What the plan writes besides which frames, as the record says it: the frame format (with
+// JPEG's quality and background only), the duplicates choice, the sheet.
+void describeOutputs(const FramePlan& plan, FramesRecord* record);
+// Both records say the same of it: a folder split so holds what the other would write.
+bool sameOutputs(const FramesRecord& a, const FramesRecord& b);
 
 }  // namespace tindrel

@@ -91,17 +91,18 @@ void GifSplit::prepare(const std::string& destination,
     return;
   }
   folder_ = claimed_->path();
-  if (plan_.encoding.format != FrameFormat::Png)
-    record_.frameEncoding = plan_.encoding;
+  describeOutputs(plan_, &record_);
   FrameOrder frames = framesInOrder(frameCount_, order, plan_);
-  if (plan_.duplicates != Duplicates::Keep) {
-    // Found before the first write, so each file is written once and never taken back.
+  const bool sheetOnly = plan_.sheet.wanted && plan_.sheet.only;
+  // Found before the first write, so each file is written once and never taken back; with the
+  // sheet alone, the same walk gives the record its hashes (no frame file is written to hash).
+  if (plan_.duplicates != Duplicates::Keep || sheetOnly) {
     duplicates_ = findDuplicateFrames(file_, plan_.frames.pick(frameCount_), plan_.duplicates);
     frames = duplicates_->kept(plan_.frames.pick(frameCount_));
     if (order == SplitOrder::LastToFirst)
       frames.reverse();
   }
-  if (plan_.sheet.wanted && plan_.sheet.only)
+  if (sheetOnly)
     frames = FrameOrder();
   writer_.emplace(
       file_, std::move(frames),
@@ -252,31 +253,13 @@ void GifSplit::complete(GifSplitSummary& summary) {
       return;
     }
   }
-  const Result recorded =
-      claimed_->complete(record_, {written.size(),
-                                   [&](std::size_t i) {
-                                     FramesRecordFrame frame = frameOfSplit(file_, written[i]);
-                                     if (!pageOf.empty()) {
-                                       frame.file = pageOf[i];
-                                       return frame;
-                                     }
-                                     if (duplicates_) {
-                                       // Every frame of the source, each naming the file that holds
-                                       // its picture.
-                                       frame.file = plan_.names.nameOf(duplicates_->keeper[i]);
-                                       frame.rgbaXxh128 = duplicates_->hashes[i].hex();
-                                       if (written[i] < duplicates_->changed.size())
-                                         frame.changedPixels = duplicates_->changed[written[i]];
-                                       return frame;
-                                     }
-                                     frame.file = plan_.names.nameOf(written[i]);
-                                     if (facts) {
-                                       frame.rgbaXxh128 = facts->hashOf(written[i]).hex();
-                                       frame.changedPixels = facts->changedPixelsOf(written[i]);
-                                     }
-                                     return frame;
-                                   },
-                                   [&] { return facts ? facts->state() : Result::success(); }});
+  const DuplicateFrames* duplicates = duplicates_ ? &*duplicates_ : nullptr;
+  const Result recorded = claimed_->complete(
+      record_, {written.size(),
+                [&](std::size_t i) {
+                  return frameAsWritten(file_, plan_, written, i, facts, duplicates, pageOf);
+                },
+                [&] { return facts ? facts->state() : Result::success(); }});
   if (!recorded) {
     summary.result =
         Result::failure(recorded.kind(), "record not writable (" + recorded.reason() + ")");

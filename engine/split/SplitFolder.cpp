@@ -24,6 +24,7 @@
 #include "engine/record/RecordReading.h"
 #include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
+#include "tindrel/SpriteSheet.h"
 
 namespace tindrel {
 
@@ -177,8 +178,10 @@ Accepted acceptAndClear(int folder,
         return Accepted::No;  // not empty: another GIF's frames, or frames nobody vouches for
   }
   for (const std::string& name : names) {
-    if (isTemporaryName(name) || (!complete && (isFramePast(name, frameNames, frameCount) ||
-                                                name == FramesRecord::kFileName)))
+    // A killed split's sheet pages go too: the new split writes the pages it needs.
+    if (isTemporaryName(name) ||
+        (!complete && (isFramePast(name, frameNames, frameCount) ||
+                       name == FramesRecord::kFileName || isSheetFileName(name))))
       ::unlinkat(folder, name.c_str(), 0);
   }
   return complete ? Accepted::Beside : Accepted::InPlace;
@@ -186,17 +189,19 @@ Accepted acceptAndClear(int folder,
 
 // Takes a folder of ours away (a re-split left beside, or the old split swapped out): what a
 // split writes goes (frames under `frameNames` or the folder's record, the record, the marker,
-// temporary files); anything else the user put there moves to `keepIn` (an opened folder, or
-// -1) when that name is free there. The caller removes the folder, empty now.
+// temporary files, and the sheet's pages when the record says a sheet was written or there is no
+// record yet: a re-split stopped before it); anything else the user put there moves to `keepIn` (an
+// opened folder, or -1) when that name is free there. The caller removes the folder, empty now.
 void retire(int folder, const FrameNameTemplate& frameNames, int keepIn, std::size_t frameCount) {
   const std::optional<FramesRecord> record = readFramesRecordIn(folder, recordBytesFor(frameCount));
   std::set<std::string> listed;
   for (std::size_t i = 0; record && i < record->frames.size(); ++i)
     listed.insert(record->frames[i].file);
+  const bool sheetIsOurs = !record || record->sheet;
   for (const std::string& name : namesIn(folder)) {
     const bool ours = isTemporaryName(name) || name == FramesRecord::kFileName ||
                       name == SplitFolder::kMarkerName || frameNames.indexOf(name).has_value() ||
-                      listed.count(name) != 0;
+                      listed.count(name) != 0 || (sheetIsOurs && isSheetFileName(name));
     struct stat there;
     if (ours)
       ::unlinkat(folder, name.c_str(), 0);
@@ -526,7 +531,9 @@ Result SplitFolder::moveIn() {
   for (std::size_t i = 0; old && i < old->frames.size(); ++i)
     oldFrames.insert(old->frames[i].file);
   for (const std::string& name : namesIn(folder_.get()))
-    if ((oldFrames.count(name) != 0 || names_.indexOf(name)) && written.count(name) == 0)
+    if ((oldFrames.count(name) != 0 || names_.indexOf(name) ||
+         (old && old->sheet && isSheetFileName(name))) &&
+        written.count(name) == 0)
       ::unlinkat(folder_.get(), name.c_str(), 0);
   seamPoint();
   for (const std::string& name : written)

@@ -10,7 +10,6 @@
 #include "engine/record/SplitDescription.h"
 #include "tindrel/FrameImage.h"
 #include "tindrel/OutputNamer.h"
-#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -82,7 +81,6 @@ class PageBuilder {
     page_.image.height = rows * grid_.cellHeight + (rows - 1) * options_.padding;
     page_.image.pixels.assign(std::size_t(page_.image.width) * page_.image.height * 4, 0);
     entries_.clear();
-    names_.clear();
     slot_ = 0;
   }
 
@@ -101,11 +99,23 @@ class PageBuilder {
                 ", \"spriteSourceSize\": " + rect(box.x, box.y, box.width, box.height) +
                 ", \"sourceSize\": " + size(canvasWidth_, canvasHeight_) +
                 ", \"duration\": " + std::to_string(frame.durationMs) + "}";
-    names_ += (names_.empty() ? "" : ", ") + jsonQuoted(frame.name);
     ++slot_;
   }
 
-  SheetPage& finish() {
+  SheetPage& finish(const std::vector<SheetFrame>& frames,
+                    const std::vector<std::size_t>& playOrder) {
+    std::string names;
+    const auto name = [&](std::size_t cell) {
+      if (cell >= page_.firstFrame && cell < page_.firstFrame + page_.frameCount)
+        names += (names.empty() ? "" : ", ") + jsonQuoted(frames[cell].name);
+    };
+    if (playOrder.empty()) {
+      for (std::size_t cell = page_.firstFrame; cell < page_.firstFrame + page_.frameCount; ++cell)
+        name(cell);
+    } else {
+      for (const std::size_t cell : playOrder)
+        name(cell);
+    }
     std::string related;
     if (page_.number == 0 && grid_.pages > 1) {
       for (std::size_t n = 1; n < grid_.pages; ++n)
@@ -114,7 +124,7 @@ class PageBuilder {
     }
     page_.atlas =
         "{\n  \"frames\": {" + entries_ + "\n  },\n  \"animations\": {" +
-        jsonQuoted(animationName_) + ": [" + names_ +
+        jsonQuoted(animationName_) + ": [" + names +
         "]},\n  \"meta\": {\"app\": " + jsonQuoted("tindrel") +
         ", \"version\": " + jsonQuoted(TINDREL_VERSION) +
         ", \"image\": " + jsonQuoted(page_.imageName) +
@@ -131,11 +141,24 @@ class PageBuilder {
   std::string animationName_;
   SheetPage page_;
   std::string entries_;
-  std::string names_;
   std::size_t slot_ = 0;
 };
 
 }  // namespace
+
+bool isSheetFileName(const std::string& name) {
+  std::string stem;
+  for (const char* extension : {".png", ".json"}) {
+    const std::size_t length = std::strlen(extension);
+    if (name.size() > length && name.compare(name.size() - length, length, extension) == 0)
+      stem = name.substr(0, name.size() - length);
+  }
+  if (stem == "sheet")
+    return true;
+  if (stem.size() <= 6 || stem.compare(0, 6, "sheet-") != 0)
+    return false;
+  return std::all_of(stem.begin() + 6, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 Result planSheetGrid(std::uint32_t cellWidth,
                      std::uint32_t cellHeight,
@@ -170,6 +193,7 @@ Result planSheetGrid(std::uint32_t cellWidth,
 
 Result buildSpriteSheet(const ImageFile& file,
                         const std::vector<SheetFrame>& frames,
+                        const std::vector<std::size_t>& playOrder,
                         const SheetOptions& options,
                         const std::string& animationName,
                         const std::function<Result(SheetPage&)>& onPage) {
@@ -204,7 +228,7 @@ Result buildSpriteSheet(const ImageFile& file,
       walk.selectActiveFrame(frames[k].frameIndex);
       builder.add(frames[k], walk.activeFrame(), boxes[k]);
     }
-    if (const Result handed = onPage(builder.finish()); !handed)
+    if (const Result handed = onPage(builder.finish(frames, playOrder)); !handed)
       return handed;
   }
   return Result::success();
@@ -225,7 +249,7 @@ Result writeSheetFiles(const ImageFile& file,
   std::vector<std::size_t> cellOf(written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
     const std::size_t keeper = keepers ? (*keepers)[i] : written[i];
-    const std::uint32_t played = playedDelayMs(frameOfSplit(file, written[i]).delayMs);
+    const std::uint32_t played = frameOfSplit(file, written[i]).played();
     const bool continuesRun =
         !cells.empty() && cells.back().frameIndex == keeper && plan.duplicates == Duplicates::Merge;
     if (continuesRun) {
@@ -239,9 +263,14 @@ Result writeSheetFiles(const ImageFile& file,
         if (cells[c].frameIndex == keeper)
           cellOf[i] = c;
   }
+  // Once: the source's order, a picture's cell each time it shows. Merge: each run once (its
+  // cell's duration is the run's). Keep: every frame its own cell.
+  std::vector<std::size_t> playOrder;
+  if (plan.duplicates == Duplicates::Once)
+    playOrder = cellOf;
   std::vector<std::string> pageOfCell(cells.size());
   const Result built =
-      buildSpriteSheet(file, cells, plan.sheet, animationName, [&](SheetPage& page) {
+      buildSpriteSheet(file, cells, playOrder, plan.sheet, animationName, [&](SheetPage& page) {
         ++*pages;
         for (std::size_t c = page.firstFrame; c < page.firstFrame + page.frameCount; ++c)
           pageOfCell[c] = page.imageName;

@@ -20,7 +20,7 @@ Animation::Animation(FrameImage image)
   image_.decodeOnCallingThread();
   for (std::size_t i = 0; i < frameCount_; ++i) {
     delaysMs_.push_back(image_.frameDelayMs(i));
-    playedDelaysMs_.push_back(playedDelayMs(delaysMs_.back()));
+    playedDelaysMs_.push_back(image_.framePlayedDelayMs(i));
   }
   format_ = framesRecordFormatOf(image_.file());
 }

@@ -55,6 +55,10 @@ FramePlan framePlanOf(const std::optional<std::string>& frames,
     check("quality: ", parseQuality(std::to_string(*files.quality), &plan.encoding.quality));
   if (files.background)
     check("background: ", parseBackground(*files.background, &plan.encoding.background));
+  plan.sheet = files.sheet;
+  if (plan.sheet.maxSide < 1 || plan.sheet.maxSide > SheetOptions::kLargestMaxSide)
+    throw py::value_error("sheet_max: 1 to " + std::to_string(SheetOptions::kLargestMaxSide) +
+                          ", not " + std::to_string(plan.sheet.maxSide));
   if (frames)
     check("", FrameSelection::parse(*frames, &plan.frames));
   if (name)

@@ -13,12 +13,14 @@ namespace tindrel::python {
 // the run goes to `entries` when given.
 void runWithoutGil(SplitRun& run, std::vector<ManifestEntry>* entries, bool* interrupted);
 
-// What the frames' files are: --duplicates, --format, --quality and --background.
+// What the frames' files are: --duplicates, --format, --quality and --background; and the
+// sprite sheet, as --sheet [only], --sheet-columns, --sheet-padding, --sheet-max, --sheet-trim.
 struct FileChoices {
   std::string duplicates = "keep";
   std::string format = "png";
   std::optional<int> quality;
   std::optional<std::string> background;
+  SheetOptions sheet{};
 };
 // The plan of frames given from Python: `frames` None (all) or a list text "0-9,20"; `name`
 // None for the format's {i}.<extension>. A wrong choice raises ValueError naming it.

@@ -171,7 +171,7 @@ py::tuple sheet(Animation& animation, std::uint32_t columns, std::uint32_t paddi
   Result built;
   {
     py::gil_scoped_release unlocked;
-    built = buildSpriteSheet(file, cells, options, "animation", [&](SheetPage& page) {
+    built = buildSpriteSheet(file, cells, {}, options, "animation", [&](SheetPage& page) {
       if (page.count > 1)
         return Result::failure(ErrorKind::TooLarge,
                                "the frames do not fit one sheet of " +
@@ -292,11 +292,24 @@ py::bytes splitOne(const py::object& gifPath,
                    const std::string& duplicates,
                    const std::string& format,
                    std::optional<int> quality,
-                   const std::optional<std::string>& background) {
+                   const std::optional<std::string>& background,
+                   bool sheetWanted,
+                   bool sheetOnly,
+                   std::uint32_t sheetColumns,
+                   std::uint32_t sheetPadding,
+                   std::uint32_t sheetMax,
+                   bool sheetTrim) {
   const std::string path = pathBytes(gifPath);
   const std::string outDir = pathBytes(outPath);
+  SheetOptions sheet;
+  sheet.wanted = sheetWanted;
+  sheet.only = sheetWanted && sheetOnly;
+  sheet.columns = sheetColumns;
+  sheet.padding = sheetPadding;
+  sheet.maxSide = sheetMax;
+  sheet.trim = sheetTrim;
   BatchOptions options;
-  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background});
+  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background, sheet});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   BatchPlan plan = planBatch({path}, outDir, std::move(options));
@@ -330,14 +343,18 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
                                     const py::object& mirrorPath,
                                     bool skipDone,
                                     const std::optional<std::string>& frames,
-                                    const std::string& name,
-                                    unsigned jobs) {
+                                    const std::optional<std::string>& name,
+                                    unsigned jobs,
+                                    const std::string& duplicates,
+                                    const std::string& format,
+                                    std::optional<int> quality,
+                                    const std::optional<std::string>& background) {
   std::vector<std::string> paths;
   for (const py::handle path : gifPaths)
     paths.push_back(pathBytes(path));
   const std::string outDir = pathBytes(outPath);
   BatchOptions options;
-  options.framePlan = framePlanOf(frames, name);
+  options.framePlan = framePlanOf(frames, name, {duplicates, format, quality, background});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
   if (!mirrorPath.is_none())
@@ -531,11 +548,15 @@ PYBIND11_MODULE(_tindrel, module) {
     return tindrel::earlyEndText(tindrel::EarlyEnd{byte, frame, frameCut, {}},
                                  frameCut ? frame + 1 : frame);
   });
-  module.def("_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"),
-             py::arg("name"), py::arg("jobs") = 0, py::arg("duplicates") = "keep",
-             py::arg("format") = "png", py::arg("quality") = py::none(),
-             py::arg("background") = py::none());
+  module.def(
+      "_split", &splitOne, py::arg("path"), py::arg("out_dir"), py::arg("frames"), py::arg("name"),
+      py::arg("jobs") = 0, py::arg("duplicates") = "keep", py::arg("format") = "png",
+      py::arg("quality") = py::none(), py::arg("background") = py::none(), py::arg("sheet") = false,
+      py::arg("sheet_only") = false, py::arg("sheet_columns") = 0, py::arg("sheet_padding") = 0,
+      py::arg("sheet_max") = tindrel::SheetOptions::kDefaultMaxSide, py::arg("sheet_trim") = false);
   module.def("_split_batch", &splitBatch, py::arg("paths"), py::arg("out_dir"),
              py::arg("mirror") = py::none(), py::arg("skip_done") = true,
-             py::arg("frames") = py::none(), py::arg("name") = "{i}.png", py::arg("jobs") = 0);
+             py::arg("frames") = py::none(), py::arg("name") = py::none(), py::arg("jobs") = 0,
+             py::arg("duplicates") = "keep", py::arg("format") = "png",
+             py::arg("quality") = py::none(), py::arg("background") = py::none());
 }

@@ -221,6 +221,27 @@ def test_skip_done_skips_apng_and_webp_too(tmp_path, corpus):
     assert [e["frames"] for e in again] == [e["frames"] for e in first]
 
 
+def test_split_all_takes_the_files_choices_and_skips_only_what_they_wrote(tmp_path):
+    from distributed import Client
+    from tindrel import dask
+
+    paths = [tmp_path / "in/a.gif"]
+    paths[0].parent.mkdir()
+    paths[0].write_bytes(pattern_gif(5, frame_count=3))
+    with Client(processes=False, dashboard_address=None) as client:
+        png = dask.split_all(paths, tmp_path / "out", client=client)
+        jpeg = dask.split_all(paths, tmp_path / "out", client=client, format="jpeg", quality=60,
+                              background="black", duplicates="merge")
+        again = dask.split_all(paths, tmp_path / "out", client=client, format="jpeg",
+                               quality=60, background="black", duplicates="merge")
+    assert [e["status"] for e in png + jpeg + again] == ["done", "done", "skipped"]
+    record = json.loads((tmp_path / "out/Split-a.gif/frames.json").read_text())
+    assert (record["frameFormat"], record["jpegQuality"], record["background"]) == (
+        "jpeg", 60, "#000000")
+    assert record["duplicates"] == "merge"
+    assert record["frames"][0]["file"] == "0.jpg"
+
+
 def test_gifs_a_lost_worker_split_are_done_not_skipped(tmp_path, monkeypatch):
     from distributed import Client, LocalCluster
     from tindrel import dask

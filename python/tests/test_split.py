@@ -159,3 +159,24 @@ def test_sheet_holds_every_frame_at_its_atlas_rectangle(columns, padding, trim):
         if columns:
             first, second = atlas["frames"]["0.png"]["frame"], atlas["frames"]["1.png"]["frame"]
             assert second["x"] == first["w"] + padding
+
+
+@pytest.mark.parametrize("sheet, frame_files", [(True, 3), ("only", 0)])
+def test_split_writes_the_sheet_as_tindrel_split_sheet(tmp_path, sheet, frame_files):
+    gif = tmp_path / "s.gif"
+    gif.write_bytes(pattern_gif(seed=4, frame_count=3))
+    record = tindrel.split(gif, tmp_path, sheet=sheet, sheet_columns=1, sheet_padding=2,
+                           sheet_trim=True)
+    folder = tmp_path / "Split-s.gif"
+    assert len([p for p in folder.glob("[0-9]*.png")]) == frame_files
+    atlas = json.loads((folder / "sheet.json").read_text())
+    assert list(atlas["animations"]["s.gif"]) == ["0.png", "1.png", "2.png"]
+    assert record["sheet"] == {"only": sheet == "only", "columns": 1, "padding": 2, "max": 4096,
+                               "trim": True, "frameNames": "{i}.png"}
+    assert all(len(f["rgbaXxh128"]) == 32 for f in record["frames"])
+    if sheet == "only":
+        assert {f["file"] for f in record["frames"]} == {"sheet.png"}
+    for wrong, match in [(dict(sheet="beside"), "False, True or 'only'"),
+                         (dict(sheet=True, sheet_max=0), "sheet_max: 1 to 16384")]:
+        with pytest.raises(ValueError, match=match):
+            tindrel.split(gif, tmp_path / "bad", **wrong)

@@ -46,7 +46,8 @@ def _frame_list(frames):
 
 
 def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
-          duplicates="keep", format="png", quality=None, background=None):
+          duplicates="keep", format="png", quality=None, background=None, sheet=False,
+          sheet_columns=0, sheet_padding=0, sheet_max=4096, sheet_trim=False):
     """Writes the frames of `source` (a GIF, APNG, WebP or AVIF, animated or still, from any source
     tindrel.open() takes) to out_dir/Split-<file name>/ as image files (PNG unless `format` says
     otherwise) and returns its frames.json record as a dict. out_dir may be str, bytes or
@@ -67,6 +68,11 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
     format: "png", "webp" (lossless, every RGBA byte kept) or "jpeg"; quality (1-100, default
         90) and background ("#rrggbb", "white" (the default) or "black": what transparency
         becomes) are for JPEG only. The record says frameFormat (and jpegQuality, background).
+    sheet: True also writes a sprite sheet (sheet.png and its JSON hash atlas sheet.json, as
+        tindrel-split --sheet), "only" writes it instead of the frame files; sheet_columns (0:
+        near square), sheet_padding, sheet_max (the largest side, 1-16384: a larger grid goes
+        onto pages sheet-0.png, ...) and sheet_trim (each frame cut to its painted box) as
+        --sheet-columns, --sheet-padding, --sheet-max and --sheet-trim.
     Raises FileNotFoundError, OSError or ValueError with the reason, as tindrel.open does; a
     frame list that names no frame of the file is a ValueError (an earlier split stays), one
     that names some frames past the end writes the others and warns (UserWarning) which.
@@ -78,10 +84,16 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
 
     from ._tindrel import _split
 
+    if sheet not in (False, True, "only"):
+        raise ValueError(f"sheet: False, True or 'only', not {sheet!r}")
+    sheet_choices = dict(sheet=bool(sheet), sheet_only=sheet == "only",
+                         sheet_columns=sheet_columns, sheet_padding=sheet_padding,
+                         sheet_max=sheet_max, sheet_trim=sheet_trim)
     path, data = _sources.read(source)
     frames, jobs = _frame_list(frames), _jobs(jobs)
     if data is None:
-        folder = _split(path, out_dir, frames, name, jobs, duplicates, format, quality, background)
+        folder = _split(path, out_dir, frames, name, jobs, duplicates, format, quality, background,
+                        **sheet_choices)
     else:
         # The split reads files: the bytes go to one of a private folder, under their name.
         shown = source_name or _sources.name_of(source, data)
@@ -93,7 +105,7 @@ def split(source, out_dir, frames=None, name=None, jobs=None, source_name=None,
                 out.write(data)
             try:
                 folder = _split(staged, out_dir, frames, name, jobs, duplicates, format, quality,
-                                background)
+                                background, **sheet_choices)
             except (OSError, ValueError) as error:
                 if staged not in str(error):
                     raise

@@ -93,4 +93,9 @@ def split(
     format: Literal["png", "webp", "jpeg"] = "png",
     quality: Optional[int] = None,
     background: Optional[str] = None,
+    sheet: Union[bool, Literal["only"]] = False,
+    sheet_columns: int = 0,
+    sheet_padding: int = 0,
+    sheet_max: int = 4096,
+    sheet_trim: bool = False,
 ) -> dict[str, Any]: ...

@@ -5,11 +5,11 @@ from . import _frame_list, _jobs
 __all__ = ["split_all"]
 
 
-def _split_some(paths, out_dir, mirror, skip_done, frames, name, since, jobs):
+def _split_some(paths, out_dir, mirror, skip_done, frames, name, since, files, jobs):
     from ._tindrel import _split_batch
 
     lines = _split_batch(paths, out_dir, mirror=mirror, skip_done=skip_done, frames=frames,
-                         name=name, jobs=jobs)
+                         name=name, jobs=jobs, **files)
     return [_made_since(line, since) for line in lines]
 
 
@@ -41,17 +41,21 @@ def _made_since(line, since):
 
 
 def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True, frames=None,
-              name="{i}.png", jobs=1, manifest=None):
+              name=None, jobs=1, manifest=None, duplicates="keep", format="png", quality=None,
+              background=None):
     """Splits every GIF of `paths` on the cluster of `client` (the current default client when
     None) as `tindrel-split --manifest` would: `batch` GIFs per task, since one task per GIF costs
     more than its split. With `mirror`, GIF mirror/<dirs>/<name> goes to
     out_dir/<dirs>/Split-<name>, so the tree does not depend on which worker split what. The
     workers must see `paths` and `out_dir` under the same names.
 
+    frames, name, duplicates, format, quality, background: as tindrel.split() takes them (name
+    None: "{i}.png", "{i}.webp" or "{i}.jpg" by the format).
     jobs: encoder threads per task (default 1: a worker already runs one task per thread).
     manifest: a file the driver appends each entry to, as a JSON line, as soon as its task
     finishes, so the entries of finished tasks are kept even if the driver stops later.
-    skip_done: skip GIFs whose folder holds frames.json for the same bytes, so a rerun after a
+    skip_done: skip GIFs whose folder holds frames.json for the same bytes, frames, names and
+    files (format, duplicates), so a rerun after a
     failure or a killed worker splits only what is missing. A GIF that a worker of this run
     split before it was lost (so its task ran again elsewhere) is reported done, not skipped.
 
@@ -72,8 +76,9 @@ def split_all(paths, out_dir, mirror=None, client=None, batch=64, skip_done=True
     mirror = None if mirror is None else os.fspath(mirror)
     frames = _frame_list(frames)
     jobs = _jobs(jobs)
+    files = dict(duplicates=duplicates, format=format, quality=quality, background=background)
     futures = [client.submit(_split_some, paths[at:at + batch], out_dir, mirror, skip_done, frames,
-                             name, since, jobs, pure=False)
+                             name, since, files, jobs, pure=False)
                for at in range(0, len(paths), batch)]
     place = {future.key: i for i, future in enumerate(futures)}
     parts = [None] * len(futures)

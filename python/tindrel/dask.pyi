@@ -1,5 +1,5 @@
 import os
-from typing import Any, Iterable, Optional, Sequence, Union
+from typing import Any, Iterable, Literal, Optional, Sequence, Union
 
 _Path = Union[str, os.PathLike[str]]
 
@@ -13,7 +13,11 @@ def split_all(
     batch: int = 64,
     skip_done: bool = True,
     frames: Union[None, str, Sequence[int]] = None,
-    name: str = "{i}.png",
+    name: Optional[str] = None,
     jobs: int = 1,
     manifest: Optional[_Path] = None,
+    duplicates: Literal["keep", "merge", "once"] = "keep",
+    format: Literal["png", "webp", "jpeg"] = "png",
+    quality: Optional[int] = None,
+    background: Optional[str] = None,
 ) -> list[dict[str, Any]]: ...

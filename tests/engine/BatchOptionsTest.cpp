@@ -231,5 +231,78 @@ TEST(BatchPlanTest, StartRunsThePlanWithItsOptions) {
   EXPECT_EQ(planBatch(gifs, out, options).gifPaths.size(), 2u);
 }
 
+// --skip-done skips a folder only when it holds what the split asked now would write: the same
+// frames under the same names, in the same format, with the same duplicates and sheet.
+TEST(BatchPlanTest, SkipDoneComparesTheOutputsToo) {
+  test::TempDir dir;
+  auto builder = test::GifBuilder(2, 1).globalPalette({{0, 0, 0}, {255, 0, 0}});
+  for (const char* row : {"01", "01", "10"})
+    builder.frame(test::frameFromRows(0, 0, {row}));
+  const std::vector<std::uint8_t> bytes = builder.build();
+  const std::string gif = dir / "x.gif";
+  std::ofstream(gif, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const auto planned = [](const char* format, int quality, RgbaColour background,
+                          Duplicates duplicates, bool sheet, bool only, std::uint32_t columns) {
+    FramePlan plan;
+    EXPECT_TRUE(parseFrameFormat(format, &plan.encoding.format).ok());
+    plan.names = defaultNamesFor(plan.encoding.format);
+    plan.encoding.quality = quality;
+    plan.encoding.background = background;
+    plan.duplicates = duplicates;
+    plan.sheet.wanted = sheet;
+    plan.sheet.only = only;
+    plan.sheet.columns = columns;
+    return plan;
+  };
+  const RgbaColour white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  struct Case {
+    const char* name;
+    FramePlan done;
+    FramePlan asked;
+    bool skipped;
+  };
+  const FramePlan png = planned("png", 90, white, Duplicates::Keep, false, false, 0);
+  const FramePlan jpeg = planned("jpeg", 90, white, Duplicates::Keep, false, false, 0);
+  const FramePlan sheet = planned("png", 90, white, Duplicates::Keep, true, false, 0);
+  const FramePlan sheetOnly = planned("png", 90, white, Duplicates::Keep, true, true, 0);
+  const std::vector<Case> cases = {
+      {"png again", png, png, true},
+      {"jpeg over png", png, jpeg, false},
+      {"png over jpeg", jpeg, png, false},
+      {"jpeg again", jpeg, jpeg, true},
+      {"other quality", jpeg, planned("jpeg", 50, white, Duplicates::Keep, false, false, 0), false},
+      {"other background", jpeg, planned("jpeg", 90, black, Duplicates::Keep, false, false, 0),
+       false},
+      {"webp, quality unused", planned("webp", 90, white, Duplicates::Keep, false, false, 0),
+       planned("webp", 50, black, Duplicates::Keep, false, false, 0), true},
+      {"sheet over frames", png, sheet, false},
+      {"frames over sheet", sheet, png, false},
+      {"sheet again", sheet, sheet, true},
+      {"sheet only over sheet", sheet, sheetOnly, false},
+      {"sheet only again", sheetOnly, sheetOnly, true},
+      {"other columns", sheet, planned("png", 90, white, Duplicates::Keep, true, false, 1), false},
+      {"merge over keep", png, planned("png", 90, white, Duplicates::Merge, false, false, 0),
+       false},
+      {"keep over merge", planned("png", 90, white, Duplicates::Merge, false, false, 0), png,
+       false},
+      {"once again", planned("png", 90, white, Duplicates::Once, true, true, 0),
+       planned("png", 90, white, Duplicates::Once, true, true, 0), true},
+  };
+  EncoderPool pool(2);
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "Split-x.gif");
+    GifSplit split(gif, dir.path().string(), pool, SplitOrder::FirstToLast, c.done);
+    while (!split.done())
+      split.step();
+    ASSERT_TRUE(split.finish().result.ok()) << c.name;
+    BatchOptions options;
+    options.skipDone = true;
+    options.framePlan = c.asked;
+    const BatchPlan plan = planBatch({gif}, dir.path().string(), options);
+    EXPECT_EQ(plan.gifPaths.empty(), c.skipped) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tindrel

@@ -103,6 +103,18 @@ TEST(FramesRecord, ReadsBackWhatWasWritten) {
   once.frames.clear();
   ASSERT_TRUE(writeFramesRecord(dir.path().string(), once));
   EXPECT_EQ(readFramesRecord(dir.path().string()), once);
+
+  // The outputs --skip-done compares: the duplicates choice and the sheet as asked.
+  FramesRecord sheet = record;
+  sheet.duplicates = Duplicates::Once;
+  SheetOptions options;
+  options.wanted = options.only = options.trim = true;
+  options.columns = 3;
+  options.padding = 2;
+  options.maxSide = 512;
+  sheet.sheet = FramesRecord::Sheet{options, "f{i:03}.png"};
+  ASSERT_TRUE(writeFramesRecord(dir.path().string(), sheet));
+  EXPECT_EQ(readFramesRecord(dir.path().string()), sheet);
 }
 
 // Frames given from a scratch file that failed to give one back: no record vouches for them, by

@@ -4,18 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/json/Json.h"
 #include "engine/record/RecordReading.h"
 #include "engine/split/GifSplit.h"
+#include "engine/split/SplitFolder.h"
 #include "support/GifBuilder.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/FrameSelection.h"
 
 namespace tindrel {
 namespace {
@@ -192,6 +196,156 @@ TEST(SpriteSheet, AFrameLargerThanTheLargestSheetFailsTheSplitWithoutARecord) {
   EXPECT_FALSE(summary.result);
   EXPECT_NE(summary.result.reason().find("does not fit a sheet"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "out/Split-s.gif/frames.json"));
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+void splitInto(const fs::path& gif, const fs::path& out, const FramePlan& plan) {
+  EncoderPool pool(2);
+  GifSplit split(gif, out, pool, SplitOrder::FirstToLast, plan);
+  while (!split.done())
+    split.step();
+  const GifSplitSummary summary = split.finish();
+  ASSERT_TRUE(summary.result) << summary.result.reason();
+}
+
+FramePlan sheetPlan(bool wanted, bool only, std::uint32_t maxSide) {
+  FramePlan plan;
+  plan.sheet = sheet(2, 1, maxSide, false, only);
+  plan.sheet.wanted = wanted;
+  return plan;
+}
+
+// A re-split leaves what it writes, nothing of the old split's sheet: no page past its own, no
+// sheet when it writes none. The user's own file stays.
+TEST(SpriteSheet, AReSplitLeavesOnlyItsOwnPages) {
+  struct Case {
+    const char* name;
+    FramePlan before;
+    FramePlan after;
+  };
+  const std::vector<Case> cases = {
+      {"pages, then one page", sheetPlan(true, false, 9), sheetPlan(true, false, 4096)},
+      {"pages, then one page only", sheetPlan(true, false, 9), sheetPlan(true, true, 4096)},
+      {"pages only, then one page only", sheetPlan(true, true, 9), sheetPlan(true, true, 4096)},
+      {"sheet, then none", sheetPlan(true, false, 4096), sheetPlan(false, false, 4096)},
+      {"pages only, then frames", sheetPlan(true, true, 9), sheetPlan(false, false, 4096)},
+  };
+  const std::vector<std::uint8_t> bytes = squaresGif();
+  // Swapped in one step, and file by file where the file system refuses the exchange.
+  for (const bool refuseExchange : {false, true})
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (refuseExchange ? ", file by file" : "");
+      const test::TempDir dir;
+      std::ofstream(dir / "s.gif", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      fs::create_directory(dir / "out");
+      fs::create_directory(dir / "fresh");
+      splitInto(dir / "s.gif", dir / "out", c.before);
+      std::ofstream(dir / "out/Split-s.gif/notes.txt") << "mine";
+      SplitFolder::testSeam.refuseExchange = refuseExchange;
+      splitInto(dir / "s.gif", dir / "out", c.after);
+      SplitFolder::testSeam.refuseExchange = false;
+      splitInto(dir / "s.gif", dir / "fresh", c.after);
+      std::set<std::string> expected = namesIn(dir / "fresh/Split-s.gif");
+      expected.insert("notes.txt");
+      EXPECT_EQ(namesIn(dir / "out/Split-s.gif"), expected) << name;
+      EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"Split-s.gif"}) << name;
+    }
+}
+
+// With the sheet alone the record's frames carry the hashes and changed pixels a split into frame
+// files gives them, whatever the duplicates choice or the frames picked.
+TEST(SpriteSheet, TheSheetAloneRecordsHashesAsFrameFilesDo) {
+  const std::vector<std::uint8_t> bytes = squaresGif();
+  const test::TempDir dir;
+  std::ofstream(dir / "s.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  for (const Duplicates duplicates : {Duplicates::Keep, Duplicates::Merge, Duplicates::Once}) {
+    for (const char* picked : {"0-", "0,2-3"}) {
+      const std::string name = std::string(duplicatesName(duplicates)) + " " + picked;
+      FramePlan files;
+      files.duplicates = duplicates;
+      ASSERT_TRUE(FrameSelection::parse(picked, &files.frames));
+      FramePlan only = files;
+      only.sheet = sheet(0, 0, 4096, false, true);
+      only.sheet.wanted = true;
+      fs::remove_all(dir / "files");
+      fs::remove_all(dir / "only");
+      fs::create_directory(dir / "files");
+      fs::create_directory(dir / "only");
+      splitInto(dir / "s.gif", dir / "files", files);
+      splitInto(dir / "s.gif", dir / "only", only);
+      const std::optional<FramesRecord> written = readFramesRecord(dir / "files/Split-s.gif");
+      const std::optional<FramesRecord> sheeted = readFramesRecord(dir / "only/Split-s.gif");
+      ASSERT_TRUE(written && sheeted) << name;
+      ASSERT_EQ(written->frames.size(), sheeted->frames.size()) << name;
+      for (std::size_t i = 0; i < written->frames.size(); ++i) {
+        EXPECT_EQ(sheeted->frames[i].file, "sheet.png") << name;
+        EXPECT_EQ(sheeted->frames[i].rgbaXxh128.size(), 32u) << name << " " << i;
+        EXPECT_EQ(sheeted->frames[i].rgbaXxh128, written->frames[i].rgbaXxh128) << name;
+        EXPECT_EQ(sheeted->frames[i].changedPixels, written->frames[i].changedPixels) << name;
+      }
+    }
+  }
+}
+
+// The atlas's animation plays the source: with --duplicates once a picture's name comes back
+// each time the picture shows (on each page, the cells it holds); merge lists each run once with
+// the run's delays added. Frames A A B A, delays 20, 30, 40, 50 ms.
+TEST(SpriteSheet, TheAnimationPlaysTheSourceWhateverTheDuplicates) {
+  test::GifBuilder builder(2, 1);
+  builder.globalPalette({{0, 0, 0}, {255, 0, 0}});
+  const char* rows[] = {"01", "01", "10", "01"};
+  for (std::uint16_t f = 0; f < 4; ++f) {
+    test::BuiltFrame frame = test::frameFromRows(0, 0, {rows[f]});
+    frame.control = true;
+    frame.delay = std::uint16_t(2 + f);
+    builder.frame(frame);
+  }
+  const std::vector<std::uint8_t> bytes = builder.build();
+  const test::TempDir dir;
+  std::ofstream(dir / "d.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  using Played = std::vector<std::pair<std::string, std::int64_t>>;  // name, duration
+  struct Case {
+    Duplicates duplicates;
+    std::uint32_t maxSide;  // 2 (with a pixel of padding): one cell a page
+    std::vector<Played> pages;
+  };
+  const std::vector<Case> cases = {
+      {Duplicates::Keep, 4096, {{{"0.png", 20}, {"1.png", 30}, {"2.png", 40}, {"3.png", 50}}}},
+      {Duplicates::Merge, 4096, {{{"0.png", 50}, {"2.png", 40}, {"3.png", 50}}}},
+      {Duplicates::Once, 4096, {{{"0.png", 20}, {"0.png", 20}, {"2.png", 40}, {"0.png", 20}}}},
+      {Duplicates::Once, 2, {{{"0.png", 20}, {"0.png", 20}, {"0.png", 20}}, {{"2.png", 40}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(duplicatesName(c.duplicates)) + " max " + std::to_string(c.maxSide);
+    FramePlan plan;
+    plan.duplicates = c.duplicates;
+    plan.sheet = sheet(1, 1, c.maxSide, false, true);
+    plan.sheet.wanted = true;
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    splitInto(dir / "d.gif", dir / "out", plan);
+    for (std::size_t page = 0; page < c.pages.size(); ++page) {
+      const std::string stem = c.pages.size() == 1 ? "sheet" : "sheet-" + std::to_string(page);
+      const std::optional<JsonValue> atlas =
+          JsonValue::parse(readText(dir / ("out/Split-d.gif/" + stem + ".json")));
+      ASSERT_TRUE(atlas) << name << " " << stem;
+      Played played;
+      for (const JsonValue& frame : atlas->find("animations")->find("d.gif")->array())
+        played.emplace_back(frame.string(),
+                            at(*atlas->find("frames")->find(frame.string()), "duration"));
+      EXPECT_EQ(played, c.pages[page]) << name << " " << stem;
+    }
+  }
 }
 
 }  // namespace

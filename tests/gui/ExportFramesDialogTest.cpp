@@ -227,7 +227,8 @@ TEST_F(ExportFramesCommand, WritesTheTreeTindrelSplitWritesForTheSameChoices) {
     EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << name;
 }
 
-// WebP and JPEG frames too: the same files and record as --format gives.
+// WebP and JPEG frames too: the same files and record as --format gives; frame 0 and frames
+// beside each other get their changedPixels as a split gives them.
 TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
   const QString gif = writeFile(QStringLiteral("anim.gif"), colouredGif(6));
   showGif(QStringLiteral("anim.gif"), colouredGif(6));
@@ -235,34 +236,42 @@ TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesInTheFormatChosen) {
     const char* format;
     std::vector<std::string> options;
     const char* extension;
-  } cases[] = {{"webp", {"--format", "webp"}, ".webp"},
-               {"jpeg", {"--format=jpeg", "--quality=70", "--background=#102030"}, ".jpg"}};
+    const char* range;
+    int step;
+  } cases[] = {
+      {"webp", {"--format", "webp"}, ".webp", "1-5", 2},
+      {"jpeg", {"--format=jpeg", "--quality=70", "--background=#102030"}, ".jpg", "1-5", 2},
+      {"png", {}, ".png", "0-2", 1},
+      {"webp", {"--format", "webp"}, ".webp", "0-2", 1}};
   for (const auto& c : cases) {
-    const QString folder = dir.filePath(QString::fromLatin1(c.format));
+    const QString what =
+        QString::fromLatin1(c.format) + QLatin1Char('-') + QString::fromLatin1(c.range);
+    const QString folder = dir.filePath(what);
+    const std::string frames = std::string(c.range) + "/" + std::to_string(c.step);
     exportWith([&](ExportChoices& chosen) {
-      // Every 2nd frame from 1: an export lists no changedPixels, which a split gives frame 0
-      // and neighbours.
       chosen.which = ExportChoices::Which::Range;
-      chosen.range = QStringLiteral("1-5");
-      chosen.step = 2;
+      chosen.range = QString::fromLatin1(c.range);
+      chosen.step = c.step;
       chosen.format = QString::fromLatin1(c.format);
       chosen.nameTemplate = QStringLiteral("{i}") + QString::fromLatin1(c.extension);
       chosen.quality = 70;
       chosen.background = QStringLiteral("#102030");
       chosen.folder = folder;
     });
-    const QString byCommand = dir.filePath(QStringLiteral("command-") + c.format);
-    std::vector<std::string> args = {"-q", "--frames", "1-5/2", "-o", byCommand.toStdString()};
+    const QString byCommand = dir.filePath(QStringLiteral("command-") + what);
+    std::vector<std::string> args = {"-q", "--frames", frames, "-o", byCommand.toStdString()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(gif.toStdString());
     RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().toStdString());
     ASSERT_EQ(split.wait().status, 0) << c.format;
     const auto exported = treeOf(folder);
     const auto expected = treeOf(byCommand + QStringLiteral("/Split-anim.gif"));
-    EXPECT_EQ(namesOf(exported), namesOf(expected)) << c.format;
-    EXPECT_EQ(namesOf(expected).size(), 4u) << c.format;
+    EXPECT_EQ(namesOf(exported), namesOf(expected)) << what.toStdString();
+    EXPECT_EQ(namesOf(expected).size(), 4u) << what.toStdString();
+    EXPECT_EQ(c.range[0] == '0', expected.at("frames.json").contains("changedPixels"));
     for (const auto& [name, bytes] : expected)
-      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << c.format << " " << name;
+      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes)
+          << what.toStdString() << " " << name;
   }
 }
 
@@ -303,6 +312,103 @@ TEST_F(ExportDialog, TheSheetsGridIsChosenOnlyWithTheSheet) {
   EXPECT_TRUE(chosen.sheet);
   EXPECT_EQ(chosen.sheetColumns, 8);
   EXPECT_EQ(chosen.sheetPadding, 2);
+}
+
+// Frames A A B A B C of 3x2, each one colour: runs to merge and pictures that come back.
+std::vector<std::uint8_t> repeatingGif() {
+  GifBuilder gif(3, 2);
+  gif.globalPalette({{0, 0, 0}});
+  for (const int colour : {0, 0, 1, 0, 1, 2}) {
+    BuiltFrame frame = frameFromRows(0, 0, {"000", "000"});
+    frame.localPalette = {{std::uint8_t(colour * 90), 40, std::uint8_t(255 - colour * 60)}};
+    frame.control = true;
+    frame.delay = std::uint16_t(2 + colour);
+    gif.frame(std::move(frame));
+  }
+  return gif.build();
+}
+
+// The duplicates choice and the sheet's "only", trim and largest side: the folder holds what
+// tindrel-split writes for the same options, byte for byte.
+TEST_F(ExportFramesCommand, WritesWhatTindrelSplitWritesWithDuplicatesAndTheSheetAlone) {
+  const QString gif = writeFile(QStringLiteral("rep.gif"), repeatingGif());
+  showGif(QStringLiteral("rep.gif"), repeatingGif());
+  struct Case {
+    const char* name;
+    std::function<void(ExportChoices&)> choose;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases = {
+      {"merge",
+       [](ExportChoices& c) { c.duplicates = QStringLiteral("merge"); },
+       {"--duplicates", "merge"}},
+      {"once with a sheet",
+       [](ExportChoices& c) {
+         c.duplicates = QStringLiteral("once");
+         c.sheet = true;
+         c.sheetTrim = true;
+       },
+       {"--duplicates", "once", "--sheet", "--sheet-trim"}},
+      {"sheet only", [](ExportChoices& c) { c.sheet = c.sheetOnly = true; }, {"--sheet", "only"}},
+      {"sheet only, once, in pages",
+       [](ExportChoices& c) {
+         c.duplicates = QStringLiteral("once");
+         c.sheet = c.sheetOnly = true;
+         c.sheetColumns = 1;
+         c.sheetMax = 4;
+       },
+       {"--duplicates=once", "--sheet=only", "--sheet-columns=1", "--sheet-max=4"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString folder = dir.filePath(QStringLiteral("window-%1").arg(n));
+    exportWith([&](ExportChoices& chosen) {
+      ExportChoices fresh;  // not the last case's choices, which the window proposes again
+      fresh.frameCount = chosen.frameCount;
+      chosen = fresh;
+      c.choose(chosen);
+      chosen.folder = folder;
+    });
+    const QString byCommand = dir.filePath(QStringLiteral("command-%1").arg(n++));
+    std::vector<std::string> args = {"-q", "-o", byCommand.toStdString()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(gif.toStdString());
+    RunningProgram split(TINDREL_SPLIT_EXE, args, dir.path().toStdString());
+    ASSERT_EQ(split.wait().status, 0) << c.name;
+    ASSERT_FALSE(dialogs.ends.empty());
+    EXPECT_EQ(dialogs.ends.back().text, QStringLiteral("Save Successful")) << c.name;
+    EXPECT_EQ(dialogs.ends.back().folder, QFileInfo(folder).absoluteFilePath()) << c.name;
+    const auto exported = treeOf(folder);
+    const auto expected = treeOf(byCommand + QStringLiteral("/Split-rep.gif"));
+    EXPECT_EQ(namesOf(exported), namesOf(expected)) << c.name;
+    EXPECT_TRUE(expected.count("frames.json")) << c.name;
+    for (const auto& [name, bytes] : expected)
+      EXPECT_TRUE(exported.count(name) && exported.at(name) == bytes) << c.name << " " << name;
+  }
+}
+
+TEST_F(ExportDialog, TheSheetsOnlyTrimAndSizeComeWithTheSheetAndDuplicatesAlways) {
+  ExportFramesDialog dialog(proposed, [] { return QStringLiteral("/picked"); });
+  for (const char* name : {"sheetOnlyBox", "sheetTrimBox"})
+    EXPECT_FALSE(control<QCheckBox>(dialog, name)->isEnabled()) << name;
+  EXPECT_FALSE(control<QSpinBox>(dialog, "sheetMaxBox")->isEnabled());
+  EXPECT_EQ(control<QSpinBox>(dialog, "sheetMaxBox")->value(), 4096);
+  auto* duplicates = control<QComboBox>(dialog, "duplicatesBox");
+  EXPECT_TRUE(duplicates->isEnabled());
+  control<QCheckBox>(dialog, "sheetBox")->setChecked(true);
+  control<QCheckBox>(dialog, "sheetOnlyBox")->setChecked(true);
+  control<QCheckBox>(dialog, "sheetTrimBox")->setChecked(true);
+  control<QSpinBox>(dialog, "sheetMaxBox")->setValue(512);
+  duplicates->setCurrentIndex(duplicates->findData(QStringLiteral("once")));
+  const ExportChoices chosen = dialog.choices();
+  EXPECT_TRUE(chosen.sheetOnly && chosen.sheetTrim);
+  EXPECT_EQ(chosen.sheetMax, 512);
+  EXPECT_EQ(chosen.duplicates, QStringLiteral("once"));
+  FramePlan plan;
+  ASSERT_EQ(planOf(chosen, &plan), QString());
+  EXPECT_TRUE(plan.sheet.only && plan.sheet.trim);
+  EXPECT_EQ(plan.sheet.maxSide, 512u);
+  EXPECT_EQ(plan.duplicates, Duplicates::Once);
 }
 
 TEST_F(ExportFramesCommand, ControlEOpensItWithTheListsSelectionAndWithoutARecordWritesNone) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,7 +52,18 @@ void TForm1::ExportFrames1Click() {
     dialogs_.information(tindrel::failureText(tindrel::nativePath(folder), made.reason()));
     return;
   }
-  const tindrel::FrameOrder frames = plan.frames.pick(FrameCount);
+  const tindrel::FrameOrder picked = plan.frames.pick(FrameCount);
+  tindrel::FrameOrder frames = picked;
+  std::shared_ptr<const tindrel::DuplicateFrames> duplicates;
+  const bool sheetOnly = plan.sheet.wanted && plan.sheet.only;
+  if (plan.duplicates != tindrel::Duplicates::Keep || sheetOnly) {
+    // As the split finds them before its first write (here on the window's thread: one walk).
+    duplicates = std::make_shared<const tindrel::DuplicateFrames>(
+        tindrel::findDuplicateFrames(CurrentImage.file(), picked, plan.duplicates));
+    frames = duplicates->kept(picked);
+  }
+  if (sheetOnly)
+    frames = tindrel::FrameOrder();
   std::vector<std::pair<std::size_t, QString>> namedFrames;
   namedFrames.reserve(frames.size());
   for (std::size_t k = 0; k < frames.size(); ++k)
@@ -69,7 +81,8 @@ void TForm1::ExportFrames1Click() {
   const std::string shown = tindrel::nativePath(shownGifPath_);
   const tindrel::ExportRecord files{
       tindrel::nativePath(folder),
-      shown.empty() ? std::string("frames") : tindrel::OutputNamer::fileNameOf(shown), plan};
+      shown.empty() ? std::string("frames") : tindrel::OutputNamer::fileNameOf(shown), plan,
+      duplicates};
   std::optional<tindrel::ExportRecord> record;
   if (chosen->writeRecord) {
     // An older record must never vouch for frames this export did not finish.
@@ -77,6 +90,7 @@ void TForm1::ExportFrames1Click() {
     record = files;
   }
   startExport(std::move(*targets), std::move(record), files);
+  exportFolder_ = folder;  // also when only the sheet goes there (no frame file names it)
 }
 
 void TForm1::addRecordToReport(const tindrel::WriteSummary& summary, tindrel::EndReport* report) {

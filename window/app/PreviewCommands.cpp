@@ -13,7 +13,6 @@
 #include "frames/FrameTiming.h"
 #include "frames/PreviewBar.h"
 #include "frames/PreviewCanvas.h"
-#include "tindrel/PlayedDelay.h"
 
 void TForm1::connectPreview() {
   Panel2->setFrameSource([this]() -> const tindrel::RgbaImage& { return shownPicture(); });
@@ -90,7 +89,7 @@ void TForm1::preparePreview() {
       count,
       [this](std::size_t i) {
         // The milliseconds: an APNG's 14 ms plays as 14, not as the 1 hundredth it rounds to.
-        return int(tindrel::playedDelayMs(CurrentImage.frameDelayMs(i)));
+        return int(CurrentImage.framePlayedDelayMs(i));
       },
       tindrel::playbackPasses(CurrentImage.loopCount()));
 }

@@ -68,6 +68,13 @@ QString planOf(const ExportChoices& choices, FramePlan* plan) {
   parsed.sheet.wanted = choices.sheet;
   parsed.sheet.columns = std::uint32_t(std::max(0, choices.sheetColumns));
   parsed.sheet.padding = std::uint32_t(std::clamp(choices.sheetPadding, 0, 1024));
+  parsed.sheet.only = choices.sheet && choices.sheetOnly;
+  parsed.sheet.trim = choices.sheetTrim;
+  parsed.sheet.maxSide =
+      std::uint32_t(std::clamp(choices.sheetMax, 1, int(SheetOptions::kLargestMaxSide)));
+  if (const Result result = parseDuplicates(choices.duplicates.toStdString(), &parsed.duplicates);
+      !result)
+    return QStringLiteral("Duplicates: ") + QString::fromStdString(result.reason());
   if (const Result result = namesFitFormat(parsed); !result)
     return QString::fromStdString(result.reason());
   if (parsed.frames.pick(choices.frameCount).empty())

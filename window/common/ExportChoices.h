@@ -27,7 +27,11 @@ struct ExportChoices {
   bool sheet = false;                            // also sheet.png and sheet.json, as --sheet
   int sheetColumns = 0;                          // 0: near square
   int sheetPadding = 0;
-  std::size_t frameCount = 0;  // of the shown GIF; not a choice
+  bool sheetOnly = false;  // the sheet instead of the frame files, as --sheet only
+  bool sheetTrim = false;
+  int sheetMax = int(SheetOptions::kDefaultMaxSide);
+  QString duplicates = QStringLiteral("keep");  // keep, merge or once, as --duplicates
+  std::size_t frameCount = 0;                   // of the shown GIF; not a choice
 };
 
 // The --frames list of these choices: empty for every frame, "3-5,9" for a selection, the range

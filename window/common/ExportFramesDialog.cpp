@@ -98,10 +98,35 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   sheetPaddingBox_->setRange(0, 1024);
   sheetPaddingBox_->setPrefix(QStringLiteral("padding "));
   sheetPaddingBox_->setValue(proposed.sheetPadding);
+  sheetOnlyBox_ = named(new QCheckBox(QStringLiteral("Sheet o&nly")), "sheetOnlyBox");
+  sheetOnlyBox_->setToolTip(QStringLiteral("The sheet instead of the frame files"));
+  sheetOnlyBox_->setChecked(proposed.sheetOnly);
+  sheetTrimBox_ = named(new QCheckBox(QStringLiteral("&Trim")), "sheetTrimBox");
+  sheetTrimBox_->setToolTip(QStringLiteral("Each frame cut to its painted box"));
+  sheetTrimBox_->setChecked(proposed.sheetTrim);
+  sheetMaxBox_ = named(new QSpinBox, "sheetMaxBox");
+  sheetMaxBox_->setRange(1, int(SheetOptions::kLargestMaxSide));
+  sheetMaxBox_->setPrefix(QStringLiteral("at most "));
+  sheetMaxBox_->setSuffix(QStringLiteral(" px a side"));
+  sheetMaxBox_->setToolTip(
+      QStringLiteral("A larger sheet goes onto pages sheet-0.png, sheet-1.png, \u2026"));
+  sheetMaxBox_->setValue(proposed.sheetMax);
   auto* sheetRow = new QHBoxLayout;
   sheetRow->addWidget(sheetBox_, 1);
   sheetRow->addWidget(sheetColumnsBox_);
   sheetRow->addWidget(sheetPaddingBox_);
+  auto* sheetMoreRow = new QHBoxLayout;
+  sheetMoreRow->addWidget(sheetOnlyBox_);
+  sheetMoreRow->addWidget(sheetTrimBox_);
+  sheetMoreRow->addWidget(sheetMaxBox_, 1);
+  duplicatesBox_ = named(new QComboBox, "duplicatesBox");
+  duplicatesBox_->addItem(QStringLiteral("Keep every frame"), QStringLiteral("keep"));
+  duplicatesBox_->addItem(QStringLiteral("Merge runs of equal frames (delays added)"),
+                          QStringLiteral("merge"));
+  duplicatesBox_->addItem(QStringLiteral("Each distinct picture once"), QStringLiteral("once"));
+  duplicatesBox_->setToolTip(
+      QStringLiteral("frames.json still lists every frame, with the file holding its picture"));
+  duplicatesBox_->setCurrentIndex(std::max(0, duplicatesBox_->findData(proposed.duplicates)));
   recordBox_ = named(new QCheckBox(QStringLiteral("Write &frames.json (the record of the frames)")),
                      "recordBox");
   recordBox_->setChecked(proposed.writeRecord);
@@ -122,7 +147,9 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
   form->addRow(QString(), example_);
   form->addRow(QStringLiteral("F&ormat:"), formatRow);
   form->addRow(QStringLiteral("Folder:"), folderRow);
+  form->addRow(QStringLiteral("&Duplicates:"), duplicatesBox_);
   form->addRow(QString(), sheetRow);
+  form->addRow(QString(), sheetMoreRow);
   form->addRow(QString(), recordBox_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -135,7 +162,9 @@ ExportFramesDialog::ExportFramesDialog(const ExportChoices& proposed,
     connect(edit, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
   connect(stepBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
   connect(qualityBox_, &QSpinBox::valueChanged, this, &ExportFramesDialog::refresh);
-  connect(sheetBox_, &QCheckBox::toggled, this, &ExportFramesDialog::refresh);
+  for (QCheckBox* box : {sheetBox_, sheetOnlyBox_, sheetTrimBox_})
+    connect(box, &QCheckBox::toggled, this, &ExportFramesDialog::refresh);
+  connect(duplicatesBox_, &QComboBox::currentIndexChanged, this, &ExportFramesDialog::refresh);
   connect(backgroundEdit_, &QLineEdit::textChanged, this, &ExportFramesDialog::refresh);
   connect(formatBox_, &QComboBox::currentIndexChanged, this, &ExportFramesDialog::formatChanged);
   // Typing in the range chooses it.
@@ -165,6 +194,10 @@ ExportChoices ExportFramesDialog::choices() const {
   choices.sheet = sheetBox_->isChecked();
   choices.sheetColumns = sheetColumnsBox_->value();
   choices.sheetPadding = sheetPaddingBox_->value();
+  choices.sheetOnly = sheetOnlyBox_->isChecked();
+  choices.sheetTrim = sheetTrimBox_->isChecked();
+  choices.sheetMax = sheetMaxBox_->value();
+  choices.duplicates = duplicatesBox_->currentData().toString();
   return choices;
 }
 
@@ -192,6 +225,9 @@ void ExportFramesDialog::refresh() {
   backgroundEdit_->setEnabled(jpeg);
   sheetColumnsBox_->setEnabled(now.sheet);
   sheetPaddingBox_->setEnabled(now.sheet);
+  sheetOnlyBox_->setEnabled(now.sheet);
+  sheetTrimBox_->setEnabled(now.sheet);
+  sheetMaxBox_->setEnabled(now.sheet);
   const QString problem = planOf(now, nullptr);
   const QStringList names = firstNames(now, kExampleNames + 1);
   ExportChoices anyFolder = now;  // the frames do not depend on it

@@ -17,9 +17,10 @@ namespace tindrel {
 
 // The choices of "Export Frames…": which frames (all, the frame list's selection, or a range
 // with a step), the name template, the file format (PNG, lossless WebP, JPEG with its quality and
-// background), the folder and frames.json. OK stays off, with the reason
-// shown, while the choices cannot be written; the first names show what the template gives.
-// Its controls carry object names, so tests find them.
+// background), equal frames kept, merged or written once, a sprite sheet (beside or instead of
+// the frames; columns, padding, trim, largest side), the folder and frames.json. OK stays off, with
+// the reason shown, while the choices cannot be written; the first names show what the template
+// gives. Its controls carry object names, so tests find them.
 class ExportFramesDialog : public QDialog {
   Q_OBJECT
 
@@ -55,6 +56,10 @@ class ExportFramesDialog : public QDialog {
   QCheckBox* sheetBox_;
   QSpinBox* sheetColumnsBox_;
   QSpinBox* sheetPaddingBox_;
+  QCheckBox* sheetOnlyBox_;
+  QCheckBox* sheetTrimBox_;
+  QSpinBox* sheetMaxBox_;
+  QComboBox* duplicatesBox_;
   QCheckBox* recordBox_;
   QLabel* problem_;
   QDialogButtonBox* buttons_;

@@ -5,7 +5,6 @@
 
 #include "common/Counted.h"
 #include "frames/FrameTiming.h"
-#include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
 namespace {
@@ -48,7 +47,7 @@ QStringList fileFacts(const FrameImage& image, const QString& path) {
   facts.append(counted(image.frameCount(), QStringLiteral("frame"), QStringLiteral("frames")));
   std::uint64_t played = 0;
   for (std::size_t i = 0; i < image.frameCount(); ++i)
-    played += playedDelayMs(image.frameDelayMs(i));
+    played += image.framePlayedDelayMs(i);
   facts.append(QStringLiteral("plays ") + durationText(played));
   facts.append(loopText(image.loopCount()));
   return facts;

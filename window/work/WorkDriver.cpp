@@ -234,13 +234,14 @@ void WorkDriver::runExport(FrameWriter& writer,
   const bool allWritten = summary.written == summary.total && summary.failed == 0 &&
                           !summary.cancelled && !summary.readFailure;
   bool sheetWritten = true;
+  std::vector<std::string> pageOf;  // the sheet alone: the page of each frame's picture
   if (files && files->plan.sheet.wanted && allWritten) {
     // The sheet of the frames written, as tindrel-split --sheet writes it beside them.
-    std::vector<std::string> unused;
     std::size_t pages = 0;
     const Result sheet =
-        writeSheetFiles(file, files->plan, files->plan.frames.pick(file.frameCount()), nullptr,
-                        files->sourceName, files->folder, &unused, &pages);
+        writeSheetFiles(file, files->plan, files->plan.frames.pick(file.frameCount()),
+                        files->duplicates ? &files->duplicates->keeper : nullptr, files->sourceName,
+                        files->folder, &pageOf, &pages);
     sheetWritten = sheet.ok();
     if (!sheetWritten)
       post([this, path = shownPath(OutputNamer::join(files->folder, "sheet.png")),
@@ -248,8 +249,9 @@ void WorkDriver::runExport(FrameWriter& writer,
   }
   // As a split: the record is the folder's last file, and only for frames all written.
   if (record && allWritten && sheetWritten) {
-    const Result written = writeFramesRecordFor(file, record->sourceName, record->plan,
-                                                summary.facts.get(), record->folder);
+    const Result written =
+        writeFramesRecordFor(file, record->sourceName, record->plan, summary.facts.get(),
+                             record->folder, record->duplicates.get(), pageOf);
     if (!written)
       post([this, path = shownPath(OutputNamer::join(record->folder, framesRecordFileName())),
             reason = shownPath(written.reason())] { emit recordFailed(path, reason); });

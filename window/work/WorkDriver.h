@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct ExportRecord {
   std::string folder;
   std::string sourceName;
   FramePlan plan;
+  // With --duplicates merge or once, or the sheet alone: findDuplicateFrames of the picked frames
+  // (the frames written are their keepers; the record and the sheet take it).
+  std::shared_ptr<const DuplicateFrames> duplicates;
 };
 
 // Runs the window's long work, one piece at a time, on a thread of its own: a batch split

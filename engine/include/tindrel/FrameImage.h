@@ -67,6 +67,9 @@ class FrameImage {
   // nearest hundredth, halves up, at most 65535). The file's loop count in the GIF looping
   // extension's terms (see GifFile::loopCount; a larger PNG/WebP count is held at 65535).
   std::uint32_t frameDelayMs(std::size_t index) const;
+  // The delay a browser plays frame `index` for (playedDelayMs of frameDelayMs, but an AVIF's
+  // exact duration decides its own).
+  std::uint32_t framePlayedDelayMs(std::size_t index) const;
   std::uint16_t frameDelayCentiseconds(std::size_t index) const;
   std::optional<std::uint16_t> loopCount() const;
 

@@ -21,6 +21,8 @@ enum class Duplicates { Keep, Merge, Once };
 
 // "keep", "merge" or "once"; anything else is refused with the choices.
 Result parseDuplicates(const std::string& text, Duplicates* out);
+// The text parseDuplicates reads.
+const char* duplicatesName(Duplicates duplicates);
 
 // Which frames a split writes and under which names; by default every frame as <i>.png.
 struct FramePlan {

@@ -44,19 +44,23 @@ struct SheetGrid {
 };
 
 // Composes `frames` of `file` in order (a second walk first when trimming, for the boxes) and
-// hands each page over as soon as it is full, so at most one page is held. Fails (before any
-// page) when one cell does not fit within options.maxSide.
+// hands each page over as soon as it is full, so at most one page is held. The atlas's animation
+// lists the cells in `playOrder` (positions in `frames`, a cell may repeat; empty: each once, in
+// order), on each page those that page holds. Fails (before any page) when one cell does not fit
+// within options.maxSide.
 Result buildSpriteSheet(const ImageFile& file,
                         const std::vector<SheetFrame>& frames,
+                        const std::vector<std::size_t>& playOrder,
                         const SheetOptions& options,
                         const std::string& animationName,
                         const std::function<Result(SheetPage&)>& onPage);
 
 // The sheet of a split or export of `written` (ascending) under the plan's names into `folder`:
 // with `keepers` (DuplicateFrames::keeper), a frame whose picture is another's is no cell of its
-// own (merge: its delay adds to the run's cell). With plan.sheet.only, *pageOf gets the page of
-// each written frame's picture. *pages counts the pages written. With `folderFd` (a split's
-// opened folder) the files go into it, wherever it has moved and never through a link.
+// own (merge: its delay adds to the run's cell; once: the animation names its picture's cell
+// again, so it plays the source's order). With plan.sheet.only, *pageOf gets the page of each
+// written frame's picture. *pages counts the pages written. With `folderFd` (a split's opened
+// folder) the files go into it, wherever it has moved and never through a link.
 Result writeSheetFiles(const ImageFile& file,
                        const FramePlan& plan,
                        const FrameOrder& written,
@@ -66,6 +70,9 @@ Result writeSheetFiles(const ImageFile& file,
                        std::vector<std::string>* pageOf,
                        std::size_t* pages,
                        int folderFd = -1);
+
+// A name a sheet's page or atlas is written under: sheet.png, sheet.json, sheet-<n>.png, ….
+bool isSheetFileName(const std::string& name);
 
 // The layout alone, for the given cell: what buildSpriteSheet uses.
 Result planSheetGrid(std::uint32_t cellWidth,
