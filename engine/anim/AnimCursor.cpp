@@ -99,6 +99,8 @@ void AnimCursor::paint(std::size_t index) {
   else
     file_->decodeFrame(index, frame_, rows);
   ++framesDecoded_;
+  if (rows < f.height)
+    firstUndecodable_ = std::min(firstUndecodable_, index);
   rows = std::min(rows, f.height);
   for (std::uint32_t y = 0; y < rows; ++y) {
     std::uint8_t* dst = canvas_.row(f.top + y) + std::size_t(f.left) * 4;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,10 @@ class AnimCursor {
   std::size_t keyFrameFor(std::size_t index) const;
   // Frames decoded so far: shows how much work a walk took.
   std::size_t framesDecoded() const { return framesDecoded_; }
+  // The first frame painted whose data did not decode whole; SIZE_MAX while none. Only a file
+  // opened with FrameCheck::ByWalk can hold such a frame: a walk through every frame in order
+  // then finds where the file ends, as the check at open would have.
+  std::size_t firstUndecodable() const { return firstUndecodable_; }
   // False: no other thread decodes the frames after the one painted (AnimDecodeAhead).
   void allowDecodeAhead(bool allowed);
 
@@ -54,6 +59,7 @@ class AnimCursor {
   std::size_t current_ = 0;
   bool composed_ = false;
   std::size_t framesDecoded_ = 0;
+  std::size_t firstUndecodable_ = SIZE_MAX;
   bool aheadAllowed_ = true;
   std::unique_ptr<AnimDecodeAhead> ahead_;  // made on the first paint; before file_ goes
 };

@@ -14,8 +14,17 @@ namespace tindrel {
 namespace {
 
 constexpr std::uint64_t kMostCheckThreads = 8;
+std::atomic<std::uint64_t> checkedAtOpen{0};
 
 }  // namespace
+
+std::string undecodableFrameReason(std::size_t index) {
+  return "frame " + std::to_string(index) + " does not decode (its data is damaged)";
+}
+
+std::uint64_t AnimFile::framesCheckedAtOpen() {
+  return checkedAtOpen.load();
+}
 
 std::uint32_t AnimFile::framePlayedDelayMs(std::size_t index) const {
   if (index >= frames_.size())
@@ -45,6 +54,7 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
     for (std::size_t i = first; i < firstBad.load(); i += threads) {
       std::uint32_t rows = 0;
       decodeFrame(i, scratch, rows);
+      checkedAtOpen.fetch_add(1, std::memory_order_relaxed);
       if (rows < frames_[i].height) {
         std::size_t seen = firstBad.load();
         while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
@@ -78,7 +88,7 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
       std::rethrow_exception(error);
   if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
     frames_.resize(bad);
-    why = "frame " + std::to_string(bad) + " does not decode (its data is damaged)";
+    why = undecodableFrameReason(bad);
   }
 }
 
@@ -86,10 +96,17 @@ Result AnimFile::checkFramePixels() const {
   return tindrel::checkFramePixels(frames_.size(), width_, height_, bytes_.size());
 }
 
-Result AnimFile::keepDecodableFrames(std::string& damage, const std::string& nothingLeft) {
+Result AnimFile::keepDecodableFrames(std::string& damage,
+                                     const std::string& nothingLeft,
+                                     FrameCheck check) {
   if (const Result bounded = checkFramePixels(); !bounded)
     return bounded;
-  dropFramesFromFirstUndecodable(damage);
+  if (check.when == FrameCheck::When::AtOpen) {
+    dropFramesFromFirstUndecodable(damage);
+  } else if (check.undecodableFrom < frames_.size()) {
+    frames_.resize(check.undecodableFrom);
+    damage = undecodableFrameReason(check.undecodableFrom);
+  }
   if (frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,
                            nothingLeft + (damage.empty() ? "" : ": " + damage));

@@ -18,6 +18,23 @@ enum class AnimDispose : std::uint8_t { None, Background, Previous };
 // How a frame's pixels meet the canvas: replace it, or alpha-composite over it.
 enum class AnimBlend : std::uint8_t { Source, Over };
 
+// When an opened APNG or WebP's frames are decoded to find the first whose data is damaged: at
+// open (the frame count is then known up front), or by a walk that decodes every frame in order
+// anyway (AnimCursor::firstUndecodable learns it), so that each frame is decoded once.
+// A walk that found the first damaged frame reopens the file's bytes endingAt() it: the file
+// then ends there as after the check, without a frame decoded.
+struct FrameCheck {
+  enum class When : std::uint8_t { AtOpen, ByWalk };
+  When when = When::AtOpen;
+  std::size_t undecodableFrom = SIZE_MAX;  // ByWalk: the first damaged frame, when known
+
+  static FrameCheck byWalk() { return {When::ByWalk, SIZE_MAX}; }
+  static FrameCheck endingAt(std::size_t frame) { return {When::ByWalk, frame}; }
+};
+
+// Why a file ends at frame `index`, the first whose data does not decode.
+std::string undecodableFrameReason(std::size_t index);
+
 // One frame as the file places it on the canvas (always inside the canvas).
 struct AnimFrameInfo {
   std::uint32_t left = 0;
@@ -63,6 +80,8 @@ class AnimFile {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   // The RGBA bytes of the largest frame's own rectangle (at least 4): what decoding one costs.
   std::uint64_t largestFrameBytes() const;
+  // For tests: frames decoded by the check at open so far, in this process.
+  static std::uint64_t framesCheckedAtOpen();
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 
@@ -86,9 +105,11 @@ class AnimFile {
   // Refuses a file whose frames would cost more whole-canvas work than its size may ask for
   // (tooManyFramePixels); checked before any frame is decoded.
   Result checkFramePixels() const;
-  // The last step of a reader's parse, both of the above in turn: fails with `nothingLeft` (and
-  // the damage) when no frame is left.
-  Result keepDecodableFrames(std::string& damage, const std::string& nothingLeft);
+  // The last step of a reader's parse, both of the above in turn (the second only when `check`
+  // is AtOpen): fails with `nothingLeft` (and the damage) when no frame is left.
+  Result keepDecodableFrames(std::string& damage,
+                             const std::string& nothingLeft,
+                             FrameCheck check = {});
 
   AnimFormat format_;
   std::vector<std::uint8_t> bytes_;

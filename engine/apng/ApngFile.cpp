@@ -68,7 +68,9 @@ struct PendingFrame {
 
 }  // namespace
 
-Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
+Result ApngFile::parse(std::vector<std::uint8_t> bytes,
+                       std::shared_ptr<const AnimFile>& out,
+                       FrameCheck check) {
   out.reset();
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
     return Result::failure(ErrorKind::NotAnImage, "not a PNG file");
@@ -306,7 +308,8 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
         file->frames_.clear();
     }
   }
-  if (const Result kept = file->keepDecodableFrames(damage, "PNG with no frame to show"); !kept)
+  if (const Result kept = file->keepDecodableFrames(damage, "PNG with no frame to show", check);
+      !kept)
     return kept;
   // A browser shows a one-frame APNG as a still image: no delay, no loop.
   if (file->frames_.size() == 1)

@@ -15,7 +15,9 @@ namespace tindrel {
 // which damage stops the walk and what a browser does that this follows.
 class ApngFile final : public AnimFile {
  public:
-  static Result parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
+  static Result parse(std::vector<std::uint8_t> bytes,
+                      std::shared_ptr<const AnimFile>& out,
+                      FrameCheck check = {});
 
   void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const override;
   void blendRow(std::size_t index,

@@ -181,4 +181,8 @@ const IndexedImage* FrameImage::activeFrameIndexed() const {
   return cursor_ ? cursor_->indexed() : nullptr;
 }
 
+std::size_t FrameImage::firstUndecodable() const {
+  return animCursor_ ? animCursor_->firstUndecodable() : SIZE_MAX;
+}
+
 }  // namespace tindrel

@@ -19,13 +19,15 @@
 
 namespace tindrel {
 
-Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
+Result openAnimation(std::vector<std::uint8_t> bytes,
+                     std::shared_ptr<const AnimFile>& out,
+                     FrameCheck check) {
   out.reset();
   switch (sniffFormat(bytes.data(), bytes.size())) {
     case AnimFormat::Png:
-      return ApngFile::parse(std::move(bytes), out);
+      return ApngFile::parse(std::move(bytes), out, check);
     case AnimFormat::WebP:
-      return WebpFile::parse(std::move(bytes), out);
+      return WebpFile::parse(std::move(bytes), out, check);
     case AnimFormat::Avif:
       return AvifFile::parse(std::move(bytes), out);
     case AnimFormat::Gif:
@@ -36,13 +38,15 @@ Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const Anim
   return Result::failure(ErrorKind::NotAnImage, "not a PNG, WebP or AVIF file");
 }
 
-Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out) {
+Result openAnimationFile(const std::string& path,
+                         std::shared_ptr<const AnimFile>& out,
+                         FrameCheck check) {
   out.reset();
   std::vector<std::uint8_t> bytes;
   const Result read = readWholeFile(path, bytes);
   if (!read)
     return read;
-  return openAnimation(std::move(bytes), out);
+  return openAnimation(std::move(bytes), out, check);
 }
 
 namespace {
@@ -53,14 +57,14 @@ bool isPngOrWebp(AnimFormat format) {
 
 }  // namespace
 
-Result openImageFile(const std::string& path, ImageFile& out) {
+Result openImageFile(const std::string& path, ImageFile& out, FrameCheck check) {
   out = ImageFile();
   AnimFormat format = AnimFormat::Unknown;
   if (const Result sniffed = sniffFile(path, &format); !sniffed)
     return sniffed;
   if (isPngOrWebp(format)) {
     std::shared_ptr<const AnimFile> anim;
-    const Result opened = openAnimationFile(path, anim);
+    const Result opened = openAnimationFile(path, anim, check);
     out = anim;
     return opened;
   }
@@ -70,11 +74,11 @@ Result openImageFile(const std::string& path, ImageFile& out) {
   return opened;
 }
 
-Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out) {
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out, FrameCheck check) {
   out = ImageFile();
   if (isPngOrWebp(sniffFormat(bytes.data(), bytes.size()))) {
     std::shared_ptr<const AnimFile> anim;
-    const Result opened = openAnimation(std::move(bytes), anim);
+    const Result opened = openAnimation(std::move(bytes), anim, check);
     out = anim;
     return opened;
   }

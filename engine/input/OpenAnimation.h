@@ -13,14 +13,19 @@ namespace tindrel {
 
 // Opens an animated or still PNG, WebP or AVIF, recognised by its first bytes. Fails (NotAnImage)
 // for other formats, GIFs included (GifFile reads those), and for a file with no sound frame;
-// TooLarge over kMaxCanvasPixels.
-Result openAnimation(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
-Result openAnimationFile(const std::string& path, std::shared_ptr<const AnimFile>& out);
+// TooLarge over kMaxCanvasPixels. `check` says when an APNG's or WebP's frames are decoded to
+// find damaged data (an AVIF's always are at open).
+Result openAnimation(std::vector<std::uint8_t> bytes,
+                     std::shared_ptr<const AnimFile>& out,
+                     FrameCheck check = {});
+Result openAnimationFile(const std::string& path,
+                         std::shared_ptr<const AnimFile>& out,
+                         FrameCheck check = {});
 
 // A GIF, PNG, WebP or AVIF by its first bytes, through the reader of its format. Anything else goes
 // to the GIF reader, whose errors name what is wrong with a file that is not an image.
-Result openImageFile(const std::string& path, ImageFile& out);
-Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out);
+Result openImageFile(const std::string& path, ImageFile& out, FrameCheck check = {});
+Result openImageBytes(std::vector<std::uint8_t> bytes, ImageFile& out, FrameCheck check = {});
 
 // The format of the file at `path` by its first bytes; Unknown when it cannot be read or is too
 // short to tell (the opener that follows says why).

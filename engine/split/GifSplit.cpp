@@ -48,8 +48,12 @@ GifSplit::GifSplit(const std::string& gifPath,
     : gifPath_(gifPath),
       folder_(OutputNamer::join(destination, "Split-" + OutputNamer::fileNameOf(gifPath))),
       plan_(plan) {
+  // A walk through every frame in order decodes each anyway: it finds a damaged frame of a PNG
+  // or WebP (finish() ends the file there), so the frames are not decoded once more at open.
+  const bool walkChecks = order == SplitOrder::FirstToLast && plan.frames.all() &&
+                          plan.duplicates == Duplicates::Keep && !plan.sheet.wanted;
   try {
-    opened_ = openImageFile(gifPath, file_);
+    opened_ = openImageFile(gifPath, file_, walkChecks ? FrameCheck::byWalk() : FrameCheck());
     prepare(destination, pool, order, firstNameTaken, stopWaiting);
   } catch (const std::bad_alloc&) {
     giveUpForMemory();
@@ -163,6 +167,14 @@ GifSplitSummary GifSplit::finish() {
     return summary;
   }
   summary.frames = writer_->finish();
+  if (summary.frames.undecodableFrom != SIZE_MAX && !outOfMemory_) {
+    endAtDamage(summary.frames.undecodableFrom, summary);
+    if (!summary.result) {
+      summary.frames.facts.reset();
+      claimed_.reset();
+      return summary;
+    }
+  }
   if (duplicates_)
     summary.merged = duplicates_->merged;
   if (outOfMemory_) {
@@ -185,6 +197,30 @@ GifSplitSummary GifSplit::finish() {
   summary.frames.facts.reset();
   claimed_.reset();
   return summary;
+}
+
+// The walk met frame `frame` whose data do not decode: the file is taken as the check at open
+// would have left it (the same bytes, ending there), and the split is told as that one's.
+void GifSplit::endAtDamage(std::size_t frame, GifSplitSummary& summary) {
+  std::vector<std::uint8_t> bytes = file_.anim()->bytes();
+  ImageFile ended;
+  const Result reopened = openImageBytes(std::move(bytes), ended, FrameCheck::endingAt(frame));
+  frameCount_ = ended.frameCount();
+  summary.frameCount = frameCount_;
+  summary.framesPastEnd = plan_.frames.pastEnd(frameCount_);
+  if (!reopened || frameCount_ == 0) {
+    // As when the file was refused at open: nothing was written.
+    summary.result = notReadable(reopened);
+    summary.failurePath = gifPath_;
+    summary.endsEarly.reset();
+    summary.frames = WriteSummary();
+    return;
+  }
+  file_ = std::move(ended);
+  record_ = describeSource(file_, OutputNamer::fileNameOf(gifPath_));
+  claimed_->endAt(frameCount_);
+  summary.frames.total = frameCount_;
+  summary.endsEarly = record_.sourceEndsEarly;
 }
 
 void GifSplit::complete(GifSplitSummary& summary) {

@@ -57,6 +57,7 @@ class GifSplit {
                bool firstNameTaken,
                const std::function<bool()>& stopWaiting);
   void complete(GifSplitSummary& summary);
+  void endAtDamage(std::size_t frame, GifSplitSummary& summary);
   void giveUpForMemory();
 
   std::string gifPath_;

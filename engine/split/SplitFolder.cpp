@@ -396,6 +396,13 @@ SplitFolder::~SplitFolder() {
   }
 }
 
+void SplitFolder::endAt(std::size_t frameCount) {
+  frameCount_ = frameCount;
+  for (const std::string& name : namesIn(writeFolder()))
+    if (isFramePast(name, names_, frameCount))
+      ::unlinkat(writeFolder(), name.c_str(), 0);
+}
+
 // A hidden folder of a new, unguessable name, made here and now (mkdtemp-style): nobody can
 // have put a link or a folder of theirs there beforehand.
 Result SplitFolder::makeBeside(const std::string& identity, std::size_t frameCount) {

@@ -62,6 +62,9 @@ class SplitFolder {
   // Every frame is written: the record goes in, as the folder's last file; a split written
   // beside then takes the old one's place (see swapIn) and the old one goes.
   Result complete(const FramesRecord& head, const FramesRecordList& frames);
+  // The source turned out to hold only `frameCount` frames (a damaged one found while writing):
+  // frames past them under the split's names go, as the claim would have cleared them.
+  void endAt(std::size_t frameCount);
 
   static constexpr const char* kMarkerName = ".tindrel-split";
 

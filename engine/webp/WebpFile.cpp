@@ -18,7 +18,9 @@ struct DemuxFree {
 
 }  // namespace
 
-Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out) {
+Result WebpFile::parse(std::vector<std::uint8_t> bytes,
+                       std::shared_ptr<const AnimFile>& out,
+                       FrameCheck check) {
   out.reset();
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WEBP", 4) != 0)
@@ -84,7 +86,8 @@ Result WebpFile::parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const An
   if (state != WEBP_DEMUX_DONE ||
       file->frames_.size() != WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT))
     damage = "the file ends inside a frame";
-  if (const Result kept = file->keepDecodableFrames(damage, "WebP file with no whole frame"); !kept)
+  if (const Result kept = file->keepDecodableFrames(damage, "WebP file with no whole frame", check);
+      !kept)
     return kept;
   file->endsEarly_ = damage;
   if (animated) {

@@ -14,7 +14,9 @@ namespace tindrel {
 // file's bytes are held.
 class WebpFile final : public AnimFile {
  public:
-  static Result parse(std::vector<std::uint8_t> bytes, std::shared_ptr<const AnimFile>& out);
+  static Result parse(std::vector<std::uint8_t> bytes,
+                      std::shared_ptr<const AnimFile>& out,
+                      FrameCheck check = {});
 
   void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const override;
   void blendRow(std::size_t index,

@@ -99,8 +99,8 @@ void FrameWriter::hashPixels() {
 
 bool FrameWriter::done() const {
   if (backward_)
-    return cancelRequested_ || written_ == frames_.size();
-  return cancelRequested_ || next_ == frames_.size();
+    return cancelRequested_ || endedAtDamage_ || written_ == frames_.size();
+  return cancelRequested_ || endedAtDamage_ || next_ == frames_.size();
 }
 
 // True when `frame` is reached (or needs no approach), false when the slice of this step is used
@@ -112,7 +112,7 @@ bool FrameWriter::approach(std::size_t frame) {
   const std::size_t canvasPixels =
       std::max<std::size_t>(1, std::size_t(cursor_.width()) * cursor_.height());
   std::size_t pixels = 0;
-  while (approached_ < frame) {
+  while (approached_ < frame && !endedAtDamage_) {
     if (pixels >= kApproachPixelsPerStep)
       return false;
     composeOnly(approached_++);
@@ -126,6 +126,7 @@ void FrameWriter::composeOnly(std::size_t frame) {
   cursor_.selectActiveFrame(frame);
   if (!cursor_.activeFrameIndexed())
     (void)cursor_.activeFrame();
+  (void)endsAtDamage(frame);
 }
 
 // Copies the frame of target `order` into a job for the pool; false when it has no such frame
@@ -147,10 +148,14 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   job.order = order;
   job.path = std::move(target.path);
   job.folder = folder_;
-  if (const IndexedImage* indexed = cursor_.activeFrameIndexed())
+  const IndexedImage* indexed = cursor_.activeFrameIndexed();
+  const RgbaImage* rgba = indexed ? nullptr : &cursor_.activeFrame();
+  if (endsAtDamage(target.frameIndex))
+    return false;
+  if (indexed)
     job.image = spares_->copyOf(*indexed);
   else
-    job.image = spares_->copyOf(cursor_.activeFrame());
+    job.image = spares_->copyOf(*rgba);
   // Made from bytes the file no longer held: not worth a file, and nothing after it is either.
   if (const auto& gif = cursor_.file().gif(); gif && gif->source().failed()) {
     summary_.readFailure = gif->source().failure();
@@ -175,6 +180,16 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
   return true;
 }
 
+// True when composing up to `frame` met a frame that does not decode: the walk ends there.
+bool FrameWriter::endsAtDamage(std::size_t frame) {
+  const std::size_t damaged = cursor_.firstUndecodable();
+  if (damaged > frame)
+    return false;
+  summary_.undecodableFrom = damaged;
+  endedAtDamage_ = true;
+  return true;
+}
+
 void FrameWriter::step() {
   if (done())
     return;
@@ -182,7 +197,7 @@ void FrameWriter::step() {
     stepBackward();
     return;
   }
-  if (next_ == 0 && !approach(frames_[0]))
+  if (next_ == 0 && (!approach(frames_[0]) || done()))
     return;
   submit(next_++, false);
 }
@@ -282,7 +297,8 @@ void FrameWriter::cancel() {
 WriteSummary FrameWriter::finish() {
   completions_->waitUntilNoneOutstanding();
   collect(nullptr);
-  summary_.cancelled = backward_ ? written_ < frames_.size() : next_ < frames_.size();
+  summary_.cancelled =
+      !endedAtDamage_ && (backward_ ? written_ < frames_.size() : next_ < frames_.size());
   return summary_;
 }
 

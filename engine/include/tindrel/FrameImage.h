@@ -102,6 +102,10 @@ class FrameImage {
   // colours.
   const IndexedImage* activeFrameIndexed() const;
 
+  // The first frame composed so far whose data did not decode whole (a PNG or WebP opened with
+  // FrameCheck::byWalk()); SIZE_MAX while none.
+  std::size_t firstUndecodable() const;
+
  private:
   ImageFile file_;
   std::unique_ptr<FrameCursor> cursor_;     // a GIF

@@ -52,6 +52,9 @@ struct WriteSummary {
   // The GIF was found cut, rewritten or unreadable (a PNG, WebP or AVIF is read whole when opened):
   // the frame being made then and every later one were never submitted.
   std::optional<Result> readFailure;
+  // A PNG or WebP opened with FrameCheck::byWalk() whose frame of this index did not decode: it
+  // and every later target were never submitted (the file ends there). SIZE_MAX: none.
+  std::size_t undecodableFrom = SIZE_MAX;
   // With FrameWriter::hashPixels() (else none): each written frame's hash, by frame index; and
   // its count of pixels changed from the frame before it, for frame 0 and each frame submitted
   // right before or after the frame before it (frames.json's changedPixels), by frame index.
@@ -122,6 +125,7 @@ class FrameWriter {
               std::size_t heldPngBytes);
   bool approach(std::size_t frame);
   void composeOnly(std::size_t frame);
+  bool endsAtDamage(std::size_t frame);
   bool submit(std::size_t order, bool toMemory);
   void stepBackward();
   void writeHeld();
@@ -147,6 +151,7 @@ class FrameWriter {
   std::unique_ptr<HeldPngs> held_;
   std::unique_ptr<FrameNeighbour> neighbour_;  // with hashPixels_
   bool cancelRequested_ = false;
+  bool endedAtDamage_ = false;  // summary_.undecodableFrom was found
   bool hashPixels_ = false;
   FrameEncoding fileEncoding_;
   std::shared_ptr<FrameHashMemo> hashMemo_;  // shared by the jobs: frames reuse what is unchanged
