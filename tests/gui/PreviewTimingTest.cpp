@@ -37,6 +37,10 @@ TEST(FrameTiming, BrowsersStretchTheShortestDelaysAndLoopCountsReadAsPasses) {
   // An APNG's or WebP's own milliseconds are played as they are, above 10 ms.
   EXPECT_EQ(delayText(14), QStringLiteral("14 ms"));
   EXPECT_EQ(delayText(7), QStringLiteral("100 ms*"));
+  // An AVIF frame of 21/2000 s: the whole milliseconds say 10, the exact duration plays 11.
+  EXPECT_EQ(delayText(FrameDelay(10, 11)), QStringLiteral("11 ms*"));
+  EXPECT_EQ(delayExplained(FrameDelay(10, 11)),
+            QStringLiteral("11 ms* (the file says 10 ms, which browsers play as 11 ms)"));
   EXPECT_EQ(loopText(std::nullopt), QStringLiteral("plays once"));
   EXPECT_EQ(loopText(0), QStringLiteral("loops forever"));
   EXPECT_EQ(loopText(2), QStringLiteral("plays 3 times"));

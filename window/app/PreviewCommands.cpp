@@ -109,10 +109,10 @@ void TForm1::showTiming() {
   const tindrel::FrameImage& image = CurrentImage;
   const std::size_t frame = shown_->pictureIndex();
   PreviewBar1->setTimingText(
-      tindrel::timingText(frame, image.frameCount(), image.frameDelayMs(frame), endsEarly_,
-                          changeStatus()),
-      tindrel::timingToolTip(image.frameCount(), image.frameDelayMs(frame), image.loopCount(),
-                             endsEarly_) +
+      tindrel::timingText(frame, image.frameCount(), tindrel::frameDelayOf(image, frame),
+                          endsEarly_, changeStatus()),
+      tindrel::timingToolTip(image.frameCount(), tindrel::frameDelayOf(image, frame),
+                             image.loopCount(), endsEarly_) +
           (shownFacts_.isEmpty() || image.frameCount() == 0
                ? QString()
                : QStringLiteral("\n") + shownFacts_.join(QStringLiteral(" \u00b7 "))));

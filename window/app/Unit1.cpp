@@ -221,7 +221,7 @@ void TForm1::createControls() {
   ListBox1->setItemDelegate(new FrameRowDelegate(
       kFrameItemHeight,
       [this](int row) {
-        return tindrel::delayExplained(CurrentImage.frameDelayMs(std::size_t(row)));
+        return tindrel::delayExplained(tindrel::frameDelayOf(CurrentImage, std::size_t(row)));
       },
       ListBox1));
 
@@ -241,7 +241,7 @@ void TForm1::createControls() {
   Filmstrip1->setObjectName(QStringLiteral("Filmstrip1"));
   Filmstrip1->follow(*ListBox1);
   Filmstrip1->setDelaySource(
-      [this](std::size_t frame) { return CurrentImage.frameDelayMs(frame); });
+      [this](std::size_t frame) { return tindrel::frameDelayOf(CurrentImage, frame); });
   Player1 = new FramePlayer(this);
   Player1->setObjectName(QStringLiteral("Player1"));
   Composer1 = new FrameComposer(this);

@@ -106,8 +106,8 @@ void Filmstrip::follow(QAbstractItemView& list) {
   own->deleteLater();
 }
 
-void Filmstrip::setDelaySource(std::function<std::uint32_t(std::size_t)> delayMs) {
-  delayOf_ = std::move(delayMs);
+void Filmstrip::setDelaySource(std::function<tindrel::FrameDelay(std::size_t)> delays) {
+  delayOf_ = std::move(delays);
 }
 
 void Filmstrip::showFile(const tindrel::ImageFile& file, QSize canvas) {

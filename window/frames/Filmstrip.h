@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "frames/FrameTiming.h"
 #include "frames/ThumbnailCache.h"
 #include "frames/ThumbnailMaker.h"
 #include "tindrel/Engine.h"
@@ -32,8 +33,8 @@ class Filmstrip : public QListView {
 
   // Shows the rows of `list` (one per frame) and shares its selection and current row.
   void follow(QAbstractItemView& list);
-  // Where each frame's delay (milliseconds, as the file gives it) is read for its caption.
-  void setDelaySource(std::function<std::uint32_t(std::size_t)> delayMs);
+  // Where each frame's delays (as the file gives it and as played) are read for its caption.
+  void setDelaySource(std::function<tindrel::FrameDelay(std::size_t)> delays);
   // Thumbnails of `file`'s frames on a `canvas`-sized picture from now on; those of the image
   // before are dropped and never arrive. Call before the rows change.
   void showFile(const tindrel::ImageFile& file, QSize canvas);
@@ -73,7 +74,7 @@ class Filmstrip : public QListView {
 
   std::unique_ptr<ThumbnailMaker> maker_;
   ThumbnailCache cache_{kDefaultBudgetBytes};
-  std::function<std::uint32_t(std::size_t)> delayOf_;
+  std::function<tindrel::FrameDelay(std::size_t)> delayOf_;
   tindrel::ImageFile file_;
   QSize box_;
   bool requestQueued_ = false;

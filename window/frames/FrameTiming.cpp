@@ -1,6 +1,7 @@
 #include "frames/FrameTiming.h"
 
 #include "common/Counted.h"
+#include "tindrel/FrameImage.h"
 #include "tindrel/PlayedDelay.h"
 
 namespace tindrel {
@@ -15,27 +16,34 @@ int playbackPasses(std::optional<std::uint16_t> loopCount) {
   return *loopCount == 0 ? 0 : 1 + int(*loopCount);
 }
 
+FrameDelay::FrameDelay(std::uint32_t fileDelayMs)
+    : fileMs(fileDelayMs), playedMs(playedDelayMs(fileDelayMs)) {}
+
+FrameDelay frameDelayOf(const FrameImage& image, std::size_t index) {
+  return {image.frameDelayMs(index), image.framePlayedDelayMs(index)};
+}
+
 namespace {
 
-bool stretched(std::uint32_t delayMs) {
-  return playedDelayMs(delayMs) != delayMs;
+bool stretched(FrameDelay delay) {
+  return delay.playedMs != delay.fileMs;
 }
 
 }  // namespace
 
-QString delayText(std::uint32_t delayMs) {
+QString delayText(FrameDelay delay) {
   return QStringLiteral("%1 ms%2")
-      .arg(playedDelayMs(delayMs))
-      .arg(stretched(delayMs) ? QStringLiteral("*") : QString());
+      .arg(delay.playedMs)
+      .arg(stretched(delay) ? QStringLiteral("*") : QString());
 }
 
-QString delayExplained(std::uint32_t delayMs) {
-  if (!stretched(delayMs))
-    return delayText(delayMs);
+QString delayExplained(FrameDelay delay) {
+  if (!stretched(delay))
+    return delayText(delay);
   return QStringLiteral("%1 (the file says %2 ms, which browsers play as %3 ms)")
-      .arg(delayText(delayMs))
-      .arg(delayMs)
-      .arg(playedDelayMs(delayMs));
+      .arg(delayText(delay))
+      .arg(delay.fileMs)
+      .arg(delay.playedMs);
 }
 
 QString loopText(std::optional<std::uint16_t> loopCount) {
@@ -55,7 +63,7 @@ QString splitFileName(std::size_t frameIndex) {
 
 QString timingText(std::size_t frameIndex,
                    std::size_t frameCount,
-                   std::uint32_t delayMs,
+                   FrameDelay delay,
                    bool endsEarly,
                    const QString& lastPart) {
   if (frameCount == 0)
@@ -64,19 +72,19 @@ QString timingText(std::size_t frameIndex,
       .arg(frameIndex + 1)
       .arg(frameCount)
       .arg(endsEarly ? QStringLiteral(" read, file ends early") : QString())
-      .arg(delayText(delayMs), lastPart.isEmpty()
-                                   ? QStringLiteral("split file ") + splitFileName(frameIndex)
-                                   : lastPart);
+      .arg(delayText(delay), lastPart.isEmpty()
+                                 ? QStringLiteral("split file ") + splitFileName(frameIndex)
+                                 : lastPart);
 }
 
 QString timingToolTip(std::size_t frameCount,
-                      std::uint32_t delayMs,
+                      FrameDelay delay,
                       std::optional<std::uint16_t> loopCount,
                       bool endsEarly) {
   if (frameCount == 0)
     return {};
   QString tip = QStringLiteral("The frame shows %1. The animation %2.")
-                    .arg(delayExplained(delayMs), loopText(loopCount));
+                    .arg(delayExplained(delay), loopText(loopCount));
   if (endsEarly)
     tip += QStringLiteral(" The GIF file ends early: %1 could be read.")
                .arg(counted(frameCount, QStringLiteral("frame"), QStringLiteral("frames")));
