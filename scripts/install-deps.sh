@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   libgif-dev libdeflate-dev libssl-dev libxxhash-dev libwebp-dev libavif-dev
+  libavif-bin
   libjpeg62-turbo-dev
   libgtest-dev libpng-dev
   clang clang-format libclang-rt-14-dev
@@ -18,7 +19,7 @@ packages=(
 command -v npm >/dev/null || packages+=(npm)
 if [ "${TINDREL_BENCH_DEPS:-0}" = 1 ]; then
   packages+=(ffmpeg imagemagick hyperfine openbox xdotool wmctrl python3-pil
-             python3-imageio python3-av libavif-bin)
+             python3-imageio python3-av)
 fi
 missing=()
 for p in "${packages[@]}"; do
