@@ -283,6 +283,18 @@ std::vector<double> timestamps(const Animation& animation) {
   return times;
 }
 
+// Runs a planned batch on `jobs` encoders with the GIL released, each GIF's manifest entry
+// appended to *entries; Ctrl+C raises KeyboardInterrupt.
+SplitRunSummary runPlanned(BatchPlan plan, unsigned jobs, std::vector<ManifestEntry>* entries) {
+  EncoderPool pool(jobs);
+  SplitRun run = std::move(plan).start(pool);
+  bool interrupted = false;
+  runWithoutGil(run, entries, &interrupted);
+  if (interrupted)
+    throw py::error_already_set();
+  return run.finish();
+}
+
 // One GIF into out_dir/Split-<name>; the folder it went to, as bytes (os.fsdecode gives the str).
 py::bytes splitOne(const py::object& gifPath,
                    const py::object& outPath,
@@ -314,15 +326,9 @@ py::bytes splitOne(const py::object& gifPath,
       framePlanOf(frames, name, {duplicates, format, quality, background, sheet, compression});
   if (const Result made = makeOutputFolder(outDir); !made)
     raiseFor(outDir, made);
-  BatchPlan plan = planBatch({path}, outDir, std::move(options));
-  EncoderPool pool(jobs);
-  SplitRun run = std::move(plan).start(pool);
-  bool interrupted = false;
   std::vector<ManifestEntry> entries;
-  runWithoutGil(run, &entries, &interrupted);
-  if (interrupted)
-    throw py::error_already_set();
-  const SplitRunSummary summary = run.finish();
+  const SplitRunSummary summary =
+      runPlanned(planBatch({path}, outDir, std::move(options)), jobs, &entries);
   if (summary.missing)
     raiseFor(path, Result::failure(ErrorKind::Missing, "file does not exist"));
   if (summary.firstFailure && summary.firstFailure->failurePath == path)
@@ -366,12 +372,7 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
   options.skipDone = skipDone;
   BatchPlan plan = planBatch(paths, outDir, std::move(options));
   std::vector<ManifestEntry> entries = std::move(plan.settled);
-  EncoderPool pool(jobs);
-  SplitRun run = std::move(plan).start(pool);
-  bool interrupted = false;
-  runWithoutGil(run, &entries, &interrupted);
-  if (interrupted)
-    throw py::error_already_set();
+  runPlanned(std::move(plan), jobs, &entries);
   std::vector<std::string> lines;
   for (const ManifestEntry& entry : entries)
     lines.push_back(entry.jsonLine());
