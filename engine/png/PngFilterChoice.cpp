@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr int kTrialLevel = 1;
 
 // Truecolour: every fourth row (every eighth misjudged lossy WebP frames in bench_png_encode).
 constexpr std::uint32_t kTruecolourRowStep = 4;
+// Paeth where its measure is below this share of the better of Sub and Up (see below).
+constexpr std::uint64_t kPaethMeasureInPercent = 85;
 
 std::size_t compressedSize(const std::vector<std::uint8_t>& data, int level = kTrialLevel) {
   libdeflate_compressor* compressor = threadCompressor(level);
@@ -128,14 +131,20 @@ PngRowFilter chooseTruecolourFilter(const std::uint8_t* scanlines,
   // signed magnitudes) ranks Sub and Up as compressing them does, without a trial.
   const std::size_t stride = rowBytes + 1;
   std::vector<std::uint8_t> filtered(rowBytes);
-  std::uint64_t sub = 0, up = 0;
+  std::uint64_t sub = 0, up = 0, paeth = 0;
   for (std::uint32_t y = 1; y < height; y += kTruecolourRowStep) {
     const std::uint8_t* row = scanlines + std::size_t(y) * stride + 1;
     filterRow(PngRowFilter::Sub, row, row - stride, filtered.data(), rowBytes, bytesPerPixel);
     sub += magnitudeSum(filtered.data(), rowBytes);
     filterRow(PngRowFilter::Up, row, row - stride, filtered.data(), rowBytes, bytesPerPixel);
     up += magnitudeSum(filtered.data(), rowBytes);
+    filterRow(PngRowFilter::Paeth, row, row - stride, filtered.data(), rowBytes, bytesPerPixel);
+    paeth += magnitudeSum(filtered.data(), rowBytes);
   }
+  // The measure flatters Paeth: on filmed video it sums to 0.91-0.96 of Up and compresses 2-4 %
+  // worse, on lossy and lossless WebP frames to 0.70-0.81 and up to 2 % better.
+  if (paeth * 100 < std::min(sub, up) * kPaethMeasureInPercent)
+    return PngRowFilter::Paeth;
   return up < sub ? PngRowFilter::Up : PngRowFilter::Sub;
 }
 

@@ -14,7 +14,7 @@ namespace tindrel {
 // filterScanlines and not yet filtered.
 constexpr int kLevelByContent = -1;
 // --compression fast: by content for repetitive pictures, where the deep search costs little and
-// level 1 writes a seventh more than ImageMagick; level 1 for the rest.
+// level 1 writes a seventh more than ImageMagick; level 2 for the rest.
 constexpr int kLevelFastByContent = -2;
 struct PaletteEncoding {
   PngRowFilter filter = PngRowFilter::None;
@@ -27,9 +27,9 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
                                       PngRowFilter filter,
                                       int level);
 
-// Sub or Up for truecolour rows, by the smaller sum of filtered bytes over every fourth row: Sub
-// on smooth rendered pictures, Up on filmed or lossy-decoded video (bench/README.md, "PNG
-// encoding").
+// Sub, Up or Paeth for truecolour rows, by the sums of filtered bytes over every fourth row: Sub
+// on smooth rendered pictures, Up on filmed video, Paeth on lossy and lossless WebP video
+// (bench/README.md, "PNG encoding" and "--compression").
 PngRowFilter chooseTruecolourFilter(const std::uint8_t* scanlines,
                                     std::size_t rowBytes,
                                     std::uint32_t height,

@@ -17,9 +17,9 @@ namespace tindrel {
 // bench/README.md, "PNG encoding"). Palette pictures: a trial on a sample of rows tells
 // unfiltered rows (dithered frames) from Paeth (screen captures), and how well the sample
 // compressed picks the level (choosePaletteEncoding). Truecolour pictures (animated PNG and WebP
-// video): Sub or Up by the usual measure, at level 1, since such frames are three to four times
-// the bytes of palette ones, and on video level 1 with the better of the two filters is as small
-// as level 4 with Sub at two thirds of the time.
+// video): Sub, Up or Paeth by the usual measure, at level 1, since such frames are three to four
+// times the bytes of palette ones, and on video level 1 with the better filter is as small as
+// level 4 with Sub at two thirds of the time.
 struct PngOptions {
   int compressionLevel = kLevelByContent;  // palette pictures: libdeflate's 0..12, or by content
   PngRowFilter paletteFilter = PngRowFilter::Sampled;

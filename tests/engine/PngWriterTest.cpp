@@ -425,8 +425,8 @@ TEST(PngCompression, KeepsThePixelsAndOrdersTheBytes) {
     EXPECT_FALSE(parseCompression(wrong, &parsed)) << wrong;
 }
 
-// Truecolour rows take Sub or Up, whichever compresses the whole picture better.
-TEST(PngTruecolour, SampledFilterPicksSubOrUpAsCompressingDoes) {
+// Truecolour rows take Sub, Up or Paeth, whichever compresses the whole picture best.
+TEST(PngTruecolour, SampledFilterPicksSubUpOrPaethAsCompressingDoes) {
   std::mt19937 random(5);
   const auto step = [&random] { return std::uint8_t(random() % 5 - 2); };
   // Rows that each wander from left to right on their own: Sub leaves small steps.
@@ -444,19 +444,33 @@ TEST(PngTruecolour, SampledFilterPicksSubOrUpAsCompressingDoes) {
     return RgbaColour{drift[i * 3], drift[i * 3 + 1], drift[i * 3 + 2], 255};
   });
 
+  // The one beside the other: Paeth follows the left or the upper neighbour, whichever the
+  // pixels around say, and leaves small steps on both halves.
+  const RgbaImage halves = makeImage(96, 64, [&](std::uint32_t x, std::uint32_t, std::uint32_t i) {
+    const std::vector<std::uint8_t>& from = x < 48 ? walk : drift;
+    return RgbaColour{from[i * 3], from[i * 3 + 1], from[i * 3 + 2], 255};
+  });
+
   struct Case {
     const RgbaImage& image;
     PngRowFilter better;
   };
-  for (const Case& c : {Case{across, PngRowFilter::Sub}, Case{down, PngRowFilter::Up}}) {
-    PngOptions fixed;
-    fixed.truecolourFilter = PngRowFilter::Sub;
-    const std::vector<std::uint8_t> sub = encodePng(c.image, fixed);
-    fixed.truecolourFilter = PngRowFilter::Up;
-    const std::vector<std::uint8_t> up = encodePng(c.image, fixed);
-    ASSERT_EQ(sub.size() < up.size(), c.better == PngRowFilter::Sub) << "fixture misjudged";
-    EXPECT_EQ(layoutOf(sub).colourType, 2);
-    EXPECT_EQ(encodePng(c.image), c.better == PngRowFilter::Sub ? sub : up);
+  for (const Case& c : {Case{across, PngRowFilter::Sub}, Case{down, PngRowFilter::Up},
+                        Case{halves, PngRowFilter::Paeth}}) {
+    std::vector<std::uint8_t> best;
+    std::vector<std::uint8_t> expected;
+    for (const PngRowFilter filter : {PngRowFilter::Sub, PngRowFilter::Up, PngRowFilter::Paeth}) {
+      PngOptions fixed;
+      fixed.truecolourFilter = filter;
+      std::vector<std::uint8_t> png = encodePng(c.image, fixed);
+      EXPECT_EQ(layoutOf(png).colourType, 2);
+      if (best.empty() || png.size() < best.size())
+        best = png;
+      if (filter == c.better)
+        expected = std::move(png);
+    }
+    ASSERT_EQ(best, expected) << "fixture misjudged";
+    EXPECT_EQ(encodePng(c.image), expected);
   }
 }
 
