@@ -220,6 +220,8 @@ const char* filterName(PngRowFilter filter) {
       return "adaptive";
     case PngRowFilter::Sampled:
       return "sampled";
+    case PngRowFilter::Tried:
+      return "tried";
   }
   return "?";
 }

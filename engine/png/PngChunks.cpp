@@ -69,10 +69,14 @@ bool PngChunks::addImageData(const std::uint8_t* scanlines, std::size_t size, in
   // Only for pictures of gigabytes: split the stream over several IDAT chunks.
   const std::vector<std::uint8_t> stream(header + 8, header + 8 + compressed);
   bytes_.resize(headerAt);
-  for (std::size_t at = 0; at < stream.size(); at += kMaxChunkData) {
-    add("IDAT", stream.data() + at, std::min(kMaxChunkData, stream.size() - at));
-  }
+  addCompressedImageData(stream.data(), stream.size());
   return true;
+}
+
+void PngChunks::addCompressedImageData(const std::uint8_t* stream, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += kMaxChunkData) {
+    add("IDAT", stream + at, std::min(kMaxChunkData, size - at));
+  }
 }
 
 void PngChunks::finish() {

@@ -23,6 +23,9 @@ class PngChunks {
   // libdeflate's 0..12. Returns false when no compressor could be made (out of memory).
   bool addImageData(const std::uint8_t* scanlines, std::size_t size, int level);
 
+  // A zlib stream compressed elsewhere, as IDAT chunks.
+  void addCompressedImageData(const std::uint8_t* stream, std::size_t size);
+
   void finish();  // appends IEND
 
  private:

@@ -90,7 +90,8 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
   if (filter != PngRowFilter::Sampled && !byContent)
     return chosen;
   // A choice among filters (Sampled, Adaptive) is judged by the unfiltered sample.
-  const bool fixedFilter = filter != PngRowFilter::Sampled && filter != PngRowFilter::Adaptive;
+  const bool fixedFilter = filter != PngRowFilter::Sampled && filter != PngRowFilter::Adaptive &&
+                           filter != PngRowFilter::Tried;
   const std::vector<std::uint8_t> plain = filteredSample(
       fixedFilter ? filter : PngRowFilter::None, scanlines, rowBytes, height, bytesPerPixel);
   std::size_t size = compressedSize(plain);

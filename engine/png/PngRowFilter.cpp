@@ -97,6 +97,7 @@ void filterRow(PngRowFilter filter,
   switch (filter) {
     case PngRowFilter::Adaptive:
     case PngRowFilter::Sampled:
+    case PngRowFilter::Tried:
       // Choices among the fixed filters, made before a row is filtered.
       TINDREL_ASSERT(!"filterRow takes a fixed filter");
       [[fallthrough]];
@@ -131,9 +132,11 @@ void filterScanlines(std::uint8_t* scanlines,
                      std::uint32_t height,
                      unsigned bytesPerPixel,
                      PngRowFilter filter) {
-  TINDREL_ASSERT(filter != PngRowFilter::Sampled);  // PngFilterChoice resolves it
+  // PngFilterChoice and PngFilterTrials resolve them
+  TINDREL_ASSERT(filter != PngRowFilter::Sampled && filter != PngRowFilter::Tried);
   const std::size_t stride = rowBytes + 1;
-  if (filter == PngRowFilter::None || filter == PngRowFilter::Sampled) {
+  if (filter == PngRowFilter::None || filter == PngRowFilter::Sampled ||
+      filter == PngRowFilter::Tried) {
     for (std::uint32_t y = 0; y < height; ++y)
       scanlines[y * stride] = 0;
     return;

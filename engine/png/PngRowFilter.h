@@ -10,8 +10,10 @@ namespace tindrel {
 // picks one filter for every row from a sample of rows (engine/png/PngFilterChoice.h): for
 // palette rows it compresses the sample with None and with Paeth, since palette indices are no
 // quantities and only a trial tells a dithered frame (None) from a screen capture (Paeth); for
-// truecolour rows it takes Sub or Up by the usual heuristic.
-enum class PngRowFilter { None, Sub, Up, Average, Paeth, Adaptive, Sampled };
+// truecolour rows it takes Sub, Up or Paeth by the usual heuristic. Tried compresses a palette
+// picture whole each way worth trying and keeps the smallest (engine/png/PngFilterTrials.h);
+// truecolour pictures, several times the bytes, take it as Sampled.
+enum class PngRowFilter { None, Sub, Up, Average, Paeth, Adaptive, Sampled, Tried };
 
 // Writes row `cur` filtered with a fixed filter (None..Paeth) into `out`; `prev` is the row
 // above, all zeros for the first row.

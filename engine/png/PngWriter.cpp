@@ -11,6 +11,7 @@
 #include "engine/png/ByteBuffer.h"
 #include "engine/png/PngChunks.h"
 #include "engine/png/PngFilterChoice.h"
+#include "engine/png/PngFilterTrials.h"
 #include "engine/png/PngPalette.h"
 
 namespace tindrel {
@@ -155,7 +156,14 @@ bool encodePalette(std::uint32_t width,
   }
   const PaletteEncoding chosen = choosePaletteEncoding(
       scanlines, rowBytes, height, 1, options.paletteFilter, options.compressionLevel);
-  filterScanlines(scanlines, rowBytes, height, 1, chosen.filter);
+  std::vector<std::uint8_t> triedStream;
+  if (chosen.filter == PngRowFilter::Tried) {
+    triedStream = smallestFilteredStream(scanlines, rowBytes, height, 1, chosen.level);
+    if (triedStream.empty())
+      return false;
+  } else {
+    filterScanlines(scanlines, rowBytes, height, 1, chosen.filter);
+  }
 
   // tRNS runs up to the last entry that is not fully opaque; entries after it default to 255.
   std::vector<std::uint8_t> plte(paletteSize * 3);
@@ -174,7 +182,9 @@ bool encodePalette(std::uint32_t width,
   png.add("PLTE", plte);
   if (!trns.empty())
     png.add("tRNS", trns);
-  if (!png.addImageData(scanlines, stride * height, chosen.level))
+  if (!triedStream.empty())
+    png.addCompressedImageData(triedStream.data(), triedStream.size());
+  else if (!png.addImageData(scanlines, stride * height, chosen.level))
     return false;
   png.finish();
   return true;
@@ -202,7 +212,7 @@ bool encodeTruecolour(const RgbaImage& image,
     }
   }
   PngRowFilter filter = options.truecolourFilter;
-  if (filter == PngRowFilter::Sampled) {
+  if (filter == PngRowFilter::Sampled || filter == PngRowFilter::Tried) {
     filter = chooseTruecolourFilter(scanlines, rowBytes, image.height, channels);
   }
   filterScanlines(scanlines, rowBytes, image.height, channels, filter);
@@ -322,6 +332,7 @@ PngOptions pngOptionsFor(Compression compression) {
     options.compressionLevel = kLevelFastByContent;
   } else if (compression == Compression::Smallest) {
     options.compressionLevel = 12;
+    options.paletteFilter = PngRowFilter::Tried;
     options.truecolourLevel = 12;
   }
   return options;

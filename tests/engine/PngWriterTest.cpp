@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -230,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Choices,
                                          OptionsCase{"Level6", with(PngRowFilter::Paeth, 6)},
                                          OptionsCase{"Level12", with(PngRowFilter::Sub, 12)},
                                          OptionsCase{"Sampled", with(PngRowFilter::Sampled, 7)},
+                                         OptionsCase{"Tried", with(PngRowFilter::Tried, 9)},
                                          OptionsCase{"AdaptiveLevelByContent",
                                                      with(PngRowFilter::Adaptive, kLevelByContent)},
                                          OptionsCase{"Defaults", PngOptions()}),
@@ -413,6 +415,17 @@ TEST(PngCompression, KeepsThePixelsAndOrdersTheBytes) {
   EXPECT_NE(encodePng(dithered, pngOptionsFor(Compression::Fast)), encodePng(dithered));
   for (const auto& bytes : {repetitive, truecolour, noisy})
     EXPECT_LT(bytes[2], bytes[1]) << "smallest";
+  // Smallest keeps the smallest of the ways it tries whole, whichever level 1 preferred.
+  for (const IndexedImage* image : {&tiles, &dithered}) {
+    std::size_t fewest = SIZE_MAX;
+    for (const PngRowFilter filter : {PngRowFilter::None, PngRowFilter::Paeth}) {
+      PngOptions fixed;
+      fixed.compressionLevel = 12;
+      fixed.paletteFilter = filter;
+      fewest = std::min(fewest, encodePng(*image, fixed).size());
+    }
+    EXPECT_LE(encodePng(*image, pngOptionsFor(Compression::Smallest)).size(), fewest);
+  }
 
   Compression parsed = Compression::Default;
   for (const auto& [text, value] :
