@@ -69,6 +69,9 @@ std::uint64_t magnitudeSum(const std::uint8_t* bytes, std::size_t n) {
 // Error-diffused video (a third to a half) gains under 1 % a level for a quarter more time each.
 // Noise-like pictures gain nothing measurable from any level.
 constexpr int kRepetitiveLevel = 7;
+// --compression fast for the rest: level 1 writes 10.9 % more than level 5 on the GIF with a
+// palette per frame, level 2 4.7 % more for a tenth more time (bench/README.md, "--compression").
+constexpr int kFastLevel = 2;
 int levelFor(double ratio) {
   if (ratio < 0.25)
     return kRepetitiveLevel;
@@ -111,7 +114,7 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
   if (byContent)
     chosen.level = plain.empty() ? 4 : levelFor(double(size) / double(plain.size()));
   if (level == kLevelFastByContent && chosen.level < kRepetitiveLevel)
-    chosen.level = 1;
+    chosen.level = kFastLevel;
   // Repetitive pictures: level 1 finds few of the long repeats that the deep search finds in
   // unfiltered rows, and so favours Paeth where the written picture comes out smaller without
   // it (flat frames with a moving part: 15 % smaller). Judged again at the level written.

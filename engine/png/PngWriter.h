@@ -27,8 +27,9 @@ struct PngOptions {
   PngRowFilter truecolourFilter = PngRowFilter::Sampled;
 };
 
-// --compression: `fast` takes level 1 for palette pictures too, but for repetitive ones
-// (kLevelFastByContent); `smallest` libdeflate's deepest level, 12, for both kinds, at many
+// --compression: `fast` takes level 2 for palette pictures, but for repetitive ones
+// (kLevelFastByContent); `smallest` libdeflate's deepest level, 12, for both kinds, and for
+// palette pictures the filter that compresses smallest there (PngRowFilter::Tried), at many
 // times the time (figures in bench/README.md, "--compression").
 PngOptions pngOptionsFor(Compression compression);
 

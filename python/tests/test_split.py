@@ -67,7 +67,8 @@ def test_split_writes_webp_exactly_and_jpeg_over_the_background(tmp_path):
 
 def test_compression_writes_the_commands_files_and_only_changes_the_bytes(tmp_path, corpus):
     """split(compression=) and split_all(compression=) write what tindrel-split --compression
-    writes; smallest no more bytes than default, fast no fewer, the same pixels throughout."""
+    writes; smallest no more bytes than default, fast no fewer but by chance (level 2 can beat
+    the default's deeper level by a byte on a small frame), the same pixels throughout."""
     import os
     import subprocess
 
@@ -86,7 +87,7 @@ def test_compression_writes_the_commands_files_and_only_changes_the_bytes(tmp_pa
         by_command = tmp_path / ("command-" + compression) / "Split-muybridge.gif"
         assert written == {p.name: p.read_bytes() for p in by_command.iterdir()}, compression
         sizes[compression] = sum(len(b) for n, b in written.items() if n.endswith(".png"))
-    assert sizes["smallest"] <= sizes["default"] <= sizes["fast"]
+    assert sizes["smallest"] <= sizes["default"] <= sizes["fast"] * 1.001, sizes
     assert sizes["smallest"] < sizes["fast"], sizes
     assert records["fast"] == records["default"] == records["smallest"]
     with Client(processes=False, dashboard_address=None) as client:
