@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint32_t kBandRows = 8;
 constexpr std::uint32_t kBandStride = 128;
 
+// Bands the sample needs before a small saving of Paeth's at the written level is trusted.
+constexpr std::uint32_t kBandsToTrustATwentieth = 4;
+
 // Level 1 ranks the two filters as the writer's level does on every GIF of bench/png_encode,
 // at a fraction of the cost.
 constexpr int kTrialLevel = 1;
@@ -118,11 +121,17 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
   // Repetitive pictures: level 1 finds few of the long repeats that the deep search finds in
   // unfiltered rows, and so favours Paeth where the written picture comes out smaller without
   // it (flat frames with a moving part: 15 % smaller). Judged again at the level written.
+  // A sample of four bands or more (pictures over 384 rows) ranks the two as the whole picture
+  // does wherever they are within a third: Paeth when it saves a twentieth there (the 1280x720
+  // render: 0.85-0.93 of the sample, 0.92-0.95 of the picture, and faster to compress). One
+  // band misleads: a 48x48 frame at 0.85 of its sample came out 1.11 of the picture.
   if (filter == PngRowFilter::Sampled && chosen.level >= kRepetitiveLevel && !plain.empty()) {
-    chosen.filter =
-        paethPays(compressedSize(paethSample, chosen.level), compressedSize(plain, chosen.level))
-            ? PngRowFilter::Paeth
-            : PngRowFilter::None;
+    const std::size_t paeth = compressedSize(paethSample, chosen.level);
+    const std::size_t none = compressedSize(plain, chosen.level);
+    const bool manyBands = height > kBandStride * (kBandsToTrustATwentieth - 1);
+    chosen.filter = paethPays(paeth, none) || (manyBands && paeth * 20 < none * 19)
+                        ? PngRowFilter::Paeth
+                        : PngRowFilter::None;
   }
   return chosen;
 }

@@ -320,13 +320,18 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
   FrameImage cardFile = FrameImage::open(TINDREL_TEST_DATA_DIR "/test-card.gif");
   ASSERT_NE(cardFile.activeFrameIndexed(), nullptr);
   const IndexedImage card = *cardFile.activeFrameIndexed();
+  // A rendered test pattern, 400 rows: Paeth saves a twentieth of the whole and a sixth of the
+  // sample at level 7, short of the third that a picture of fewer bands needs.
+  FrameImage renderFile = FrameImage::open(TINDREL_TEST_DATA_DIR "/test-render.gif");
+  ASSERT_NE(renderFile.activeFrameIndexed(), nullptr);
+  const IndexedImage render = *renderFile.activeFrameIndexed();
 
   struct Case {
     const IndexedImage& image;
     PngRowFilter better;
   };
   for (const Case& c : {Case{noise, PngRowFilter::None}, Case{surface, PngRowFilter::Paeth},
-                        Case{card, PngRowFilter::None}}) {
+                        Case{card, PngRowFilter::None}, Case{render, PngRowFilter::Paeth}}) {
     for (const int level : {7, kLevelByContent}) {
       const std::vector<std::uint8_t> none = encodePng(c.image, with(PngRowFilter::None, level));
       const std::vector<std::uint8_t> paeth = encodePng(c.image, with(PngRowFilter::Paeth, level));
