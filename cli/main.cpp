@@ -114,8 +114,6 @@ int split(CommandLine line) {
   // First to last: files are saved by the workers as they are encoded and nothing is held, so
   // memory stays flat (bench/README.md); a stop leaves the first frames.
   tindrel::SplitRun run = std::move(plan).start(*pool);
-  // A walker per worker: many small GIFs keep every worker busy only side by side.
-  run.setGifsAtOnce(unsigned(pool->capacity() / tindrel::EncoderPool::kJobsPerWorker));
   run.setStopCheck(tindrel::cli::stopRequested);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
