@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -151,6 +152,10 @@ int split(CommandLine line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every frame's pictures are big buffers freed and made again: kept in the heap, they are not
+  // mapped and faulted in afresh each time (a tenth of a truecolour split's CPU was the kernel's).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   tindrel::cli::guardStandardStreams();
   tindrel::cli::ignoreBrokenPipes();
   tindrel::cli::ignoreFileSizeLimitSignal();
