@@ -58,10 +58,10 @@ std::vector<std::uint8_t> smallestFilteredStream(const std::uint8_t* scanlines,
   const std::size_t quickest = *std::min_element(quick, quick + kWayCount);
   // Paeth and Adaptive come out within a fraction of a percent of each other at the deep level
   // where either pays (screen captures, the render): the one level 1 prefers stands for both.
-  const std::size_t filteredAlso = quick[1] <= quick[2] ? 2 : 1;
+  const std::size_t leftOut = quick[1] <= quick[2] ? 2 : 1;
   std::vector<std::uint8_t> best;
   for (std::size_t k = 0; k < kWayCount; ++k) {
-    if (k == filteredAlso || quick[k] * 7 > quickest * kTriedWithinSevenths)
+    if (k == leftOut || quick[k] * 7 > quickest * kTriedWithinSevenths)
       continue;
     if (!compressFiltered(scanlines, rowBytes, height, bytesPerPixel, kWays[k], level, filtered,
                           stream))
