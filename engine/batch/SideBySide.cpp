@@ -35,6 +35,15 @@ std::string folderKey(const SideBySide::Gif& gif) {
   return OutputNamer::join(gif.destination, OutputNamer::fileNameOf(gif.path));
 }
 
+// Only the latest count of frames done matters to a GIF whose events wait their turn.
+void append(std::vector<SplitEvent>& events, SplitEvent event) {
+  if (std::holds_alternative<FramesFinished>(event) && !events.empty() &&
+      std::holds_alternative<FramesFinished>(events.back()))
+    events.back() = std::move(event);
+  else
+    events.push_back(std::move(event));
+}
+
 }  // namespace
 
 SideBySide::SideBySide(std::vector<Gif> gifs,
@@ -50,6 +59,7 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
       stopWaiting_(std::move(stopWaiting)),
       slots_(gifs_.size()) {
   threads_.reserve(threads);
+  walkers_ = threads;
   // Signals go to the thread that steps the run (a stop ends its waits), never to these: they
   // start with every signal blocked, as do the decode threads they start.
   sigset_t all;
@@ -64,6 +74,7 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
     }
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  walkers_ = threads_.size();
   if (threads_.empty())
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
@@ -84,23 +95,34 @@ bool SideBySide::mayStart(std::size_t index) const {
   return true;
 }
 
+// A thread counts as busy from its first GIF until it waits or ends, also between two GIFs:
+// the others then see every walker busy, not a dip at each hand-over.
 void SideBySide::work() {
+  ++busy_;
   for (;;) {
     std::size_t index = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock,
-                    [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); });
-      if (cancelled_ || next_ == gifs_.size())
+      const auto ready = [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); };
+      if (!ready()) {
+        --busy_;
+        changed_.wait(lock, ready);
+        ++busy_;
+      }
+      if (cancelled_ || next_ == gifs_.size()) {
+        --busy_;
         return;
+      }
       index = next_++;
       running_.insert(index);
     }
+    Pending pending;
     try {
-      split(index);
+      split(index, pending);
     } catch (const std::exception&) {
       // Out of memory for the events themselves: the GIF is not counted as written.
     }
+    bool head = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.erase(index);
@@ -109,10 +131,24 @@ void SideBySide::work() {
         pixelsRunning_ -= it->second;
         pixels_.erase(it);
       }
-      slots_[index].finished = true;
+      Slot& slot = slots_[index];
+      try {
+        for (SplitEvent& event : pending)
+          append(slot.events, std::move(event));
+      } catch (const std::exception&) {
+        // As above: what could not be kept is not reported.
+      }
+      slot.finished = true;
+      head = index == head_;
     }
     changed_.notify_all();
+    if (head)
+      eventsReady_.notify_all();
   }
+}
+
+bool SideBySide::everyWalkerBusy() const {
+  return busy_.load(std::memory_order_relaxed) >= walkers_.load(std::memory_order_relaxed);
 }
 
 // While it waits it walks nothing, so it counts as not running; of several waiting, the first
@@ -123,40 +159,44 @@ void SideBySide::waitForRoom(std::size_t index,
                              std::unique_lock<std::mutex>& lock) {
   running_.erase(index);
   waiting_.insert(index);
-  changed_.notify_all();
-  changed_.wait(lock, [&] {
+  const auto room = [&] {
     return cancelled_ || (*waiting_.begin() == index &&
                           (running_.empty() || pixelsRunning_ + pixels <= kPixelBudget));
-  });
+  };
+  // Room at once changes nothing another thread waits on: it may only find less room.
+  if (!room()) {
+    --busy_;
+    changed_.notify_all();
+    changed_.wait(lock, room);
+    ++busy_;
+  }
   waiting_.erase(index);
   running_.insert(index);
   pixels_[index] = pixels;
   pixelsRunning_ += pixels;
 }
 
-void SideBySide::post(std::size_t index, SplitEvent event) {
-  bool head = false;
+// The shared lock is taken only for the GIF whose events are handed on next: the others keep
+// theirs until they end (work()), so that walks side by side do not queue for it every frame.
+void SideBySide::post(std::size_t index, SplitEvent event, Pending& pending) {
+  append(pending, std::move(event));
+  if (index != head_)
+    return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<SplitEvent>& events = slots_[index].events;
-    // Only the latest count of frames done matters to a GIF whose events wait their turn.
-    if (std::holds_alternative<FramesFinished>(event) && !events.empty() &&
-        std::holds_alternative<FramesFinished>(events.back()))
-      events.back() = std::move(event);
-    else
-      events.push_back(std::move(event));
-    head = index == head_;
+    for (SplitEvent& waiting : pending)
+      append(slots_[index].events, std::move(waiting));
   }
-  if (head)
-    changed_.notify_all();
+  pending.clear();
+  eventsReady_.notify_all();
 }
 
-void SideBySide::split(std::size_t index) {
+void SideBySide::split(std::size_t index, Pending& pending) {
   const Gif& gif = gifs_[index];
   const std::size_t position = index + 1;
   std::error_code error;
   if (!std::filesystem::exists(gif.path, error) && !error) {
-    post(index, GifMissing{gif.path, position, gifs_.size()});
+    post(index, GifMissing{gif.path, position, gifs_.size()}, pending);
     return;
   }
   if (gif.makeDestination)
@@ -170,44 +210,38 @@ void SideBySide::split(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, kPixelBudget, lock);
   }
-  const auto stopWaiting = [this] {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (cancelled_)
-        return true;
-    }
-    return stopWaiting_ && stopWaiting_();
-  };
+  const auto stopWaiting = [this] { return cancelled_ || (stopWaiting_ && stopWaiting_()); };
   GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken, stopWaiting);
   if (!bigFile) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, std::min(canvasPixels(split.file()), kPixelBudget), lock);
   }
-  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()});
+  // With every walker busy, a thread decoding ahead and a hand-off to the pool per frame only
+  // add work (bench/README.md, "A batch of small GIFs"); the tail of a batch hands off again.
+  if (everyWalkerBusy())
+    split.decodeOnCallingThread();
+  split.encodeHereWhile([this] { return everyWalkerBusy(); });
+  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()},
+       pending);
   std::size_t reported = 0;
-  bool cancelled = false;
   const auto report = [&] {
     WriteProgress progress = split.takeProgress();
     for (FrameFailure& failure : progress.newFailures)
-      post(index, FrameNotWritten{gif.path, std::move(failure)});
+      post(index, FrameNotWritten{gif.path, std::move(failure)}, pending);
     if (progress.finished != reported) {
       reported = progress.finished;
-      post(index, FramesFinished{gif.path, progress.finished, progress.total});
+      post(index, FramesFinished{gif.path, progress.finished, progress.total}, pending);
     }
   };
   while (!split.done()) {
-    if (!cancelled) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cancelled = cancelled_;
-    }
-    if (cancelled)
+    if (cancelled_)
       split.cancel();
     split.step();
     report();
   }
   GifSplitSummary summary = split.finish();
   report();
-  post(index, GifFinished{std::move(summary)});
+  append(pending, GifFinished{std::move(summary)});  // handed on by work(), with the end
 }
 
 void SideBySide::takeEvents(std::vector<SplitEvent>& events) {
@@ -232,7 +266,7 @@ void SideBySide::takeEvents(std::vector<SplitEvent>& events) {
   if (handOn())
     return;
   // A short wait: the caller checks for a stop between calls.
-  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+  eventsReady_.wait_for(lock, std::chrono::milliseconds(20), [&] {
     return (head_ < slots_.size() && (slots_[head_].finished || !slots_[head_].events.empty())) ||
            head_ == slots_.size();
   });
@@ -253,6 +287,7 @@ void SideBySide::cancel() {
     cancelled_ = true;
   }
   changed_.notify_all();
+  eventsReady_.notify_all();
 }
 
 }  // namespace tindrel
