@@ -350,6 +350,43 @@ TEST(SplitFolder, AKillAtAnyStepOfAReSplitLeavesWhatTheNextRunFinishes) {
   }
 }
 
+// A first split's marker becomes its record (the record's tail written, then its head, then the
+// rename): a kill after either write leaves a folder with no frames.json that the next run
+// finishes in place, whether the marker still names the source or already holds the record.
+TEST(SplitFolder, AKillWhileTheMarkerBecomesTheRecordLeavesWhatTheNextRunFinishes) {
+  int kills = 0;
+  bool ranThrough = false;
+  for (int step = 1; !ranThrough && step < 5; ++step) {
+    const std::string what = "step " + std::to_string(step);
+    test::TempDir dir;
+    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+    fs::create_directory(dir.path() / "out");
+    const fs::path folder = dir.path() / "out/Split-cat.gif";
+    const int status = test::runInChild([&] {
+      SplitFolder::testSeam = {false, step};
+      EncoderPool pool(1);
+      GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                     SplitOrder::FirstToLast);
+      while (!split.done())
+        split.step();
+      return split.finish().result.ok();
+    });
+    ranThrough = status == 0;
+    ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
+    if (!ranThrough) {
+      ++kills;
+      EXPECT_FALSE(fs::exists(folder / "frames.json")) << what;
+      EXPECT_TRUE(fs::exists(folder / SplitFolder::kMarkerName)) << what;
+      EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif") << what;
+    }
+    EXPECT_EQ(namesIn(dir.path() / "out"), std::set<std::string>{"Split-cat.gif"}) << what;
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"0.png", "1.png", "frames.json"})) << what;
+    EXPECT_TRUE(readFramesRecord(folder.string())) << what;
+  }
+  EXPECT_TRUE(ranThrough);
+  EXPECT_EQ(kills, 2);
+}
+
 // A frame path of the longest legal length is written: nothing the split keeps in its folder (the
 // marker, the record, temporary files) needs a longer path than the frames' own.
 TEST(SplitFolder, FramePathsOfTheLongestLegalLengthAreWritten) {
