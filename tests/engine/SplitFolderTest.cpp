@@ -311,6 +311,20 @@ TEST(SplitFolder, AFolderSwappedForALinkWhileItIsWrittenLeadsNowhere) {
   }
 }
 
+// Splits dir/cat.gif into dir/out in a child process ended after kill point `step`
+// (SplitFolder::TestSeam): 0 when it ran through, SplitFolder::kSeamExit when it was ended.
+int splitKilledAt(const test::TempDir& dir, bool refuseExchange, int step) {
+  return test::runInChild([&] {
+    SplitFolder::testSeam = {refuseExchange, step};
+    EncoderPool pool(1);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                   SplitOrder::FirstToLast);
+    while (!split.done())
+      split.step();
+    return split.finish().result.ok();
+  });
+}
+
 // Taking the old split's place, by one exchange of the folders or, where the file system refuses
 // that, file by file: a kill after any step leaves the folder there (the old split, the new one,
 // or an interrupted one that names its source), the next run finishes or cleans it, and nothing
@@ -323,15 +337,7 @@ TEST(SplitFolder, AKillAtAnyStepOfAReSplitLeavesWhatTheNextRunFinishes) {
                                ", step " + std::to_string(step);
       test::TempDir dir;
       const fs::path folder = completeSplitWithUserFile(dir);
-      const int status = test::runInChild([&] {
-        SplitFolder::testSeam = {refuseExchange, step};
-        EncoderPool pool(1);
-        GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
-                       SplitOrder::FirstToLast);
-        while (!split.done())
-          split.step();
-        return split.finish().result.ok();
-      });
+      const int status = splitKilledAt(dir, refuseExchange, step);
       ranThrough = status == 0;
       ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
       EXPECT_TRUE(fs::is_directory(folder)) << what;
@@ -362,15 +368,7 @@ TEST(SplitFolder, AKillWhileTheMarkerBecomesTheRecordLeavesWhatTheNextRunFinishe
     writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
     fs::create_directory(dir.path() / "out");
     const fs::path folder = dir.path() / "out/Split-cat.gif";
-    const int status = test::runInChild([&] {
-      SplitFolder::testSeam = {false, step};
-      EncoderPool pool(1);
-      GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
-                     SplitOrder::FirstToLast);
-      while (!split.done())
-        split.step();
-      return split.finish().result.ok();
-    });
+    const int status = splitKilledAt(dir, false, step);
     ranThrough = status == 0;
     ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
     if (!ranThrough) {
