@@ -7,7 +7,9 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/anim/AnimFile.h"
@@ -58,6 +60,12 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
       plan_(std::move(plan)),
       stopWaiting_(std::move(stopWaiting)),
       slots_(gifs_.size()) {
+  // GIFs that would claim the same folder name share an id.
+  std::unordered_map<std::string, std::size_t> ids;
+  folderOf_.reserve(gifs_.size());
+  for (const Gif& gif : gifs_)
+    folderOf_.push_back(ids.emplace(folderKey(gif), ids.size()).first->second);
+  runningIn_.assign(ids.size(), 0);
   threads_.reserve(threads);
   walkers_ = threads;
   // Signals go to the thread that steps the run (a stop ends its waits), never to these: they
@@ -86,64 +94,89 @@ SideBySide::~SideBySide() {
 }
 
 bool SideBySide::mayStart(std::size_t index) const {
-  if (!waiting_.empty() || pixelsRunning_ >= kPixelBudget)
-    return false;
-  const std::string key = folderKey(gifs_[index]);
-  for (const std::size_t other : running_)
-    if (folderKey(gifs_[other]) == key)
-      return false;  // its Split- name (or "(2)") is decided by the one before
-  return true;
+  // A folder name taken by one running is decided by it first: its Split- name or "(2)".
+  return waiting_.empty() && pixelsRunning_ < kPixelBudget && runningIn_[folderOf_[index]] == 0;
+}
+
+void SideBySide::startRunning(std::size_t index) {
+  running_.insert(index);
+  ++runningIn_[folderOf_[index]];
+}
+
+void SideBySide::stopRunning(std::size_t index) {
+  if (running_.erase(index) != 0)
+    --runningIn_[folderOf_[index]];
+}
+
+// Hands on a GIF's last events and lets its place go; with the lock held. True when the thread
+// taking the events waits for this GIF's.
+bool SideBySide::end(std::size_t index, Pending& pending) {
+  stopRunning(index);
+  waiting_.erase(index);
+  if (const auto it = pixels_.find(index); it != pixels_.end()) {
+    pixelsRunning_ -= it->second;
+    pixels_.erase(it);
+  }
+  Slot& slot = slots_[index];
+  try {
+    for (SplitEvent& event : pending)
+      append(slot.events, std::move(event));
+  } catch (const std::exception&) {
+    // Out of memory for the events themselves: the GIF is not counted as written.
+  }
+  pending.clear();
+  slot.finished = true;
+  return index == head_;
 }
 
 // A thread counts as busy from its first GIF until it waits or ends, also between two GIFs:
-// the others then see every walker busy, not a dip at each hand-over.
+// the others then see every walker busy, not a dip at each hand-over. The end of one GIF and
+// the start of the next are one hold of the lock.
 void SideBySide::work() {
   ++busy_;
+  std::optional<std::size_t> walked;
+  Pending pending;
   for (;;) {
     std::size_t index = 0;
+    bool head = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      if (walked)
+        head = end(*walked, pending);
       const auto ready = [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); };
       if (!ready()) {
+        if (walked)
+          changed_.notify_all();
+        if (head)
+          eventsReady_.notify_all();
+        walked.reset();
+        head = false;
         --busy_;
         changed_.wait(lock, ready);
         ++busy_;
       }
       if (cancelled_ || next_ == gifs_.size()) {
         --busy_;
+        lock.unlock();
+        if (walked)
+          changed_.notify_all();
+        if (head)
+          eventsReady_.notify_all();
         return;
       }
       index = next_++;
-      running_.insert(index);
+      startRunning(index);
     }
-    Pending pending;
+    if (walked)
+      changed_.notify_all();
+    if (head)
+      eventsReady_.notify_all();
+    walked = index;
     try {
       split(index, pending);
     } catch (const std::exception&) {
-      // Out of memory for the events themselves: the GIF is not counted as written.
+      // As in end(): what was posted before stays; the GIF is not counted as written.
     }
-    bool head = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      running_.erase(index);
-      waiting_.erase(index);
-      if (const auto it = pixels_.find(index); it != pixels_.end()) {
-        pixelsRunning_ -= it->second;
-        pixels_.erase(it);
-      }
-      Slot& slot = slots_[index];
-      try {
-        for (SplitEvent& event : pending)
-          append(slot.events, std::move(event));
-      } catch (const std::exception&) {
-        // As above: what could not be kept is not reported.
-      }
-      slot.finished = true;
-      head = index == head_;
-    }
-    changed_.notify_all();
-    if (head)
-      eventsReady_.notify_all();
   }
 }
 
@@ -157,7 +190,7 @@ bool SideBySide::everyWalkerBusy() const {
 void SideBySide::waitForRoom(std::size_t index,
                              std::uint64_t pixels,
                              std::unique_lock<std::mutex>& lock) {
-  running_.erase(index);
+  stopRunning(index);
   waiting_.insert(index);
   const auto room = [&] {
     return cancelled_ || (*waiting_.begin() == index &&
@@ -171,7 +204,7 @@ void SideBySide::waitForRoom(std::size_t index,
     ++busy_;
   }
   waiting_.erase(index);
-  running_.insert(index);
+  startRunning(index);
   pixels_[index] = pixels;
   pixelsRunning_ += pixels;
 }

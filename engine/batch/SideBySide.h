@@ -66,6 +66,9 @@ class SideBySide {
 
   void work();
   bool mayStart(std::size_t index) const;
+  void startRunning(std::size_t index);
+  void stopRunning(std::size_t index);
+  bool end(std::size_t index, Pending& pending);
   void split(std::size_t index, Pending& pending);
   void post(std::size_t index, SplitEvent event, Pending& pending);
   void waitForRoom(std::size_t index, std::uint64_t pixels, std::unique_lock<std::mutex>& lock);
@@ -87,6 +90,8 @@ class SideBySide {
   // own frames, as a hand-off to the pool would only add work.
   std::atomic<std::size_t> busy_{0};
   std::atomic<std::size_t> walkers_{0};  // the threads (those asked for, until all started)
+  std::vector<std::size_t> folderOf_;    // by GIF: an id of the folder name it claims
+  std::vector<unsigned> runningIn_;      // by folder id: GIFs running
   std::set<std::size_t> running_;
   std::set<std::size_t> waiting_;  // opened, waiting for room in the budget, by list order
   std::map<std::size_t, std::uint64_t> pixels_;  // canvas pixels of the GIFs running
