@@ -254,7 +254,9 @@ void SideBySide::split(std::size_t index, Pending& pending) {
   if (everyWalkerBusy())
     split.decodeOnCallingThread();
   split.encodeHereWhile([this] { return everyWalkerBusy(); });
-  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()},
+  post(index,
+       GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder(),
+                  split.file()},
        pending);
   std::size_t reported = 0;
   const auto report = [&] {
