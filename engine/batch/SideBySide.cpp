@@ -53,12 +53,14 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
                        SplitOrder order,
                        FramePlan plan,
                        unsigned threads,
-                       std::function<bool()> stopWaiting)
+                       std::function<bool()> stopWaiting,
+                       bool filesInEvents)
     : gifs_(std::move(gifs)),
       pool_(pool),
       order_(order),
       plan_(std::move(plan)),
       stopWaiting_(std::move(stopWaiting)),
+      filesInEvents_(filesInEvents),
       slots_(gifs_.size()) {
   // GIFs that would claim the same folder name share an id.
   std::unordered_map<std::string, std::size_t> ids;
@@ -256,7 +258,7 @@ void SideBySide::split(std::size_t index, Pending& pending) {
   split.encodeHereWhile([this] { return everyWalkerBusy(); });
   post(index,
        GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder(),
-                  split.file()},
+                  filesInEvents_ ? split.file() : ImageFile()},
        pending);
   std::size_t reported = 0;
   const auto report = [&] {

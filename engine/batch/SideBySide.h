@@ -42,8 +42,9 @@ class SideBySide {
              SplitOrder order,
              FramePlan plan,
              unsigned threads,
-             std::function<bool()> stopWaiting = {});
-  ~SideBySide();  // cancels and waits for the threads
+             std::function<bool()> stopWaiting = {},
+             bool filesInEvents = true);  // as SplitRun::setFilesInEvents
+  ~SideBySide();                          // cancels and waits for the threads
   SideBySide(const SideBySide&) = delete;
   SideBySide& operator=(const SideBySide&) = delete;
 
@@ -79,6 +80,7 @@ class SideBySide {
   SplitOrder order_;
   FramePlan plan_;
   std::function<bool()> stopWaiting_;
+  bool filesInEvents_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;      // for the walking threads
   std::condition_variable eventsReady_;  // for the one that takes the events

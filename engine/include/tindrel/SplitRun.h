@@ -96,6 +96,11 @@ class SplitRun {
   // Asked every few milliseconds while a GIF waits for another process's split of it to let go
   // of its folder: true ends the wait, and that GIF is reported stopped (a stop signal's flag).
   void setStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
+  // False: GifStarted carries no file (by default it does, for a window to show). A caller that
+  // shows none spares each file being let go on the thread that takes the events, where freeing a
+  // side-by-side walker's memory queues for that walker's heap (bench/README.md, "A batch of
+  // small GIFs"). Set before the first step.
+  void setFilesInEvents(bool carried) { filesInEvents_ = carried; }
 
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
@@ -128,6 +133,7 @@ class SplitRun {
   std::vector<SplitEvent> events_;
   SplitRunSummary summary_;
   unsigned gifsAtOnce_ = 1;
+  bool filesInEvents_ = true;
   std::unique_ptr<SideBySide> sideBySide_;
 };
 
