@@ -1,0 +1,393 @@
+// What a split of one animation cannot cost less than, in CPU time on one thread: decoding and
+// composing every frame with the engine's reader as the split walks it, encoding each frame
+// with the cheapest libdeflate level and row filter whose PNG is no larger than ImageMagick's
+// PNG of that frame, and writing those files.
+//
+//   bench_floor [--runs N] [--choices FILE] [--out DIR] [--threads K] MAGICK_DIR FILE
+//   bench_floor --dump-rgba OUT FILE
+//
+// MAGICK_DIR holds ImageMagick's frames as 0.png, 1.png, ... (`convert FILE -coalesce
+// MAGICK_DIR/%d.png`). The search tries levels 1..12 with every fixed filter on each frame, on K
+// threads (default 4), and stops deepening once a level costs more than the cheapest choice
+// that reached ImageMagick's size; a frame that no choice brings to that size takes the
+// smallest. --choices keeps what the search found, for the next run of the same file. Then N
+// runs (default 3) each time (a) the walk, (b) encoding with the chosen choice only, (c) writing
+// the files into a fresh folder under --out (default /tmp), and the medians are printed, last
+// as one line `floor NAME FRAMES A B C BYTES MAGICK_BYTES UNMET` (ms) for bench/floor.sh.
+// Before timing, every chosen PNG is checked: the engine's savePng writes the same bytes, and
+// they decode to the frame. --dump-rgba writes the composed frames one after another as raw
+// RGBA (for ImageMagick to encode the frames of an APNG, which it reads as one picture).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "bench/CpuTime.h"
+#include "bench/RunsOption.h"
+#include "engine/input/OpenAnimation.h"
+#include "engine/png/PngWriter.h"
+#include "tindrel/FrameImage.h"
+
+using namespace tindrel;
+
+namespace {
+
+using Picture = std::variant<IndexedImage, RgbaImage>;
+
+constexpr PngRowFilter kFilters[] = {PngRowFilter::None,  PngRowFilter::Sub,
+                                     PngRowFilter::Up,    PngRowFilter::Average,
+                                     PngRowFilter::Paeth, PngRowFilter::Adaptive};
+constexpr const char* kFilterNames[] = {"none", "sub", "up", "average", "paeth", "adaptive"};
+constexpr int kFilterCount = int(std::size(kFilters));
+constexpr int kDeepestLevel = 12;
+
+struct Choice {
+  int level = 0;
+  int filter = 0;        // index into kFilters
+  bool reached = false;  // no larger than ImageMagick's PNG
+};
+
+PngOptions optionsOf(const Choice& choice) {
+  PngOptions options;
+  options.compressionLevel = choice.level;
+  options.paletteFilter = kFilters[choice.filter];
+  options.truecolourLevel = choice.level;
+  options.truecolourFilter = kFilters[choice.filter];
+  return options;
+}
+
+std::vector<std::uint8_t> encode(const Picture& picture, const Choice& choice) {
+  return std::visit([&](const auto& image) { return encodePng(image, optionsOf(choice)); },
+                    picture);
+}
+
+// The split's walk: the file opened as a split opens it, a cursor keeping no canvases (a
+// forward walk paints each frame on the last), each frame asked for as indices first, as the
+// writer does. No decoding ahead on a second thread: the floor is one thread's work.
+class Walk {
+ public:
+  explicit Walk(const std::string& path) {
+    if (const Result opened = openImageFile(path, file_, FrameCheck::byWalk()); !opened)
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), opened.reason().c_str());
+    image_ = FrameImage(file_, 0);
+    image_.decodeOnCallingThread();
+  }
+  std::size_t frameCount() const { return image_.frameCount(); }
+  // Frame `i`, composed; the indices when the writer would get them, else the RGBA canvas.
+  const IndexedImage* compose(std::size_t i, const RgbaImage** rgba) {
+    image_.selectActiveFrame(i);
+    const IndexedImage* indexed = image_.activeFrameIndexed();
+    *rgba = indexed ? nullptr : &image_.activeFrame();
+    return indexed;
+  }
+  const RgbaImage& rgba() { return image_.activeFrame(); }
+
+ private:
+  ImageFile file_;
+  FrameImage image_;
+};
+
+std::vector<Picture> collectFrames(const std::string& path) {
+  Walk walk(path);
+  std::vector<Picture> frames;
+  for (std::size_t i = 0; i < walk.frameCount(); ++i) {
+    const RgbaImage* rgba = nullptr;
+    if (const IndexedImage* indexed = walk.compose(i, &rgba))
+      frames.emplace_back(*indexed);
+    else
+      frames.emplace_back(*rgba);
+  }
+  return frames;
+}
+
+double timeWalk(const std::string& path) {
+  const double start = processCpuMs();
+  Walk walk(path);
+  for (std::size_t i = 0; i < walk.frameCount(); ++i) {
+    const RgbaImage* rgba = nullptr;
+    (void)walk.compose(i, &rgba);
+  }
+  return processCpuMs() - start;
+}
+
+std::size_t pictureBytes(const Picture& picture) {
+  return std::visit([](const auto& image) { return std::size_t(image.width) * image.height; },
+                    picture);
+}
+
+// The cheapest choice for one frame. Each trial is repeated on small frames so that the
+// thread's clock sees more than a few microseconds.
+Choice search(const Picture& picture, std::size_t magickBytes) {
+  const int repeats =
+      int(std::clamp<std::size_t>(200000 / std::max<std::size_t>(1, pictureBytes(picture)), 1, 50));
+  Choice best;
+  double bestMs = 1e300;
+  Choice smallest;
+  std::size_t smallestBytes = SIZE_MAX;
+  for (int level = 1; level <= kDeepestLevel; ++level) {
+    double cheapestHere = 1e300;
+    for (int f = 0; f < kFilterCount; ++f) {
+      const Choice choice{level, f, false};
+      std::size_t bytes = 0;
+      const double start = threadCpuMs();
+      for (int r = 0; r < repeats; ++r)
+        bytes = encode(picture, choice).size();
+      const double ms = (threadCpuMs() - start) / repeats;
+      cheapestHere = std::min(cheapestHere, ms);
+      if (bytes < smallestBytes) {
+        smallestBytes = bytes;
+        smallest = choice;
+      }
+      if (bytes <= magickBytes && ms < bestMs) {
+        bestMs = ms;
+        best = {level, f, true};
+      }
+    }
+    // Deeper levels search longer: once every choice of a level costs clearly more than the
+    // best that reached, none further down is cheaper.
+    if (best.reached && cheapestHere > 1.25 * bestMs)
+      break;
+  }
+  return best.reached ? best : smallest;
+}
+
+std::vector<Choice> searchAll(const std::vector<Picture>& frames,
+                              const std::vector<std::size_t>& magick,
+                              unsigned threads) {
+  std::vector<Choice> choices(frames.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::max(1u, threads); ++t)
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next++) < frames.size();)
+        choices[i] = search(frames[i], magick[i]);
+    });
+  for (std::thread& thread : pool)
+    thread.join();
+  return choices;
+}
+
+bool readChoices(const std::string& path, std::size_t count, std::vector<Choice>* choices) {
+  std::ifstream in(path);
+  std::size_t n = 0;
+  if (!(in >> n) || n != count)
+    return false;
+  choices->resize(n);
+  for (Choice& choice : *choices) {
+    int reached = 0;
+    if (!(in >> choice.level >> choice.filter >> reached) || choice.filter < 0 ||
+        choice.filter >= kFilterCount)
+      return false;
+    choice.reached = reached != 0;
+  }
+  return true;
+}
+
+void writeChoices(const std::string& path, const std::vector<Choice>& choices) {
+  std::ofstream out(path);
+  out << choices.size() << '\n';
+  for (const Choice& choice : choices)
+    out << choice.level << ' ' << choice.filter << ' ' << int(choice.reached) << '\n';
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes counted are what the engine's writer saves, and they give back the frame.
+bool checkPngs(const std::string& path,
+               const std::vector<Picture>& frames,
+               const std::vector<Choice>& choices,
+               const std::vector<std::vector<std::uint8_t>>& pngs,
+               const std::string& folder) {
+  Walk walk(path);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::string file = folder + "/" + std::to_string(i) + ".png";
+    const Result saved = std::visit(
+        [&](const auto& image) { return savePng(image, file, optionsOf(choices[i])); }, frames[i]);
+    const RgbaImage* rgba = nullptr;
+    (void)walk.compose(i, &rgba);
+    const FrameImage png = FrameImage::fromBytes(readFile(file));
+    if (!saved || readFile(file) != pngs[i] || png.frameCount() != 1 ||
+        png.activeFrame().pixels != walk.rgba().pixels) {
+      std::fprintf(stderr, "frame %zu: the PNG counted is not what savePng writes or shows\n", i);
+      return false;
+    }
+    std::filesystem::remove(file);
+  }
+  return true;
+}
+
+double timeEncode(const std::vector<Picture>& frames, const std::vector<Choice>& choices) {
+  const double start = processCpuMs();
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    (void)encode(frames[i], choices[i]);
+  return processCpuMs() - start;
+}
+
+// open, write, close per file in a folder made for the run, as a plain program would.
+double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::string& parent) {
+  std::string folder = parent + "/floor-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  const double start = processCpuMs();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; i < pngs.size(); ++i) {
+    const std::string name = std::to_string(i) + ".png";
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, pngs[i].data(), pngs[i].size()) != ssize_t(pngs[i].size())) {
+      std::perror(name.c_str());
+      std::exit(1);
+    }
+    ::close(fd);
+  }
+  ::close(dir);
+  const double ms = processCpuMs() - start;
+  std::filesystem::remove_all(folder);
+  return ms;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int dumpRgba(const std::string& out, const std::string& path) {
+  Walk walk(path);
+  std::ofstream file(out, std::ios::binary);
+  for (std::size_t i = 0; i < walk.frameCount(); ++i) {
+    const RgbaImage* rgba = nullptr;
+    (void)walk.compose(i, &rgba);
+    const RgbaImage& frame = walk.rgba();
+    file.write(reinterpret_cast<const char*>(frame.pixels.data()),
+               std::streamsize(frame.pixels.size()));
+  }
+  return file && walk.frameCount() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  unsigned threads = 4;
+  std::string choicesPath;
+  std::string outParent = "/tmp";
+  std::string dumpTo;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--runs" && hasValue)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--threads" && hasValue)
+      threads = unsigned(std::max(1, std::atoi(argv[++i])));
+    else if (arg == "--choices" && hasValue)
+      choicesPath = argv[++i];
+    else if (arg == "--out" && hasValue)
+      outParent = argv[++i];
+    else if (arg == "--dump-rgba" && hasValue)
+      dumpTo = argv[++i];
+    else
+      rest.push_back(arg);
+  }
+  if (!dumpTo.empty() && rest.size() == 1)
+    return dumpRgba(dumpTo, rest[0]);
+  if (rest.size() != 2) {
+    std::fprintf(stderr,
+                 "usage: %s [--runs N] [--choices FILE] [--out DIR] [--threads K] MAGICK_DIR "
+                 "FILE\n       %s --dump-rgba OUT FILE\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  const std::string magickDir = rest[0];
+  const std::string path = rest[1];
+  const std::vector<Picture> frames = collectFrames(path);
+  if (frames.empty())
+    return 1;
+  std::vector<std::size_t> magick;
+  std::size_t magickTotal = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::error_code error;
+    const auto size =
+        std::filesystem::file_size(magickDir + "/" + std::to_string(i) + ".png", error);
+    if (error) {
+      std::fprintf(stderr, "%s: no ImageMagick frame %zu (%zu frames)\n", magickDir.c_str(), i,
+                   frames.size());
+      return 1;
+    }
+    magick.push_back(std::size_t(size));
+    magickTotal += std::size_t(size);
+  }
+
+  std::vector<Choice> choices;
+  if (choicesPath.empty() || !readChoices(choicesPath, frames.size(), &choices)) {
+    const double start = processCpuMs();
+    choices = searchAll(frames, magick, threads);
+    std::fprintf(stderr, "searched %zu frames in %.1f s of CPU\n", frames.size(),
+                 (processCpuMs() - start) / 1e3);
+    if (!choicesPath.empty())
+      writeChoices(choicesPath, choices);
+  }
+
+  std::vector<std::vector<std::uint8_t>> pngs;
+  std::size_t total = 0;
+  std::size_t unmet = 0;
+  std::map<int, std::size_t> levels;
+  std::map<int, std::size_t> filters;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    pngs.push_back(encode(frames[i], choices[i]));
+    total += pngs.back().size();
+    unmet += !choices[i].reached;
+    ++levels[choices[i].level];
+    ++filters[choices[i].filter];
+  }
+  if (!checkPngs(path, frames, choices, pngs, outParent))
+    return 1;
+
+  std::vector<double> a;
+  std::vector<double> b;
+  std::vector<double> c;
+  for (int r = 0; r < runs; ++r) {
+    a.push_back(timeWalk(path));
+    b.push_back(timeEncode(frames, choices));
+    c.push_back(timeWrite(pngs, outParent));
+  }
+  const std::string name = fileNameOf(path);
+  std::printf("%s: %zu frames, %zu PNG bytes (%.3f of ImageMagick's %zu)", name.c_str(),
+              frames.size(), total, double(total) / double(magickTotal), magickTotal);
+  std::printf(
+      unmet ? ", %zu frames over ImageMagick's size at every choice (smallest taken)\n" : "\n",
+      unmet);
+  std::printf("  levels:");
+  for (const auto& [level, count] : levels)
+    std::printf(" %d×%zu", level, count);
+  std::printf("; filters:");
+  for (const auto& [filter, count] : filters)
+    std::printf(" %s×%zu", kFilterNames[filter], count);
+  const double ma = median(a);
+  const double mb = median(b);
+  const double mc = median(c);
+  std::printf(
+      "\n  CPU ms (median of %d): decode+compose %.1f, encode %.1f, write %.1f, floor %.1f\n", runs,
+      ma, mb, mc, ma + mb + mc);
+  std::printf("floor %s %zu %.1f %.1f %.1f %zu %zu %zu\n", name.c_str(), frames.size(), ma, mb, mc,
+              total, magickTotal, unmet);
+  return 0;
+}
