@@ -13,7 +13,8 @@
 // smallest. --choices keeps what the search found, for the next run of the same file. Then N
 // runs (default 3) each time (a) the walk, (b) encoding with the chosen choice only, (c) writing
 // the files into a fresh folder under --out (default /tmp), and the medians are printed, last
-// as one line `floor NAME FRAMES A B C BYTES MAGICK_BYTES UNMET` (ms) for bench/floor.sh.
+// as one line `floor NAME FRAMES A B C BYTES MAGICK_BYTES UNMET D D_BYTES` (ms) for
+// bench/floor.sh, D being the encoding at the writer's own choice (what the split does).
 // Before timing, every chosen PNG is checked: the engine's savePng writes the same bytes, and
 // they decode to the frame. --dump-rgba writes the composed frames one after another as raw
 // RGBA (for ImageMagick to encode the frames of an APNG, which it reads as one picture).
@@ -239,6 +240,16 @@ double timeEncode(const std::vector<Picture>& frames, const std::vector<Choice>&
   return processCpuMs() - start;
 }
 
+// The writer's own choice (PngOptions' defaults, as the split encodes): its CPU, and its bytes
+// in `*bytes`.
+double timeDefaultEncode(const std::vector<Picture>& frames, std::size_t* bytes) {
+  *bytes = 0;
+  const double start = processCpuMs();
+  for (const Picture& picture : frames)
+    *bytes += std::visit([](const auto& image) { return encodePng(image).size(); }, picture);
+  return processCpuMs() - start;
+}
+
 // open, write, close per file in a folder made for the run, as a plain program would.
 double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::string& parent) {
   std::string folder = parent + "/floor-XXXXXX";
@@ -364,10 +375,13 @@ int main(int argc, char** argv) {
   std::vector<double> a;
   std::vector<double> b;
   std::vector<double> c;
+  std::vector<double> d;
+  std::size_t defaultBytes = 0;
   for (int r = 0; r < runs; ++r) {
     a.push_back(timeWalk(path));
     b.push_back(timeEncode(frames, choices));
     c.push_back(timeWrite(pngs, outParent));
+    d.push_back(timeDefaultEncode(frames, &defaultBytes));
   }
   const std::string name = fileNameOf(path);
   std::printf("%s: %zu frames, %zu PNG bytes (%.3f of ImageMagick's %zu)", name.c_str(),
@@ -387,7 +401,10 @@ int main(int argc, char** argv) {
   std::printf(
       "\n  CPU ms (median of %d): decode+compose %.1f, encode %.1f, write %.1f, floor %.1f\n", runs,
       ma, mb, mc, ma + mb + mc);
-  std::printf("floor %s %zu %.1f %.1f %.1f %zu %zu %zu\n", name.c_str(), frames.size(), ma, mb, mc,
-              total, magickTotal, unmet);
+  const double md = median(d);
+  std::printf("  the writer's own choice: encode %.1f ms, %zu bytes (%.3f of ImageMagick's)\n", md,
+              defaultBytes, double(defaultBytes) / double(magickTotal));
+  std::printf("floor %s %zu %.1f %.1f %.1f %zu %zu %zu %.1f %zu\n", name.c_str(), frames.size(), ma,
+              mb, mc, total, magickTotal, unmet, md, defaultBytes);
   return 0;
 }

@@ -84,13 +84,14 @@ floors = [r for r in rows if r[0] == "floor"]
 kinds = list(dict.fromkeys(r[1] for r in floors))
 def med(values):
     return statistics.median(float(v) for v in values)
-print("\nCPU s, medians; bytes ÷ ImageMagick's")
+print("\nCPU s, medians; bytes ÷ ImageMagick's; \"own choice\": encoding every frame at the"
+      " writer's defaults, as the split does")
 print("| kind | frames | decode+compose | encode | write | floor | `-j 1` | ÷ floor | default |"
-      " ÷ floor | floor bytes | split bytes |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+      " ÷ floor | floor bytes | split bytes | own choice: encode, bytes |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 for k in kinds:
     fl = [r for r in floors if r[1] == k]
-    a, b, c = (med(r[i] for r in fl) / 1e3 for i in (3, 4, 5))
+    a, b, c, d = (med(r[i] for r in fl) / 1e3 for i in (3, 4, 5, 9))
     total = a + b + c
     j1 = [r for r in rows if r[0] == k and r[1] == "j1"]
     dj = [r for r in rows if r[0] == k and r[1] == "default"]
@@ -98,8 +99,9 @@ for k in kinds:
     magick = int(fl[-1][7])
     unmet = int(fl[-1][8])
     note = " (%d frames over at every choice)" % unmet if unmet else ""
-    print("| %s | %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.2f | %.2f | %.2f | %.3f%s | %.3f |" % (
-        k, fl[-1][2], a, b, c, total, cj1, cj1 / total, cdj, cdj / total,
-        int(fl[-1][6]) / magick, note, int(j1[-1][3]) / magick))
+    print("| %s | %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.2f | %.2f | %.2f | %.3f%s | %.3f |"
+          " %.3f, %.3f |" % (k, fl[-1][2], a, b, c, total, cj1, cj1 / total, cdj, cdj / total,
+                           int(fl[-1][6]) / magick, note, int(j1[-1][3]) / magick, d,
+                           int(fl[-1][10]) / magick))
 PY
 echo "load average at the end: $(load)"
