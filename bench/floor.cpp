@@ -3,13 +3,15 @@
 // with the cheapest libdeflate level and row filter whose PNG is no larger than ImageMagick's
 // PNG of that frame, and writing those files.
 //
-//   bench_floor [--runs N] [--choices FILE] [--out DIR] [--threads K] MAGICK_DIR FILE
+//   bench_floor [--runs N] [--choices FILE] [--out DIR] [--threads K] [--slack X] [--every-level]
+//               MAGICK_DIR FILE
 //   bench_floor --dump-rgba OUT FILE
 //
 // MAGICK_DIR holds ImageMagick's frames as 0.png, 1.png, ... (`convert FILE -coalesce
 // MAGICK_DIR/%d.png`). The search tries levels 1..12 with every fixed filter on each frame, on K
 // threads (default 4), and stops deepening once a level costs more than the cheapest choice
-// that reached ImageMagick's size; a frame that no choice brings to that size takes the
+// that reached ImageMagick's size (--every-level: it tries all; --slack X: the size to reach is X
+// times ImageMagick's, e.g. 1.02); a frame that no choice brings to that size takes the
 // smallest. --choices keeps what the search found, for the next run of the same file. Then N
 // runs (default 3) each time (a) the walk, (b) encoding with the chosen choice only, (c) writing
 // the files into a fresh folder under --out (default /tmp), and the medians are printed, last
@@ -131,7 +133,14 @@ std::size_t pictureBytes(const Picture& picture) {
 
 // The cheapest choice for one frame. Each trial is repeated on small frames so that the
 // thread's clock sees more than a few microseconds.
-Choice search(const Picture& picture, std::size_t magickBytes) {
+// How the search goes: `slack` times ImageMagick's size is the size to reach; `everyLevel` tries
+// all twelve levels (to check that stopping early loses nothing).
+struct Search {
+  double slack = 1.0;
+  bool everyLevel = false;
+};
+
+Choice search(const Picture& picture, std::size_t magickBytes, const Search& how) {
   const int repeats =
       int(std::clamp<std::size_t>(200000 / std::max<std::size_t>(1, pictureBytes(picture)), 1, 50));
   Choice best;
@@ -152,14 +161,14 @@ Choice search(const Picture& picture, std::size_t magickBytes) {
         smallestBytes = bytes;
         smallest = choice;
       }
-      if (bytes <= magickBytes && ms < bestMs) {
+      if (double(bytes) <= how.slack * double(magickBytes) && ms < bestMs) {
         bestMs = ms;
         best = {level, f, true};
       }
     }
     // Deeper levels search longer: once every choice of a level costs clearly more than the
     // best that reached, none further down is cheaper.
-    if (best.reached && cheapestHere > 1.25 * bestMs)
+    if (!how.everyLevel && best.reached && cheapestHere > 1.25 * bestMs)
       break;
   }
   return best.reached ? best : smallest;
@@ -167,14 +176,15 @@ Choice search(const Picture& picture, std::size_t magickBytes) {
 
 std::vector<Choice> searchAll(const std::vector<Picture>& frames,
                               const std::vector<std::size_t>& magick,
-                              unsigned threads) {
+                              unsigned threads,
+                              const Search& how) {
   std::vector<Choice> choices(frames.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < std::max(1u, threads); ++t)
     pool.emplace_back([&] {
       for (std::size_t i; (i = next++) < frames.size();)
-        choices[i] = search(frames[i], magick[i]);
+        choices[i] = search(frames[i], magick[i], how);
     });
   for (std::thread& thread : pool)
     thread.join();
@@ -301,6 +311,7 @@ int main(int argc, char** argv) {
   std::string choicesPath;
   std::string outParent = "/tmp";
   std::string dumpTo;
+  Search how;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -313,6 +324,10 @@ int main(int argc, char** argv) {
       choicesPath = argv[++i];
     else if (arg == "--out" && hasValue)
       outParent = argv[++i];
+    else if (arg == "--slack" && hasValue)
+      how.slack = std::atof(argv[++i]);
+    else if (arg == "--every-level")
+      how.everyLevel = true;
     else if (arg == "--dump-rgba" && hasValue)
       dumpTo = argv[++i];
     else
@@ -322,8 +337,8 @@ int main(int argc, char** argv) {
     return dumpRgba(dumpTo, rest[0]);
   if (rest.size() != 2) {
     std::fprintf(stderr,
-                 "usage: %s [--runs N] [--choices FILE] [--out DIR] [--threads K] MAGICK_DIR "
-                 "FILE\n       %s --dump-rgba OUT FILE\n",
+                 "usage: %s [--runs N] [--choices FILE] [--out DIR] [--threads K] [--slack X] "
+                 "[--every-level] MAGICK_DIR FILE\n       %s --dump-rgba OUT FILE\n",
                  argv[0], argv[0]);
     return 2;
   }
@@ -350,7 +365,7 @@ int main(int argc, char** argv) {
   std::vector<Choice> choices;
   if (choicesPath.empty() || !readChoices(choicesPath, frames.size(), &choices)) {
     const double start = processCpuMs();
-    choices = searchAll(frames, magick, threads);
+    choices = searchAll(frames, magick, threads, how);
     std::fprintf(stderr, "searched %zu frames in %.1f s of CPU\n", frames.size(),
                  (processCpuMs() - start) / 1e3);
     if (!choicesPath.empty())
