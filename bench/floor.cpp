@@ -16,7 +16,9 @@
 // runs (default 3) each time (a) the walk, (b) encoding with the chosen choice only, (c) writing
 // the files into a fresh folder under --out (default /tmp), and the medians are printed, last
 // as one line `floor NAME FRAMES A B C BYTES MAGICK_BYTES UNMET D D_BYTES` (ms) for
-// bench/floor.sh, D being the encoding at the writer's own choice (what the split does).
+// bench/floor.sh, D being the encoding at the writer's own choice (what the split does); then
+// the split's other work, each alone: saves the split's way, pixel hashes, changed-pixel counts
+// and the source's SHA-256 (`... SAVES HASHES COUNTS SOURCE_HASH`).
 // Before timing, every chosen PNG is checked: the engine's savePng writes the same bytes, and
 // they decode to the frame. --dump-rgba writes the composed frames one after another as raw
 // RGBA (for ImageMagick to encode the frames of an APNG, which it reads as one picture).
@@ -40,9 +42,14 @@
 
 #include "bench/CpuTime.h"
 #include "bench/RunsOption.h"
+#include "engine/compose/FrameNeighbour.h"
+#include "engine/hash/FrameHashMemo.h"
+#include "engine/hash/Sha256.h"
 #include "engine/input/OpenAnimation.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/png/PngWriter.h"
 #include "tindrel/FrameImage.h"
+#include "tindrel/PixelHash.h"
 
 using namespace tindrel;
 
@@ -59,8 +66,9 @@ constexpr int kDeepestLevel = 12;
 
 struct Choice {
   int level = 0;
-  int filter = 0;        // index into kFilters
-  bool reached = false;  // no larger than ImageMagick's PNG
+  int filter = 0;         // index into kFilters
+  bool reached = false;   // no larger than ImageMagick's PNG
+  std::size_t bytes = 0;  // of its PNG, when the search made it
 };
 
 PngOptions optionsOf(const Choice& choice) {
@@ -97,6 +105,7 @@ class Walk {
     return indexed;
   }
   const RgbaImage& rgba() { return image_.activeFrame(); }
+  const FrameImage& image() const { return image_; }
 
  private:
   ImageFile file_;
@@ -159,11 +168,11 @@ Choice search(const Picture& picture, std::size_t magickBytes, const Search& how
       cheapestHere = std::min(cheapestHere, ms);
       if (bytes < smallestBytes) {
         smallestBytes = bytes;
-        smallest = choice;
+        smallest = {level, f, false, bytes};
       }
       if (double(bytes) <= how.slack * double(magickBytes) && ms < bestMs) {
         bestMs = ms;
-        best = {level, f, true};
+        best = {level, f, true, bytes};
       }
     }
     // Deeper levels search longer: once every choice of a level costs clearly more than the
@@ -199,7 +208,7 @@ bool readChoices(const std::string& path, std::size_t count, std::vector<Choice>
   choices->resize(n);
   for (Choice& choice : *choices) {
     int reached = 0;
-    if (!(in >> choice.level >> choice.filter >> reached) || choice.filter < 0 ||
+    if (!(in >> choice.level >> choice.filter >> reached >> choice.bytes) || choice.filter < 0 ||
         choice.filter >= kFilterCount)
       return false;
     choice.reached = reached != 0;
@@ -211,12 +220,16 @@ void writeChoices(const std::string& path, const std::vector<Choice>& choices) {
   std::ofstream out(path);
   out << choices.size() << '\n';
   for (const Choice& choice : choices)
-    out << choice.level << ' ' << choice.filter << ' ' << int(choice.reached) << '\n';
+    out << choice.level << ' ' << choice.filter << ' ' << int(choice.reached) << ' ' << choice.bytes
+        << '\n';
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(in ? std::size_t(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
 }
 
 // The bytes counted are what the engine's writer saves, and they give back the frame.
@@ -282,6 +295,70 @@ double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::
   const double ms = processCpuMs() - start;
   std::filesystem::remove_all(folder);
   return ms;
+}
+
+// What the split does beyond the floor, each timed alone on this thread.
+
+// Saves as the split makes them (a file with no name linked in once whole, in an opened folder).
+double timeSplitSaves(const std::vector<std::vector<std::uint8_t>>& pngs,
+                      const std::string& parent) {
+  std::string folder = parent + "/saves-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  const double start = processCpuMs();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; i < pngs.size(); ++i) {
+    const Result saved =
+        writeFileAtomicallyIn(dir, std::to_string(i) + ".png", pngs[i].data(), pngs[i].size());
+    if (!saved) {
+      std::fprintf(stderr, "%s\n", saved.reason().c_str());
+      std::exit(1);
+    }
+  }
+  ::close(dir);
+  const double ms = processCpuMs() - start;
+  std::filesystem::remove_all(folder);
+  return ms;
+}
+
+// frames.json's pixel hashes, as the workers make them (in order here).
+double timePixelHashes(const std::vector<Picture>& frames) {
+  FrameHashMemo memo;
+  std::uint64_t sink = 0;
+  const double start = processCpuMs();
+  for (const Picture& picture : frames) {
+    const PixelHash hash = std::holds_alternative<IndexedImage>(picture)
+                               ? memo.hash(std::get<IndexedImage>(picture))
+                               : pixelHashOf(std::get<RgbaImage>(picture));
+    sink += hash.known;
+  }
+  const double ms = processCpuMs() - start;
+  return sink == frames.size() ? ms : -1;
+}
+
+// The walk with frames.json's changed-pixel counts beside it, as the split's walker counts them.
+double timeWalkWithCounts(const std::string& path) {
+  const double start = processCpuMs();
+  Walk walk(path);
+  FrameNeighbour neighbour;
+  std::vector<std::optional<std::uint64_t>> counts;
+  for (std::size_t i = 0; i < walk.frameCount(); ++i) {
+    const RgbaImage* rgba = nullptr;
+    (void)walk.compose(i, &rgba);
+    neighbour.next(i, walk.image(), &counts);
+  }
+  return processCpuMs() - start;
+}
+
+// The record's SHA-256 of the source.
+double timeSourceHash(const std::string& path) {
+  const double start = processCpuMs();
+  const std::vector<std::uint8_t> bytes = readFile(path);
+  const std::string hex = Sha256::hexOf(bytes.data(), bytes.size());
+  const double ms = processCpuMs() - start;
+  return hex.empty() ? -1 : ms;
 }
 
 double median(std::vector<double> values) {
@@ -362,24 +439,40 @@ int main(int argc, char** argv) {
     magickTotal += std::size_t(size);
   }
 
+  // Kept choices are for the frames and writer they were found with: another build may compose
+  // or encode differently (the sizes differ), and then the search runs again.
   std::vector<Choice> choices;
-  if (choicesPath.empty() || !readChoices(choicesPath, frames.size(), &choices)) {
-    const double start = processCpuMs();
-    choices = searchAll(frames, magick, threads, how);
-    std::fprintf(stderr, "searched %zu frames in %.1f s of CPU\n", frames.size(),
-                 (processCpuMs() - start) / 1e3);
-    if (!choicesPath.empty())
-      writeChoices(choicesPath, choices);
-  }
-
   std::vector<std::vector<std::uint8_t>> pngs;
+  for (bool searched = false;; searched = true) {
+    if (searched || choicesPath.empty() || !readChoices(choicesPath, frames.size(), &choices)) {
+      const double start = processCpuMs();
+      choices = searchAll(frames, magick, threads, how);
+      std::fprintf(stderr, "searched %zu frames in %.1f s of CPU\n", frames.size(),
+                   (processCpuMs() - start) / 1e3);
+      if (!choicesPath.empty())
+        writeChoices(choicesPath, choices);
+      searched = true;
+    }
+    pngs.clear();
+    bool same = true;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      pngs.push_back(encode(frames[i], choices[i]));
+      same = same && pngs.back().size() == choices[i].bytes;
+    }
+    if (same)
+      break;
+    if (searched) {
+      std::fprintf(stderr, "the writer gave other sizes than in the search\n");
+      return 1;
+    }
+    std::fprintf(stderr, "the kept choices are for other frames or another writer\n");
+  }
   std::size_t total = 0;
   std::size_t unmet = 0;
   std::map<int, std::size_t> levels;
   std::map<int, std::size_t> filters;
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    pngs.push_back(encode(frames[i], choices[i]));
-    total += pngs.back().size();
+    total += pngs[i].size();
     unmet += !choices[i].reached;
     ++levels[choices[i].level];
     ++filters[choices[i].filter];
@@ -391,12 +484,20 @@ int main(int argc, char** argv) {
   std::vector<double> b;
   std::vector<double> c;
   std::vector<double> d;
+  std::vector<double> saves;
+  std::vector<double> hashes;
+  std::vector<double> counts;
+  std::vector<double> source;
   std::size_t defaultBytes = 0;
   for (int r = 0; r < runs; ++r) {
     a.push_back(timeWalk(path));
     b.push_back(timeEncode(frames, choices));
     c.push_back(timeWrite(pngs, outParent));
     d.push_back(timeDefaultEncode(frames, &defaultBytes));
+    saves.push_back(timeSplitSaves(pngs, outParent));
+    hashes.push_back(timePixelHashes(frames));
+    counts.push_back(timeWalkWithCounts(path) - a.back());
+    source.push_back(timeSourceHash(path));
   }
   const std::string name = fileNameOf(path);
   std::printf("%s: %zu frames, %zu PNG bytes (%.3f of ImageMagick's %zu)", name.c_str(),
@@ -419,7 +520,16 @@ int main(int argc, char** argv) {
   const double md = median(d);
   std::printf("  the writer's own choice: encode %.1f ms, %zu bytes (%.3f of ImageMagick's)\n", md,
               defaultBytes, double(defaultBytes) / double(magickTotal));
-  std::printf("floor %s %zu %.1f %.1f %.1f %zu %zu %zu %.1f %zu\n", name.c_str(), frames.size(), ma,
-              mb, mc, total, magickTotal, unmet, md, defaultBytes);
+  const double ms = median(saves);
+  const double mh = median(hashes);
+  const double mn = median(counts);
+  const double mx = median(source);
+  std::printf(
+      "  the split's other work, alone on one thread: saves %.1f ms (a plain write %.1f), "
+      "pixel hashes %.1f, changed-pixel counts %.1f, source SHA-256 %.1f\n",
+      ms, mc, mh, mn, mx);
+  std::printf("floor %s %zu %.1f %.1f %.1f %zu %zu %zu %.1f %zu %.1f %.1f %.1f %.1f\n",
+              name.c_str(), frames.size(), ma, mb, mc, total, magickTotal, unmet, md, defaultBytes,
+              ms, mh, mn, mx);
   return 0;
 }

@@ -103,5 +103,18 @@ for k in kinds:
           " %.3f, %.3f |" % (k, fl[-1][2], a, b, c, total, cj1, cj1 / total, cdj, cdj / total,
                            int(fl[-1][6]) / magick, note, int(j1[-1][3]) / magick, d,
                            int(fl[-1][10]) / magick))
+print("\nThe split's excess over the floor, s: each part timed alone on one thread by bench_floor,"
+      " the rest (threads, hand-offs, the record, process start) is what -j 1 takes beyond them")
+print("| kind | own choice − floor's encode | saves − plain write | pixel hashes |"
+      " changed-pixel counts | source SHA-256 | floor + these | `-j 1` | rest | default − `-j 1` |")
+print("|---|---|---|---|---|---|---|---|---|---|")
+for k in kinds:
+    fl = [r for r in floors if r[1] == k]
+    a, b, c, d, sv, hs, ct, sh = (med(r[i] for r in fl) / 1e3 for i in (3, 4, 5, 9, 11, 12, 13, 14))
+    cj1 = med(r[2] for r in rows if r[0] == k and r[1] == "j1")
+    cdj = med(r[2] for r in rows if r[0] == k and r[1] == "default")
+    model = a + d + sv + hs + ct + sh
+    print("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.2f | %.3f | %.2f |" % (
+        k, d - b, sv - c, hs, ct, sh, model, cj1, cj1 - model, cdj - cj1))
 PY
 echo "load average at the end: $(load)"
