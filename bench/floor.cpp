@@ -5,6 +5,7 @@
 //
 //   bench_floor [--runs N] [--choices FILE] [--out DIR] [--threads K] [--slack X] [--every-level]
 //               MAGICK_DIR FILE
+//   bench_floor --fixed MAGICK_DIR FILE
 //   bench_floor --dump-rgba OUT FILE
 //
 // MAGICK_DIR holds ImageMagick's frames as 0.png, 1.png, ... (`convert FILE -coalesce
@@ -20,8 +21,10 @@
 // the split's other work, each alone: saves the split's way, pixel hashes, changed-pixel counts
 // and the source's SHA-256 (`... SAVES HASHES COUNTS SOURCE_HASH`).
 // Before timing, every chosen PNG is checked: the engine's savePng writes the same bytes, and
-// they decode to the frame. --dump-rgba writes the composed frames one after another as raw
-// RGBA (for ImageMagick to encode the frames of an APNG, which it reads as one picture).
+// they decode to the frame. --fixed prints, instead, each of levels 1..9 with each filter taken
+// for every frame: CPU, bytes against ImageMagick's, frames larger. --dump-rgba writes the composed
+// frames one after another as raw RGBA (for ImageMagick to encode the frames of an APNG, which it
+// reads as one picture).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -361,6 +364,30 @@ double timeSourceHash(const std::string& path) {
   return hex.empty() ? -1 : ms;
 }
 
+// One level and filter for every frame, each of levels 1..9 with each filter: the CPU, the bytes
+// against ImageMagick's and how many frames come out larger than ImageMagick's, for a rule that
+// needs no search.
+void printFixedChoices(const std::vector<Picture>& frames,
+                       const std::vector<std::size_t>& magick,
+                       std::size_t magickTotal) {
+  std::printf("  level filter    CPU ms  bytes / ImageMagick's  frames over\n");
+  for (int level = 1; level <= 9; ++level) {
+    for (int f = 0; f < kFilterCount; ++f) {
+      std::size_t bytes = 0;
+      std::size_t over = 0;
+      const double start = processCpuMs();
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::size_t size = encode(frames[i], {level, f, false, 0}).size();
+        bytes += size;
+        over += size > magick[i];
+      }
+      const double ms = processCpuMs() - start;
+      std::printf("  %5d %-8s %8.1f  %21.3f  %11zu\n", level, kFilterNames[f], ms,
+                  double(bytes) / double(magickTotal), over);
+    }
+  }
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -389,6 +416,7 @@ int main(int argc, char** argv) {
   std::string outParent = "/tmp";
   std::string dumpTo;
   Search how;
+  bool fixedTable = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -403,6 +431,8 @@ int main(int argc, char** argv) {
       outParent = argv[++i];
     else if (arg == "--slack" && hasValue)
       how.slack = std::atof(argv[++i]);
+    else if (arg == "--fixed")
+      fixedTable = true;
     else if (arg == "--every-level")
       how.everyLevel = true;
     else if (arg == "--dump-rgba" && hasValue)
@@ -415,8 +445,9 @@ int main(int argc, char** argv) {
   if (rest.size() != 2) {
     std::fprintf(stderr,
                  "usage: %s [--runs N] [--choices FILE] [--out DIR] [--threads K] [--slack X] "
-                 "[--every-level] MAGICK_DIR FILE\n       %s --dump-rgba OUT FILE\n",
-                 argv[0], argv[0]);
+                 "[--every-level] MAGICK_DIR FILE\n       %s --fixed MAGICK_DIR FILE\n       %s "
+                 "--dump-rgba OUT FILE\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   const std::string magickDir = rest[0];
@@ -437,6 +468,11 @@ int main(int argc, char** argv) {
     }
     magick.push_back(std::size_t(size));
     magickTotal += std::size_t(size);
+  }
+
+  if (fixedTable) {
+    printFixedChoices(frames, magick, magickTotal);
+    return 0;
   }
 
   // Kept choices are for the frames and writer they were found with: another build may compose
