@@ -116,7 +116,6 @@ int split(CommandLine line) {
   // memory stays flat (bench/README.md); a stop leaves the first frames.
   tindrel::SplitRun run = std::move(plan).start(*pool);
   run.setStopCheck(tindrel::cli::stopRequested);
-  run.setFilesInEvents(false);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
     if (tindrel::cli::stopRequested())

@@ -43,8 +43,8 @@ class SideBySide {
              FramePlan plan,
              unsigned threads,
              std::function<bool()> stopWaiting = {},
-             bool filesInEvents = true);  // as SplitRun::setFilesInEvents
-  ~SideBySide();                          // cancels and waits for the threads
+             bool filesInEvents = false);  // as SplitRun::setFilesInEvents
+  ~SideBySide();                           // cancels and waits for the threads
   SideBySide(const SideBySide&) = delete;
   SideBySide& operator=(const SideBySide&) = delete;
 

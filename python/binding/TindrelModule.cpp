@@ -288,7 +288,6 @@ std::vector<double> timestamps(const Animation& animation) {
 SplitRunSummary runPlanned(BatchPlan plan, unsigned jobs, std::vector<ManifestEntry>* entries) {
   EncoderPool pool(jobs);
   SplitRun run = std::move(plan).start(pool);
-  run.setFilesInEvents(false);  // nothing here shows them
   bool interrupted = false;
   runWithoutGil(run, entries, &interrupted);
   if (interrupted)
