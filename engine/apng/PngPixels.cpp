@@ -197,6 +197,44 @@ constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 
 
 }  // namespace
 
+namespace {
+
+// Where one image's filtered rows lie in its inflated data, pass by pass.
+struct FilteredLayout {
+  std::uint64_t bitsPerPixel = 0;
+  std::size_t bpp = 1;  // bytes a filter steps back
+  const Pass* passes = kWhole;
+  std::size_t passCount = 1;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  FilteredLayout(const PngPixelFormat& format, std::uint32_t w, std::uint32_t h)
+      : bitsPerPixel(std::uint64_t(channelsOf(format.colourType)) * format.bitDepth),
+        bpp(std::size_t(std::max<std::uint64_t>(1, bitsPerPixel / 8))),
+        passes(format.interlaced ? kAdam7 : kWhole),
+        passCount(format.interlaced ? 7 : 1),
+        width(w),
+        height(h) {}
+
+  // Pass `p`'s size in pixels and its bytes (a filter byte a row); 0 bytes for an empty pass.
+  std::uint64_t passSize(const Pass& p, std::uint32_t& w, std::uint32_t& h) const {
+    w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    return (w == 0 || h == 0) ? 0 : std::uint64_t(h) * (1 + rowBytes(w));
+  }
+  std::size_t rowBytes(std::uint32_t w) const { return std::size_t((w * bitsPerPixel + 7) / 8); }
+  std::uint64_t totalBytes() const {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < passCount; ++i) {
+      std::uint32_t w, h;
+      total += passSize(passes[i], w, h);
+    }
+    return total;
+  }
+};
+
+}  // namespace
+
 void decodePngPixels(const PngPixelFormat& format,
                      const std::uint8_t* compressed,
                      std::size_t compressedSize,
@@ -208,34 +246,21 @@ void decodePngPixels(const PngPixelFormat& format,
   out.width = width;
   out.height = height;
   out.pixels.assign(std::size_t(width) * height * 4, 0);
-  const std::uint64_t bitsPerPixel = std::uint64_t(channelsOf(format.colourType)) * format.bitDepth;
-  const std::size_t bpp = std::size_t(std::max<std::uint64_t>(1, bitsPerPixel / 8));
-  const Pass* passes = format.interlaced ? kAdam7 : kWhole;
-  const std::size_t passCount = format.interlaced ? 7 : 1;
-  const auto passSize = [&](const Pass& p, std::uint32_t& w, std::uint32_t& h) {
-    w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-    h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
-    return (w == 0 || h == 0) ? 0 : std::uint64_t(h) * (1 + (w * bitsPerPixel + 7) / 8);
-  };
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < passCount; ++i) {
-    std::uint32_t w, h;
-    total += passSize(passes[i], w, h);
-  }
-  std::vector<std::uint8_t> raw(std::size_t(total), 0);
+  const FilteredLayout layout(format, width, height);
+  std::vector<std::uint8_t> raw(std::size_t(layout.totalBytes()), 0);
   const std::size_t got = inflateZlib(compressed, compressedSize, raw);
 
   std::size_t at = 0;
-  for (std::size_t i = 0; i < passCount; ++i) {
-    const Pass& p = passes[i];
+  for (std::size_t i = 0; i < layout.passCount; ++i) {
+    const Pass& p = layout.passes[i];
     std::uint32_t w, h;
-    if (passSize(p, w, h) == 0)
+    if (layout.passSize(p, w, h) == 0)
       continue;
-    const std::size_t rowBytes = std::size_t((w * bitsPerPixel + 7) / 8);
+    const std::size_t rowBytes = layout.rowBytes(w);
     const std::uint8_t* prior = nullptr;
     for (std::uint32_t r = 0; r < h; ++r, at += rowBytes + 1) {
       std::uint8_t* row = raw.data() + at + 1;
-      if (at + rowBytes + 1 > got || !unfilterRow(row[-1], row, prior, rowBytes, bpp))
+      if (at + rowBytes + 1 > got || !unfilterRow(row[-1], row, prior, rowBytes, layout.bpp))
         return;  // the data ends here; rows below keep what is under them
       prior = row;
       const std::uint32_t y = p.y0 + r * p.dy;
@@ -245,6 +270,32 @@ void decodePngPixels(const PngPixelFormat& format,
     }
   }
   rowsDecoded = height;
+}
+
+// decodePngPixels gives every row exactly when the stream inflates to every row's bytes and
+// each row names a filter it knows: the same two tests, without unfiltering or converting.
+bool pngPixelsWhole(const PngPixelFormat& format,
+                    const std::uint8_t* compressed,
+                    std::size_t compressedSize,
+                    std::uint32_t width,
+                    std::uint32_t height,
+                    std::vector<std::uint8_t>& raw) {
+  const FilteredLayout layout(format, width, height);
+  raw.resize(std::size_t(layout.totalBytes()));
+  if (inflateZlib(compressed, compressedSize, raw) != raw.size())
+    return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < layout.passCount; ++i) {
+    std::uint32_t w, h;
+    if (layout.passSize(layout.passes[i], w, h) == 0)
+      continue;
+    const std::size_t rowBytes = layout.rowBytes(w);
+    for (std::uint32_t r = 0; r < h; ++r, at += rowBytes + 1) {
+      if (raw[at] > 4)
+        return false;
+    }
+  }
+  return true;
 }
 
 void blendOverStraight(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
