@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/anim/AnimCursor.h"
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 
@@ -23,6 +24,10 @@ std::size_t firstUndecodableFrame(const ImageFile& file, std::size_t from, std::
   if (framesChecked(file))
     return SIZE_MAX;
   return file.anim()->firstUndecodable(from, to);
+}
+
+std::size_t firstFramePaintedFor(const ImageFile& file, std::size_t index) {
+  return file.anim() ? keyFrameOf(*file.anim(), index) : index;
 }
 
 Result endImageAt(const ImageFile& file, std::size_t frame, ImageFile& out) {

@@ -112,8 +112,9 @@ void Animation::copyActiveFrame(std::uint8_t* out) const {
 }
 
 // Makes frame `index` the active one and composes it. Until settled, a frame past those known
-// whole is given only when every frame before it decodes: the ones passed over are checked
-// first, and those the cursor paints tell it as they are painted.
+// whole is given only when every frame before it decodes: those the cursor paints tell it as
+// they are painted (every frame it painted before is known whole, so it paints from the key
+// frame on or from a frame known whole), the ones before the key frame are checked first.
 bool Animation::compose(std::size_t index) {
   if (settled_ || index < knownWhole_) {
     if (index >= frameCount_ && settled_)
@@ -121,8 +122,8 @@ bool Animation::compose(std::size_t index) {
     image_.selectActiveFrame(index);
     return true;
   }
-  if (index > knownWhole_) {
-    const std::size_t bad = firstUndecodableFrame(image_.file(), knownWhole_, index);
+  if (const std::size_t key = firstFramePaintedFor(image_.file(), index); key > knownWhole_) {
+    const std::size_t bad = firstUndecodableFrame(image_.file(), knownWhole_, key);
     if (bad != SIZE_MAX) {
       endAt(bad);
       return false;

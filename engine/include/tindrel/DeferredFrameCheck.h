@@ -24,6 +24,9 @@ bool framesChecked(const ImageFile& file);
 // The first of frames [from, to) whose data does not decode whole; SIZE_MAX when each does, or
 // when the file's frames were checked at open.
 std::size_t firstUndecodableFrame(const ImageFile& file, std::size_t from, std::size_t to);
+// The first frame that composing frame `index` from nothing paints: the frames before it that a
+// jump to `index` passes over are the ones to check.
+std::size_t firstFramePaintedFor(const ImageFile& file, std::size_t index);
 // `file` as the check at open leaves it when `frame` is its first damaged frame: the same bytes
 // ending before it, reopened without a decode, so its frame count, delays, loop count and
 // endsEarly() are those of a checked open. Fails as that open does when `frame` is 0.
