@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,8 +115,6 @@ int split(CommandLine line) {
   // First to last: files are saved by the workers as they are encoded and nothing is held, so
   // memory stays flat (bench/README.md); a stop leaves the first frames.
   tindrel::SplitRun run = std::move(plan).start(*pool);
-  // A walker per worker: many small GIFs keep every worker busy only side by side.
-  run.setGifsAtOnce(unsigned(pool->capacity() / tindrel::EncoderPool::kJobsPerWorker));
   run.setStopCheck(tindrel::cli::stopRequested);
   tindrel::ManifestRecorder recorder;
   while (!run.done()) {
@@ -153,6 +152,10 @@ int split(CommandLine line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every frame's pictures are big buffers freed and made again: kept in the heap, they are not
+  // mapped and faulted in afresh each time (a tenth of a truecolour split's CPU was the kernel's).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   tindrel::cli::guardStandardStreams();
   tindrel::cli::ignoreBrokenPipes();
   tindrel::cli::ignoreFileSizeLimitSignal();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tindrel/EncoderPool.h"
+
 namespace tindrel {
 
 SplitRun BatchPlan::start(EncoderPool& pool) && {
@@ -9,6 +11,8 @@ SplitRun BatchPlan::start(EncoderPool& pool) && {
   run.setDestinations(std::move(destinations));
   run.setFirstNamesTaken(std::move(firstNamesTaken));
   run.setFramePlan(std::move(options.framePlan));
+  // A walker per worker: many small GIFs keep every worker busy only side by side.
+  run.setGifsAtOnce(unsigned(pool.capacity() / EncoderPool::kJobsPerWorker));
   return run;
 }
 

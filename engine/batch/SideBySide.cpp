@@ -183,7 +183,8 @@ void SideBySide::split(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, std::min(canvasPixels(split.file()), kPixelBudget), lock);
   }
-  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder()});
+  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder(),
+                         split.file()});
   std::size_t reported = 0;
   bool cancelled = false;
   const auto report = [&] {

@@ -109,7 +109,7 @@ void SplitRun::startNext() {
       next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1], stopCheck_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
-                               current_->folder()});
+                               current_->folder(), current_->file()});
 }
 
 void SplitRun::reportProgress() {
@@ -150,10 +150,6 @@ SplitRunSummary SplitRun::finish() {
     step();
   summary_.cancelled = cancelRequested_;
   return summary_;
-}
-
-ImageFile SplitRun::currentFile() const {
-  return current_ ? current_->file() : ImageFile();
 }
 
 }  // namespace tindrel

@@ -49,15 +49,21 @@ std::uint64_t changedPixelCount(const RgbaImage& before, const RgbaImage& after)
 #if defined(__SSE2__)
   // Four pixels a compare: a split's walk counts every APNG, WebP and AVIF frame this way, and
   // a pixel at a time it was a third of the walking thread's time.
+  // Same pixels are counted in the lanes (a match is -1), summed once at the end: a popcount
+  // per compare is a library call where the target does not promise the instruction.
   const __m128i alpha = _mm_set1_epi32(std::int32_t(0xff000000u));
   const __m128i zero = _mm_setzero_si128();
+  __m128i sameCounts = zero;
   for (; i + 4 <= pixels; i += 4) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
     const __m128i bothClear = _mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(x, y), alpha), zero);
-    const __m128i same = _mm_or_si128(_mm_cmpeq_epi32(x, y), bothClear);
-    changed += 4 - unsigned(__builtin_popcount(unsigned(_mm_movemask_ps(_mm_castsi128_ps(same)))));
+    sameCounts = _mm_sub_epi32(sameCounts, _mm_or_si128(_mm_cmpeq_epi32(x, y), bothClear));
   }
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sameCounts);
+  // A lane holds at most a quarter of the pixels: 32 bits are enough below 16 G pixels.
+  changed = i - (std::uint64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
 #endif
   for (; i < pixels; ++i)
     changed += samePixel(a + 4 * i, b + 4 * i) ? 0 : 1;

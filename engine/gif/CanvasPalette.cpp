@@ -22,8 +22,9 @@ bool paintsWholeCanvas(const GifFrameRecord& frame, std::uint32_t width, std::ui
 // Collects the palette while it stays within 256 entries.
 class PaletteBuilder {
  public:
-  PaletteBuilder(const std::uint8_t* global, std::size_t globalEntries) {
-    for (std::size_t i = 0; i < globalEntries; ++i) {
+  // With `globalAsIs` the palette starts with the global table's entries, duplicates and all.
+  PaletteBuilder(const std::uint8_t* global, std::size_t globalEntries, bool globalAsIs) {
+    for (std::size_t i = 0; globalAsIs && i < globalEntries; ++i) {
       colours_.push_back(entry(global, globalEntries, i));
       slotOfColour_.emplace(packRgba(colours_.back()), std::uint8_t(i));
     }
@@ -64,81 +65,89 @@ CanvasPalette CanvasPalette::plan(std::size_t frameCount,
                                   const LocalTableReader& localTable,
                                   std::uint32_t canvasWidth,
                                   std::uint32_t canvasHeight) {
-  CanvasPalette result;
-  PaletteBuilder builder(global, globalEntries);
+  const auto attempt = [&](bool globalAsIs) {
+    CanvasPalette result;
+    PaletteBuilder builder(global, globalEntries, globalAsIs);
 
-  // Each (table, transparent index) pair needs looking at once; files repeat them a lot.
-  std::bitset<257> globalSeen;  // by transparent index + 1
-  std::bitset<257> noTableSeen;
-  std::optional<GifFrameRecord> lastLocal;
-  std::array<std::uint8_t, 768> lastLocalTable;
-  for (std::size_t index = 0; index < frameCount; ++index) {
-    const GifFrameRecord frame = frameAt(index);
-    const std::uint8_t* palette = frame.localPalette && frame.paletteEntries
-                                      ? localTable(frame)
-                                      : (frame.paletteEntries ? global : nullptr);
-    if (frame.localPalette && frame.paletteEntries && !palette)
-      return result;  // unreadable: the caller fails the file
-    const int transparent = frame.transparentIndex;
-    const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
-    if (!frame.localPalette) {
-      std::bitset<257>& seen = usesGlobal ? globalSeen : noTableSeen;
-      if (seen.test(std::size_t(transparent + 1)))
+    // Each (table, transparent index) pair needs looking at once; files repeat them a lot.
+    std::bitset<257> globalSeen;  // by transparent index + 1
+    std::bitset<257> noTableSeen;
+    std::optional<GifFrameRecord> lastLocal;
+    std::array<std::uint8_t, 768> lastLocalTable;
+    for (std::size_t index = 0; index < frameCount; ++index) {
+      const GifFrameRecord frame = frameAt(index);
+      const std::uint8_t* palette = frame.localPalette && frame.paletteEntries
+                                        ? localTable(frame)
+                                        : (frame.paletteEntries ? global : nullptr);
+      if (frame.localPalette && frame.paletteEntries && !palette)
+        return result;  // unreadable: the caller fails the file
+      const int transparent = frame.transparentIndex;
+      const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
+      if (!frame.localPalette) {
+        std::bitset<257>& seen = usesGlobal ? globalSeen : noTableSeen;
+        if (seen.test(std::size_t(transparent + 1)))
+          continue;
+        seen.set(std::size_t(transparent + 1));
+      } else if (frame.localPalette && lastLocal && lastLocal->transparentIndex == transparent &&
+                 lastLocal->paletteEntries == frame.paletteEntries &&
+                 (frame.paletteEntries == 0 ||
+                  std::memcmp(lastLocalTable.data(), palette,
+                              3 * std::size_t(frame.paletteEntries)) == 0)) {
         continue;
-      seen.set(std::size_t(transparent + 1));
-    } else if (frame.localPalette && lastLocal && lastLocal->transparentIndex == transparent &&
-               lastLocal->paletteEntries == frame.paletteEntries &&
-               (frame.paletteEntries == 0 ||
-                std::memcmp(lastLocalTable.data(), palette,
-                            3 * std::size_t(frame.paletteEntries)) == 0)) {
-      continue;
-    }
-    if (frame.localPalette) {
-      lastLocal = frame;
-      if (frame.paletteEntries)
-        std::memcpy(lastLocalTable.data(), palette, 3 * std::size_t(frame.paletteEntries));
-    }
+      }
+      if (frame.localPalette) {
+        lastLocal = frame;
+        if (frame.paletteEntries)
+          std::memcpy(lastLocalTable.data(), palette, 3 * std::size_t(frame.paletteEntries));
+      }
 
-    for (int i = 0; i < 256; ++i) {
-      if (i == transparent)
-        continue;
-      if (usesGlobal && std::size_t(i) < globalEntries) {
-        builder.paintSlot(std::size_t(i));
-      } else if (!builder.paint(entry(palette, frame.paletteEntries, std::size_t(i)))) {
-        return result;  // more than 256 colours: compose as RGBA
+      for (int i = 0; i < 256; ++i) {
+        if (i == transparent)
+          continue;
+        if (globalAsIs && usesGlobal && std::size_t(i) < globalEntries) {
+          builder.paintSlot(std::size_t(i));
+        } else if (!builder.paint(entry(palette, frame.paletteEntries, std::size_t(i)))) {
+          return result;  // more than 256 colours: compose as RGBA
+        }
       }
     }
-  }
 
-  std::vector<RgbaColour>& colours = builder.colours();
-  if (colours.size() < 256) {
-    result.transparentSlot_ = int(colours.size());
-    colours.push_back({0, 0, 0, 0});
-  } else {
-    for (std::size_t i = 0; i < 256; ++i) {
-      if (!builder.used().test(i)) {
-        result.transparentSlot_ = int(i);
-        colours[i] = {0, 0, 0, 0};
-        break;
+    std::vector<RgbaColour>& colours = builder.colours();
+    if (colours.size() < 256) {
+      result.transparentSlot_ = int(colours.size());
+      colours.push_back({0, 0, 0, 0});
+    } else {
+      for (std::size_t i = 0; i < 256; ++i) {
+        if (!builder.used().test(i)) {
+          result.transparentSlot_ = int(i);
+          colours[i] = {0, 0, 0, 0};
+          break;
+        }
       }
     }
-  }
-  if (result.transparentSlot_ < 0) {
-    // No room for transparency: fine only if the canvas can never show any. Frame 0 must paint
-    // it all (checked when composing it), nothing may clear, and nothing may restore to the
-    // empty canvas before frame 0.
-    bool canStayOpaque = frameCount > 0 &&
-                         paintsWholeCanvas(frameAt(0), canvasWidth, canvasHeight) &&
-                         frameAt(0).disposal != 3;
-    for (std::size_t index = 0; canStayOpaque && index < frameCount; ++index)
-      canStayOpaque = frameAt(index).disposal != 2;
-    if (!canStayOpaque)
-      return result;
-  }
-  result.indexed_ = true;
-  result.colours_ = std::move(colours);
-  result.slotOfColour_ = std::move(builder.slotOfColour());
-  result.globalEntries_ = globalEntries;
+    if (result.transparentSlot_ < 0) {
+      // No room for transparency: fine only if the canvas can never show any. Frame 0 must paint
+      // it all (checked when composing it), nothing may clear, and nothing may restore to the
+      // empty canvas before frame 0.
+      bool canStayOpaque = frameCount > 0 &&
+                           paintsWholeCanvas(frameAt(0), canvasWidth, canvasHeight) &&
+                           frameAt(0).disposal != 3;
+      for (std::size_t index = 0; canStayOpaque && index < frameCount; ++index)
+        canStayOpaque = frameAt(index).disposal != 2;
+      if (!canStayOpaque)
+        return result;
+    }
+    result.indexed_ = true;
+    result.colours_ = std::move(colours);
+    result.slotOfColour_ = std::move(builder.slotOfColour());
+    result.globalEntries_ = globalAsIs ? globalEntries : 0;
+    return result;
+  };
+  // Encoders often pad the global table with repeats of one colour, leaving no room for a
+  // local table's few new ones: then give each colour one entry, global ones too.
+  CanvasPalette result = attempt(true);
+  if (!result.indexed_)
+    result = attempt(false);
   return result;
 }
 

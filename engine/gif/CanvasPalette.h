@@ -17,7 +17,8 @@ namespace tindrel {
 // PNG writer gets its palette for free); otherwise as RGBA.
 //
 // The palette starts with the global colour table as it is (frames using it need no mapping),
-// then every other colour a frame can paint; never-painted and cleared pixels need one
+// or, where that leaves too little room, with one entry per colour; then every other colour a
+// frame can paint; never-painted and cleared pixels need one
 // transparent entry. Indices beyond a frame's table, and frames without any table, paint
 // opaque black, as browsers do.
 class CanvasPalette {
@@ -53,7 +54,7 @@ class CanvasPalette {
   bool indexed_ = false;
   std::vector<RgbaColour> colours_;
   int transparentSlot_ = -1;
-  std::size_t globalEntries_ = 0;
+  std::size_t globalEntries_ = 0;  // leading entries that are the global table as it is
   std::unordered_map<std::uint32_t, std::uint8_t> slotOfColour_;  // first entry of each colour
 };
 

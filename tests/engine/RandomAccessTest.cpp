@@ -65,9 +65,10 @@ std::vector<RgbaImage> modelFrames(std::uint32_t screenWidth,
 }
 
 enum class Colours {
-  Global,       // one small global table: composed as palette indices
-  FullTable,    // 256 colours, every frame opaque over the whole canvas first
-  LocalTables,  // many 256-entry local tables: composed as RGBA
+  Global,        // one small global table: composed as palette indices
+  FullTable,     // 256 colours, every frame opaque over the whole canvas first
+  LocalTables,   // many 256-entry local tables: composed as RGBA
+  PaddedGlobal,  // 256 entries repeating five colours, small local tables: still indices
 };
 
 struct Animation {
@@ -80,9 +81,14 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   const std::uint16_t width = 23, height = 17;
   std::vector<Rgb> global;
-  const int globalSize = colours == Colours::FullTable ? 256 : 6;
+  const int globalSize =
+      colours == Colours::FullTable || colours == Colours::PaddedGlobal ? 256 : 6;
   for (int i = 0; i < globalSize; ++i) {
     global.push_back({std::uint8_t(pick(256)), std::uint8_t(i), std::uint8_t(pick(256))});
+  }
+  if (colours == Colours::PaddedGlobal) {
+    for (int i = 5; i < globalSize; ++i)
+      global[i] = global[i % 5];
   }
 
   std::vector<BuiltFrame> frames;
@@ -109,6 +115,10 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
         f.localPalette.push_back({std::uint8_t(pick(256)), std::uint8_t(pick(256)), 200});
       }
       paletteSize = 256;
+    } else if (colours == Colours::PaddedGlobal && pick(4) == 0) {
+      for (int i = 0; i < 8; ++i)  // some new colours, some the global table's
+        f.localPalette.push_back(pick(2) ? global[i] : Rgb{std::uint8_t(pick(256)), 7, 9});
+      paletteSize = 8;
     }
     const bool opaqueFirst = colours == Colours::FullTable && n == 0;
     if (f.control && !opaqueFirst && pick(2))
@@ -203,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Colours::Global, 0, "global_none"},
         Case{Colours::FullTable, FrameCursor::kDefaultCacheBytes, "full_default"},
         Case{Colours::FullTable, 12 * 23 * 17, "full_tiny"},
+        Case{Colours::PaddedGlobal, FrameCursor::kDefaultCacheBytes, "padded_default"},
+        Case{Colours::PaddedGlobal, 12 * 23 * 17, "padded_tiny"},
         Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
         Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
         Case{Colours::LocalTables, 0, "rgba_none"},

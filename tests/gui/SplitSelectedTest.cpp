@@ -158,7 +158,13 @@ class SplitSelected : public WindowTest {
   QString out = dir.filePath(QStringLiteral("out"));
 };
 
-TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) {
+// Workers: 0 encodes on the calling thread; with 4, GIFs are split side by side and each is
+// shown as its turn comes.
+class SplitSelectedPools : public SplitSelected, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(SplitSelectedPools, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) {
+  if (GetParam() > 0)
+    form.setEncoderPool(std::make_unique<EncoderPool>(GetParam()));
   const QString a = gif(QStringLiteral("a.gif"), 3);
   const QString b = gif(QStringLiteral("b.gif"), 2);
   const QString c = gif(QStringLiteral("c.gif"), 4, 10);
@@ -196,6 +202,8 @@ TEST_F(SplitSelected, SplitsTheSelectedRowsInListOrderAndLeavesTheLastOneShown) 
   const Rgb first = frameColour(10);
   EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(first[0], first[1], first[2]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, SplitSelectedPools, ::testing::Values(0u, 4u));
 
 TEST_F(SplitSelected, MissingFileIsReportedSkippedCountedAndAFailureOfTheRun) {
   const QString a = gif(QStringLiteral("a.gif"), 2);

@@ -139,9 +139,7 @@ void WorkDriver::runSplit(SplitRun& run) {
         post([this, path = shownPath(missing->gifPath)] { emit gifMissing(path); });
       } else if (auto* started = std::get_if<GifStarted>(&event)) {
         pendingProgress = {};
-        pendingStart = [this, gif = std::move(*started), file = run.currentFile()] {
-          emit gifStarted(gif, file);
-        };
+        pendingStart = [this, gif = std::move(*started)] { emit gifStarted(gif, gif.file); };
       } else if (auto* frames = std::get_if<FramesFinished>(&event)) {
         pendingProgress = [this, finished = frames->finished, total = frames->frameCount] {
           emit progress(finished, total);

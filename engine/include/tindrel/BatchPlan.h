@@ -38,7 +38,8 @@ struct BatchPlan {
   std::vector<bool> firstNamesTaken;
   std::vector<ManifestEntry> settled;
 
-  // The run that splits the planned GIFs with the plan's options; the lists move into it.
+  // The run that splits the planned GIFs with the plan's options, a GIF per worker at once;
+  // the lists move into it.
   SplitRun start(EncoderPool& pool) &&;
 };
 

@@ -34,6 +34,7 @@ struct GifStarted {  // opened; frameCount 0 means it is not a readable image
   std::size_t count = 0;     // all GIFs of the run, missing ones included
   std::size_t frameCount = 0;
   std::string folder;
+  ImageFile file;  // opened: a window can show it on a cursor of its own while the run goes on
 };
 struct FramesFinished {  // frames of the current GIF done so far (written or failed)
   std::string gifPath;
@@ -103,10 +104,6 @@ class SplitRun {
   void cancel();
   // Steps to the end (stopping early when cancelled) and sums up.
   SplitRunSummary finish();
-
-  // The file being split, if any (empty otherwise, and with several GIFs at once): a window can
-  // show it on a cursor of its own while the run goes on.
-  ImageFile currentFile() const;
 
  private:
   void startNext();
