@@ -110,20 +110,24 @@ std::shared_ptr<Animation> openAnimation(const py::object& source) {
     bytes = bytesOf(source);
   else
     path = pathBytes(source);
-  std::shared_ptr<Animation> animation;
+  FrameImage image;
   Result why;
   {
     py::gil_scoped_release unlocked;
     ImageFile file;
     const Result opened = path ? openImageDeferringCheck(*path, file)
                                : openImageBytesDeferringCheck(std::move(bytes), file);
-    if (file.frameCount() == 0) {
+    if (file.frameCount() == 0)
       why = opened.ok() ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
                         : opened;
-    } else {
-      animation = std::make_shared<Animation>(FrameImage(std::move(file)));
-      why = animation->checkFirstFrame();
-    }
+    else
+      image = FrameImage(std::move(file));
+  }
+  std::shared_ptr<Animation> animation;
+  if (why) {
+    animation = std::make_shared<Animation>(std::move(image));
+    py::gil_scoped_release unlocked;
+    why = animation->checkFirstFrame();
   }
   if (!why) {
     if (path)
