@@ -1,4 +1,4 @@
-"""All frames of a GIF as numpy arrays: tindrel against Pillow, CPU seconds side by side; or, with
+"""All frames of a GIF, APNG or WebP as numpy arrays: tindrel against Pillow, CPU seconds side by side; or, with
 --far, one far frame read first after opening: tindrel against Pillow, imageio and PyAV.
 
 Usage: PYTHONPATH=build/python python3 bench/python_frames.py [--far] [ROUNDS] [GIF...]
@@ -69,7 +69,10 @@ def imageio_far(path, index):
     try:
         import imageio.v3 as iio
     except ImportError:
-        with imageio.get_reader(path) as reader:
+        # 2.4 picks its reader by the name: an APNG's is Pillow's PNG reader, asked for RGBA.
+        png = pathlib.Path(path).suffix in (".apng", ".png")
+        options = {"format": "PNG-PIL", "pilmode": "RGBA"} if png else {}
+        with imageio.get_reader(path, **options) as reader:
             return reader.get_data(index)
     return iio.imread(path, index=index)
 
@@ -122,13 +125,22 @@ def far_frames(rounds, gifs):
         with tindrel.open(path) as gif:
             far = len(gif) * 19 // 20
             expected = gif[far]
+        readers = []  # the peers that read the file at all (FFmpeg 5.1 has no WebP animation)
         for way in FAR_WAYS:  # the same pixels from every library, or the race means nothing
-            if not np.array_equal(FAR_WAYS[way](path, far), expected):
+            try:
+                pixels = FAR_WAYS[way](path, far)
+            except Exception as error:  # noqa: BLE001 (any library's own complaint)
+                print(f"  {way} cannot read it: {str(error).splitlines()[0][:70]}")
+                continue
+            readers.append(way)
+            if not np.array_equal(pixels, expected):
                 print(f"  {way}'s frame {far} differs from the browser's")
         ours = cpu_seconds("tindrel", path, rounds, far)
-        peers = [cpu_seconds(way, path, rounds, far) for way in ("pillow", "imageio", "pyav")]
+        peers = [cpu_seconds(way, path, rounds, far) if way in readers else None
+                 for way in ("pillow", "imageio", "pyav")]
         print(f"{path.name:28} {far:6} {ours:7.3f} " +
-              " ".join(f"{peer:7.3f} {peer / ours:5.1f}x" for peer in peers), flush=True)
+              " ".join("    n/a    n/a" if peer is None else f"{peer:7.3f} {peer / ours:5.1f}x"
+                       for peer in peers), flush=True)
 
 
 def main():

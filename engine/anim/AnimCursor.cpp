@@ -13,6 +13,18 @@ bool coversCanvas(const AnimFile& file, const AnimFrameInfo& f) {
   return f.left == 0 && f.top == 0 && f.width == file.width() && f.height == file.height();
 }
 
+// Replaces every pixel and never brings back what was under it, or comes after a frame that
+// cleared the whole canvas.
+bool startsClean(const AnimFile& file, std::size_t index) {
+  if (index == 0)
+    return true;
+  const AnimFrameInfo& f = file.frame(index);
+  if (coversCanvas(file, f) && f.blend == AnimBlend::Source && f.dispose != AnimDispose::Previous)
+    return true;
+  const AnimFrameInfo& before = file.frame(index - 1);
+  return before.dispose == AnimDispose::Background && coversCanvas(file, before);
+}
+
 }  // namespace
 
 AnimCursor::AnimCursor(std::shared_ptr<const AnimFile> file, std::size_t cacheBytes)
@@ -26,21 +38,14 @@ AnimCursor::AnimCursor(std::shared_ptr<const AnimFile> file, std::size_t cacheBy
     keepEvery_ = std::max<std::size_t>(1, (file_->frameCount() + slots - 1) / slots);
 }
 
-bool AnimCursor::startsClean(std::size_t index) const {
-  if (index == 0)
-    return true;
-  const AnimFrameInfo& f = file_->frame(index);
-  // Replaces every pixel and never brings back what was under it.
-  if (coversCanvas(*file_, f) && f.blend == AnimBlend::Source && f.dispose != AnimDispose::Previous)
-    return true;
-  const AnimFrameInfo& before = file_->frame(index - 1);
-  return before.dispose == AnimDispose::Background && coversCanvas(*file_, before);
+std::size_t keyFrameOf(const AnimFile& file, std::size_t index) {
+  while (!startsClean(file, index))
+    --index;
+  return index;
 }
 
 std::size_t AnimCursor::keyFrameFor(std::size_t index) const {
-  while (!startsClean(index))
-    --index;
-  return index;
+  return keyFrameOf(*file_, index);
 }
 
 const RgbaImage& AnimCursor::compose(std::size_t index) {
@@ -102,6 +107,12 @@ void AnimCursor::paint(std::size_t index) {
   if (rows < f.height)
     firstUndecodable_ = std::min(firstUndecodable_, index);
   rows = std::min(rows, f.height);
+  // A whole frame that replaces the whole canvas becomes it; the old canvas is the next frame's
+  // buffer.
+  if (f.blend == AnimBlend::Source && rows == f.height && coversCanvas(*file_, f)) {
+    std::swap(canvas_, frame_);
+    return;
+  }
   for (std::uint32_t y = 0; y < rows; ++y) {
     std::uint8_t* dst = canvas_.row(f.top + y) + std::size_t(f.left) * 4;
     const std::uint8_t* src = frame_.row(y);

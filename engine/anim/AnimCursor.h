@@ -11,6 +11,10 @@
 
 namespace tindrel {
 
+// The frame composing `index` from nothing starts at: the latest at or before it that needs no
+// frame before it.
+std::size_t keyFrameOf(const AnimFile& file, std::size_t index);
+
 // Composes the frames of one AnimFile on its canvas, in any order. The next frame after the
 // current one paints one frame; any other move starts again from the nearest earlier frame that
 // needs no history (the first, one that replaces the whole canvas, or one after a frame that
@@ -39,7 +43,6 @@ class AnimCursor {
   void allowDecodeAhead(bool allowed);
 
  private:
-  bool startsClean(std::size_t index) const;
   void paint(std::size_t index);
   void disposeAfter(std::size_t index);
 

@@ -39,23 +39,38 @@ std::uint64_t AnimFile::largestFrameBytes() const {
   return bytes;
 }
 
+bool AnimFile::decodesWhole(std::size_t index, FrameCheckScratch& scratch) const {
+  std::uint32_t rows = 0;
+  decodeFrame(index, scratch.picture, rows);
+  return rows >= frames_[index].height;
+}
+
+std::size_t AnimFile::firstUndecodable(std::size_t from, std::size_t to) const {
+  return firstUndecodableCounted(from, to, nullptr);
+}
+
 // The frames decode independently (an AVIF's never come here), so several threads check them,
 // each every k-th frame in order, and each stops past the first bad frame found so far: the
-// frames kept are the same as in one pass, the wait a fraction (bench/README.md).
-void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
+// frame found is the same as in one pass, the wait a fraction (bench/README.md).
+std::size_t AnimFile::firstUndecodableCounted(std::size_t from,
+                                              std::size_t to,
+                                              std::atomic<std::uint64_t>* counter) const {
+  to = std::min(to, frames_.size());
+  if (from >= to)
+    return SIZE_MAX;
   const std::uint64_t frameBytes = largestFrameBytes();
   constexpr std::uint64_t kCheckBytes = std::uint64_t(64) << 20;  // pictures at once
   const std::size_t threads = std::size_t(std::min<std::uint64_t>(
-      {kMostCheckThreads, usableCpuCount(), std::max<std::size_t>(1, frames_.size() / 2),
+      {kMostCheckThreads, usableCpuCount(), std::max<std::size_t>(1, (to - from) / 2),
        std::max<std::uint64_t>(1, kCheckBytes / frameBytes)}));
-  std::atomic<std::size_t> firstBad{frames_.size()};
+  std::atomic<std::size_t> firstBad{to};
   const auto check = [&](std::size_t first) {
-    RgbaImage scratch;
-    for (std::size_t i = first; i < firstBad.load(); i += threads) {
-      std::uint32_t rows = 0;
-      decodeFrame(i, scratch, rows);
-      checkedAtOpen.fetch_add(1, std::memory_order_relaxed);
-      if (rows < frames_[i].height) {
+    FrameCheckScratch scratch;
+    for (std::size_t i = from + first; i < firstBad.load(); i += threads) {
+      const bool whole = decodesWhole(i, scratch);
+      if (counter)
+        counter->fetch_add(1, std::memory_order_relaxed);
+      if (!whole) {
         std::size_t seen = firstBad.load();
         while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
         }
@@ -63,7 +78,7 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
       }
     }
   };
-  // What a helper throws (out of memory) is thrown on the opening thread, which can answer it.
+  // What a helper throws (out of memory) is thrown on the calling thread, which can answer it.
   std::vector<std::exception_ptr> thrown(threads);
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t)
@@ -86,7 +101,14 @@ void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
   for (const std::exception_ptr& error : thrown)
     if (error)
       std::rethrow_exception(error);
-  if (const std::size_t bad = firstBad.load(); bad < frames_.size()) {
+  const std::size_t bad = firstBad.load();
+  return bad < to ? bad : SIZE_MAX;
+}
+
+// Each frame is decoded once, so a split never writes a frame that the file does not hold.
+void AnimFile::dropFramesFromFirstUndecodable(std::string& why) {
+  if (const std::size_t bad = firstUndecodableCounted(0, frames_.size(), &checkedAtOpen);
+      bad != SIZE_MAX) {
     frames_.resize(bad);
     why = undecodableFrameReason(bad);
   }
@@ -106,6 +128,8 @@ Result AnimFile::keepDecodableFrames(std::string& damage,
   } else if (check.undecodableFrom < frames_.size()) {
     frames_.resize(check.undecodableFrom);
     damage = undecodableFrameReason(check.undecodableFrom);
+  } else if (check.undecodableFrom == SIZE_MAX) {
+    framesChecked_ = false;
   }
   if (frames_.empty())
     return Result::failure(ErrorKind::NotAnImage,

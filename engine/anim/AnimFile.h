@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,12 @@ struct FrameCheck {
 
 // Why a file ends at frame `index`, the first whose data does not decode.
 std::string undecodableFrameReason(std::size_t index);
+
+// What checking a frame for damage reuses from one frame to the next.
+struct FrameCheckScratch {
+  RgbaImage picture;
+  std::vector<std::uint8_t> bytes;
+};
 
 // One frame as the file places it on the canvas (always inside the canvas).
 struct AnimFrameInfo {
@@ -82,12 +89,21 @@ class AnimFile {
   std::uint64_t largestFrameBytes() const;
   // For tests: frames decoded by the check at open so far, in this process.
   static std::uint64_t framesCheckedAtOpen();
+  // False while a file opened with FrameCheck::ByWalk holds frames not known to decode whole.
+  bool framesChecked() const { return framesChecked_; }
+  // The first of frames [from, to) whose data does not decode whole, SIZE_MAX when each does:
+  // the check at open, on part of the frames, for a reader that opened with FrameCheck::ByWalk
+  // and skips frames its walk would have found the damage in.
+  std::size_t firstUndecodable(std::size_t from, std::size_t to) const;
   // Empty when the file is whole; else why it ends early (the frames before the damage are kept).
   const std::string& endsEarly() const { return endsEarly_; }
 
   // Frame `index`'s own rectangle as straight RGBA (width x height of frame(index)). Rows the
   // file does not hold whole are left out: `rowsDecoded` says how many from the top are sound.
   virtual void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const = 0;
+  // Whether decodeFrame gives every row of frame `index`; a format may answer without
+  // decoding all the way to pixels.
+  virtual bool decodesWhole(std::size_t index, FrameCheckScratch& scratch) const;
   // Paints row `y` of frame `index` (straight RGBA, the frame's width) over the canvas row
   // `dst` (from the frame's left edge) for a frame that blends: the pixels and the arithmetic
   // are the ones the browser uses for this format.
@@ -119,6 +135,12 @@ class AnimFile {
   std::optional<std::uint32_t> loopCount_;
   std::string endsEarly_;
   bool animated_ = false;
+  bool framesChecked_ = true;
+
+ private:
+  std::size_t firstUndecodableCounted(std::size_t from,
+                                      std::size_t to,
+                                      std::atomic<std::uint64_t>* counter) const;
 };
 
 }  // namespace tindrel

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/apng/PngPixels.h"
 #include "engine/io/Limits.h"
@@ -322,24 +323,24 @@ Result ApngFile::parse(std::vector<std::uint8_t> bytes,
   return Result::success();
 }
 
-void ApngFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const {
-  const AnimFrameInfo& info = frames_[index];
+// Frame `index`'s zlib stream: in the file's bytes when one chunk holds it, else joined into
+// `joined`.
+std::pair<const std::uint8_t*, std::size_t> ApngFile::compressedData(
+    std::size_t index,
+    std::vector<std::uint8_t>& joined) const {
   const std::size_t begin = firstSpan_[index];
   // The last frame's data runs to the last span: nothing after it is recorded.
   const std::size_t end = index + 1 < firstSpan_.size() ? firstSpan_[index + 1] : spans_.size();
-  std::vector<std::uint8_t> joined;
-  const std::uint8_t* compressed = nullptr;
-  std::size_t compressedSize = 0;
-  if (end == begin + 1) {
-    compressed = bytes_.data() + spans_[begin].offset;
-    compressedSize = spans_[begin].size;
-  } else {
-    for (std::size_t s = begin; s < end; ++s)
-      joined.insert(joined.end(), bytes_.begin() + std::ptrdiff_t(spans_[s].offset),
-                    bytes_.begin() + std::ptrdiff_t(spans_[s].offset + spans_[s].size));
-    compressed = joined.data();
-    compressedSize = joined.size();
-  }
+  if (end == begin + 1)
+    return {bytes_.data() + spans_[begin].offset, spans_[begin].size};
+  joined.clear();
+  for (std::size_t s = begin; s < end; ++s)
+    joined.insert(joined.end(), bytes_.begin() + std::ptrdiff_t(spans_[s].offset),
+                  bytes_.begin() + std::ptrdiff_t(spans_[s].offset + spans_[s].size));
+  return {joined.data(), joined.size()};
+}
+
+PngPixelFormat ApngFile::pixelFormat() const {
   PngPixelFormat format;
   format.bitDepth = header_.bitDepth;
   format.colourType = header_.colourType;
@@ -347,7 +348,23 @@ void ApngFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& row
   format.palette = palette_.data();
   format.hasTrns = hasTrns_;
   format.trnsKey = trnsKey_;
-  decodePngPixels(format, compressed, compressedSize, info.width, info.height, out, rowsDecoded);
+  return format;
+}
+
+void ApngFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const {
+  const AnimFrameInfo& info = frames_[index];
+  std::vector<std::uint8_t> joined;
+  const auto [compressed, compressedSize] = compressedData(index, joined);
+  decodePngPixels(pixelFormat(), compressed, compressedSize, info.width, info.height, out,
+                  rowsDecoded);
+}
+
+bool ApngFile::decodesWhole(std::size_t index, FrameCheckScratch& scratch) const {
+  const AnimFrameInfo& info = frames_[index];
+  std::vector<std::uint8_t> joined;
+  const auto [compressed, compressedSize] = compressedData(index, joined);
+  return pngPixelsWhole(pixelFormat(), compressed, compressedSize, info.width, info.height,
+                        scratch.bytes);
 }
 
 void ApngFile::blendRow(std::size_t index,

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimFile.h"
+#include "engine/apng/PngPixels.h"
 
 namespace tindrel {
 
@@ -20,6 +22,8 @@ class ApngFile final : public AnimFile {
                       FrameCheck check = {});
 
   void decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& rowsDecoded) const override;
+  // Inflates the frame without unfiltering or converting it: the answer decodeFrame gives.
+  bool decodesWhole(std::size_t index, FrameCheckScratch& scratch) const override;
   void blendRow(std::size_t index,
                 std::uint32_t y,
                 std::uint8_t* dst,
@@ -38,6 +42,11 @@ class ApngFile final : public AnimFile {
     std::size_t offset = 0;
     std::size_t size = 0;
   };
+
+  std::pair<const std::uint8_t*, std::size_t> compressedData(
+      std::size_t index,
+      std::vector<std::uint8_t>& joined) const;
+  PngPixelFormat pixelFormat() const;
 
   Header header_;
   std::array<std::uint8_t, 256 * 4> palette_{};  // RGBA, tRNS applied; unset entries opaque black

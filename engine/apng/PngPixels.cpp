@@ -8,6 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/CpuFeatures.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TINDREL_RGB_SHUFFLE 1
+#endif
+
 namespace tindrel {
 namespace {
 
@@ -115,6 +122,47 @@ unsigned channelsOf(std::uint8_t colourType) {
   }
 }
 
+// 8-bit RGB to opaque RGBA, `count` pixels.
+void rgbToRgba(const std::uint8_t* row, std::uint32_t count, std::uint8_t* dst) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A pixel's three bytes and the next one's first as one word, its top byte made opaque:
+  // a load and a store a pixel instead of four bytes (the last pixel reads no further).
+  for (; count > 1; --count, dst += 4, row += 3) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row, 4);
+    pixel |= 0xff000000u;
+    std::memcpy(dst, &pixel, 4);
+  }
+#endif
+  for (std::uint32_t x = 0; x < count; ++x, dst += 4, row += 3) {
+    dst[0] = row[0];
+    dst[1] = row[1];
+    dst[2] = row[2];
+    dst[3] = 255;
+  }
+}
+
+#ifdef TINDREL_RGB_SHUFFLE
+// The same, eight pixels a step: each 128-bit half spreads four pixels' twelve bytes.
+__attribute__((target("avx2"))) void rgbToRgbaShuffled(const std::uint8_t* row,
+                                                       std::uint32_t count,
+                                                       std::uint8_t* dst) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+  std::uint32_t x = 0;
+  // Each step reads 28 bytes from the first pixel's: stop where that would pass the row.
+  for (; x + 10 <= count; x += 8) {
+    const std::uint8_t* in = row + std::size_t(x) * 3;
+    const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                                              reinterpret_cast<const __m128i*>(in));
+    const __m256i pixels = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + std::size_t(x) * 4), pixels);
+  }
+  rgbToRgba(row + std::size_t(x) * 3, count - x, dst + std::size_t(x) * 4);
+}
+#endif
+
 // One unfiltered row to RGBA pixels x0, x0 + dx, ... of `dst`.
 void convertRow(const PngPixelFormat& f,
                 const std::uint8_t* row,
@@ -129,12 +177,13 @@ void convertRow(const PngPixelFormat& f,
     return;
   }
   if (depth == 8 && dx == 1 && f.colourType == 2 && !f.hasTrns) {
-    for (std::uint32_t x = 0; x < count; ++x, dst += 4, row += 3) {
-      dst[0] = row[0];
-      dst[1] = row[1];
-      dst[2] = row[2];
-      dst[3] = 255;
+#ifdef TINDREL_RGB_SHUFFLE
+    if (avx2Allowed()) {
+      rgbToRgbaShuffled(row, count, dst);
+      return;
     }
+#endif
+    rgbToRgba(row, count, dst);
     return;
   }
   const auto sample = [&](std::size_t i) -> unsigned {
@@ -188,12 +237,52 @@ void convertRow(const PngPixelFormat& f,
   }
 }
 
+constexpr std::size_t kKeptInflateBytes = std::size_t(32) << 20;
+
 struct Pass {
   std::uint32_t x0, y0, dx, dy;
 };
 constexpr Pass kWhole[1] = {{0, 0, 1, 1}};
 constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+}  // namespace
+
+namespace {
+
+// Where one image's filtered rows lie in its inflated data, pass by pass.
+struct FilteredLayout {
+  std::uint64_t bitsPerPixel = 0;
+  std::size_t bpp = 1;  // bytes a filter steps back
+  const Pass* passes = kWhole;
+  std::size_t passCount = 1;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  FilteredLayout(const PngPixelFormat& format, std::uint32_t w, std::uint32_t h)
+      : bitsPerPixel(std::uint64_t(channelsOf(format.colourType)) * format.bitDepth),
+        bpp(std::size_t(std::max<std::uint64_t>(1, bitsPerPixel / 8))),
+        passes(format.interlaced ? kAdam7 : kWhole),
+        passCount(format.interlaced ? 7 : 1),
+        width(w),
+        height(h) {}
+
+  // Pass `p`'s size in pixels and its bytes (a filter byte a row); 0 bytes for an empty pass.
+  std::uint64_t passSize(const Pass& p, std::uint32_t& w, std::uint32_t& h) const {
+    w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    return (w == 0 || h == 0) ? 0 : std::uint64_t(h) * (1 + rowBytes(w));
+  }
+  std::size_t rowBytes(std::uint32_t w) const { return std::size_t((w * bitsPerPixel + 7) / 8); }
+  std::uint64_t totalBytes() const {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < passCount; ++i) {
+      std::uint32_t w, h;
+      total += passSize(passes[i], w, h);
+    }
+    return total;
+  }
+};
 
 }  // namespace
 
@@ -207,36 +296,35 @@ void decodePngPixels(const PngPixelFormat& format,
   rowsDecoded = 0;
   out.width = width;
   out.height = height;
-  out.pixels.assign(std::size_t(width) * height * 4, 0);
-  const std::uint64_t bitsPerPixel = std::uint64_t(channelsOf(format.colourType)) * format.bitDepth;
-  const std::size_t bpp = std::size_t(std::max<std::uint64_t>(1, bitsPerPixel / 8));
-  const Pass* passes = format.interlaced ? kAdam7 : kWhole;
-  const std::size_t passCount = format.interlaced ? 7 : 1;
-  const auto passSize = [&](const Pass& p, std::uint32_t& w, std::uint32_t& h) {
-    w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-    h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
-    return (w == 0 || h == 0) ? 0 : std::uint64_t(h) * (1 + (w * bitsPerPixel + 7) / 8);
+  // Rows past rowsDecoded are not read: a picture reused from the frame before is not cleared.
+  out.pixels.resize(std::size_t(width) * height * 4);
+  const FilteredLayout layout(format, width, height);
+  // Only the bytes inflated are read, so the buffer kept from the thread's last frame serves;
+  // one of a huge frame is not kept.
+  thread_local std::vector<std::uint8_t> kept;
+  std::vector<std::uint8_t> raw;
+  std::swap(raw, kept);
+  raw.resize(std::size_t(layout.totalBytes()));
+  const auto keep = [&] {
+    if (raw.capacity() <= kKeptInflateBytes)
+      std::swap(raw, kept);
   };
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < passCount; ++i) {
-    std::uint32_t w, h;
-    total += passSize(passes[i], w, h);
-  }
-  std::vector<std::uint8_t> raw(std::size_t(total), 0);
   const std::size_t got = inflateZlib(compressed, compressedSize, raw);
 
   std::size_t at = 0;
-  for (std::size_t i = 0; i < passCount; ++i) {
-    const Pass& p = passes[i];
+  for (std::size_t i = 0; i < layout.passCount; ++i) {
+    const Pass& p = layout.passes[i];
     std::uint32_t w, h;
-    if (passSize(p, w, h) == 0)
+    if (layout.passSize(p, w, h) == 0)
       continue;
-    const std::size_t rowBytes = std::size_t((w * bitsPerPixel + 7) / 8);
+    const std::size_t rowBytes = layout.rowBytes(w);
     const std::uint8_t* prior = nullptr;
     for (std::uint32_t r = 0; r < h; ++r, at += rowBytes + 1) {
       std::uint8_t* row = raw.data() + at + 1;
-      if (at + rowBytes + 1 > got || !unfilterRow(row[-1], row, prior, rowBytes, bpp))
+      if (at + rowBytes + 1 > got || !unfilterRow(row[-1], row, prior, rowBytes, layout.bpp)) {
+        keep();
         return;  // the data ends here; rows below keep what is under them
+      }
       prior = row;
       const std::uint32_t y = p.y0 + r * p.dy;
       convertRow(format, row, w, out.row(y) + std::size_t(p.x0) * 4, p.dx);
@@ -245,6 +333,33 @@ void decodePngPixels(const PngPixelFormat& format,
     }
   }
   rowsDecoded = height;
+  keep();
+}
+
+// decodePngPixels gives every row exactly when the stream inflates to every row's bytes and
+// each row names a filter it knows: the same two tests, without unfiltering or converting.
+bool pngPixelsWhole(const PngPixelFormat& format,
+                    const std::uint8_t* compressed,
+                    std::size_t compressedSize,
+                    std::uint32_t width,
+                    std::uint32_t height,
+                    std::vector<std::uint8_t>& raw) {
+  const FilteredLayout layout(format, width, height);
+  raw.resize(std::size_t(layout.totalBytes()));
+  if (inflateZlib(compressed, compressedSize, raw) != raw.size())
+    return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < layout.passCount; ++i) {
+    std::uint32_t w, h;
+    if (layout.passSize(layout.passes[i], w, h) == 0)
+      continue;
+    const std::size_t rowBytes = layout.rowBytes(w);
+    for (std::uint32_t r = 0; r < h; ++r, at += rowBytes + 1) {
+      if (raw[at] > 4)
+        return false;
+    }
+  }
+  return true;
 }
 
 void blendOverStraight(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {

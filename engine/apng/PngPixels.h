@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tindrel/RgbaImage.h"
 
@@ -28,6 +29,15 @@ void decodePngPixels(const PngPixelFormat& format,
                      std::uint32_t height,
                      RgbaImage& out,
                      std::uint32_t& rowsDecoded);
+
+// Whether decodePngPixels of the same data gives every row, found without unfiltering or
+// converting; `raw` is a buffer to reuse.
+bool pngPixelsWhole(const PngPixelFormat& format,
+                    const std::uint8_t* compressed,
+                    std::size_t compressedSize,
+                    std::uint32_t width,
+                    std::uint32_t height,
+                    std::vector<std::uint8_t>& raw);
 
 // `src` over `dst`, straight RGBA, `count` pixels, as browsers compose APNG frames.
 void blendOverStraight(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);

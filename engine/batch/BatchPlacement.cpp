@@ -22,8 +22,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path normalAbsolute(const std::string& path, std::error_code& error) {
-  return fs::absolute(path, error).lexically_normal();
+// `path` made absolute against `cwd` (the process's working folder), with . and .. taken out.
+fs::path normalAbsolute(const std::string& path, const fs::path& cwd) {
+  const fs::path given(path);
+  return (given.is_absolute() ? given : cwd / given).lexically_normal();
+}
+
+// mirrorGif for a GIF and a mirror folder already absolute and normal.
+Result mirrorFrom(const fs::path& gif,
+                  const fs::path& base,
+                  const std::string& mirrorBase,
+                  const std::string& outputDir,
+                  MirroredGif* out) {
+  const fs::path relative = gif.lexically_relative(base);
+  if (relative.empty() || *relative.begin() == ".." || relative == "." || !relative.has_filename())
+    return Result::failure(ErrorKind::Missing, "not under the mirror folder " + mirrorBase);
+  out->relativePath = relative.generic_string();
+  out->destination = outputDir;
+  const fs::path dirs = relative.parent_path();
+  if (!dirs.empty())
+    out->destination = OutputNamer::join(outputDir, dirs.generic_string());
+  out->folder = OutputNamer::join(out->destination, "Split-" + relative.filename().string());
+  return Result::success();
 }
 
 // The number of frames in `folder` when its record names the GIF's bytes (size, then SHA-256)
@@ -101,19 +121,11 @@ Result mirrorGif(const std::string& gifPath,
                  const std::string& outputDir,
                  MirroredGif* out) {
   std::error_code error;
-  const fs::path gif = normalAbsolute(gifPath, error);
-  const fs::path base = normalAbsolute(mirrorBase, error);
-  const fs::path relative = gif.lexically_relative(base);
-  if (error || relative.empty() || *relative.begin() == ".." || relative == "." ||
-      !relative.has_filename())
+  const fs::path cwd = fs::current_path(error);
+  if (error)
     return Result::failure(ErrorKind::Missing, "not under the mirror folder " + mirrorBase);
-  out->relativePath = relative.generic_string();
-  out->destination = outputDir;
-  const fs::path dirs = relative.parent_path();
-  if (!dirs.empty())
-    out->destination = OutputNamer::join(outputDir, dirs.generic_string());
-  out->folder = OutputNamer::join(out->destination, "Split-" + relative.filename().string());
-  return Result::success();
+  return mirrorFrom(normalAbsolute(gifPath, cwd), normalAbsolute(mirrorBase, cwd), mirrorBase,
+                    outputDir, out);
 }
 
 std::uint64_t shardHash(const std::string& key) {
@@ -131,22 +143,36 @@ BatchPlan planBatch(const std::vector<std::string>& gifPaths,
   const FramePlan& framePlan = options.framePlan;
   // Every folder the mirror makes for the list, relative to the output: the whole list, not the
   // shard, so that every process decides alike.
+  // Each GIF's place in the mirror, worked out once (the working folder asked once, not per GIF).
   std::set<std::string> mirroredFolders;
+  std::vector<MirroredGif> mirroredGifs;
+  std::vector<Result> placements;
   if (options.mirrorBase) {
-    for (const std::string& path : gifPaths) {
-      MirroredGif mirrored;
-      if (!mirrorGif(path, *options.mirrorBase, outputDir, &mirrored))
+    std::error_code error;
+    const fs::path cwd = fs::current_path(error);
+    const fs::path base = normalAbsolute(*options.mirrorBase, cwd);
+    mirroredGifs.resize(gifPaths.size());
+    placements.reserve(gifPaths.size());
+    for (std::size_t i = 0; i < gifPaths.size(); ++i) {
+      placements.push_back(
+          error ? Result::failure(ErrorKind::Missing,
+                                  "not under the mirror folder " + *options.mirrorBase)
+                : mirrorFrom(normalAbsolute(gifPaths[i], cwd), base, *options.mirrorBase, outputDir,
+                             &mirroredGifs[i]));
+      if (!placements.back())
         continue;
-      for (fs::path dirs = fs::path(mirrored.relativePath).parent_path(); !dirs.empty();
+      for (fs::path dirs = fs::path(mirroredGifs[i].relativePath).parent_path(); !dirs.empty();
            dirs = dirs.parent_path())
         mirroredFolders.insert(dirs.generic_string());
     }
   }
-  for (const std::string& path : gifPaths) {
+  for (std::size_t i = 0; i < gifPaths.size(); ++i) {
+    const std::string& path = gifPaths[i];
     MirroredGif mirrored;
     std::string key = path;
     if (options.mirrorBase) {
-      const Result placed = mirrorGif(path, *options.mirrorBase, outputDir, &mirrored);
+      mirrored = std::move(mirroredGifs[i]);
+      const Result& placed = placements[i];
       if (!placed) {
         // Every shard sees it; one reports it.
         if (shardOf(path, options.shardCount) == options.shard)

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/anim/AnimFile.h"
@@ -35,6 +37,15 @@ std::string folderKey(const SideBySide::Gif& gif) {
   return OutputNamer::join(gif.destination, OutputNamer::fileNameOf(gif.path));
 }
 
+// Only the latest count of frames done matters to a GIF whose events wait their turn.
+void append(std::vector<SplitEvent>& events, SplitEvent event) {
+  if (std::holds_alternative<FramesFinished>(event) && !events.empty() &&
+      std::holds_alternative<FramesFinished>(events.back()))
+    events.back() = std::move(event);
+  else
+    events.push_back(std::move(event));
+}
+
 }  // namespace
 
 SideBySide::SideBySide(std::vector<Gif> gifs,
@@ -42,14 +53,23 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
                        SplitOrder order,
                        FramePlan plan,
                        unsigned threads,
-                       std::function<bool()> stopWaiting)
+                       std::function<bool()> stopWaiting,
+                       bool filesInEvents)
     : gifs_(std::move(gifs)),
       pool_(pool),
       order_(order),
       plan_(std::move(plan)),
       stopWaiting_(std::move(stopWaiting)),
+      filesInEvents_(filesInEvents),
       slots_(gifs_.size()) {
+  // GIFs that would claim the same folder name share an id.
+  std::unordered_map<std::string, std::size_t> ids;
+  folderOf_.reserve(gifs_.size());
+  for (const Gif& gif : gifs_)
+    folderOf_.push_back(ids.emplace(folderKey(gif), ids.size()).first->second);
+  runningIn_.assign(ids.size(), 0);
   threads_.reserve(threads);
+  walkers_ = threads;
   // Signals go to the thread that steps the run (a stop ends its waits), never to these: they
   // start with every signal blocked, as do the decode threads they start.
   sigset_t all;
@@ -64,6 +84,7 @@ SideBySide::SideBySide(std::vector<Gif> gifs,
     }
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  walkers_ = threads_.size();
   if (threads_.empty())
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
@@ -75,44 +96,94 @@ SideBySide::~SideBySide() {
 }
 
 bool SideBySide::mayStart(std::size_t index) const {
-  if (!waiting_.empty() || pixelsRunning_ >= kPixelBudget)
-    return false;
-  const std::string key = folderKey(gifs_[index]);
-  for (const std::size_t other : running_)
-    if (folderKey(gifs_[other]) == key)
-      return false;  // its Split- name (or "(2)") is decided by the one before
-  return true;
+  // A folder name taken by one running is decided by it first: its Split- name or "(2)".
+  return waiting_.empty() && pixelsRunning_ < kPixelBudget && runningIn_[folderOf_[index]] == 0;
 }
 
+void SideBySide::startRunning(std::size_t index) {
+  running_.insert(index);
+  ++runningIn_[folderOf_[index]];
+}
+
+void SideBySide::stopRunning(std::size_t index) {
+  if (running_.erase(index) != 0)
+    --runningIn_[folderOf_[index]];
+}
+
+// Hands on a GIF's last events and lets its place go; with the lock held. True when the thread
+// taking the events waits for this GIF's.
+bool SideBySide::end(std::size_t index, Pending& pending) {
+  stopRunning(index);
+  waiting_.erase(index);
+  if (const auto it = pixels_.find(index); it != pixels_.end()) {
+    pixelsRunning_ -= it->second;
+    pixels_.erase(it);
+  }
+  Slot& slot = slots_[index];
+  try {
+    for (SplitEvent& event : pending)
+      append(slot.events, std::move(event));
+  } catch (const std::exception&) {
+    // Out of memory for the events themselves: the GIF is not counted as written.
+  }
+  pending.clear();
+  slot.finished = true;
+  return index == head_;
+}
+
+// A thread counts as busy from its first GIF until it waits or ends, also between two GIFs:
+// the others then see every walker busy, not a dip at each hand-over. The end of one GIF and
+// the start of the next are one hold of the lock.
 void SideBySide::work() {
+  ++busy_;
+  std::optional<std::size_t> walked;
+  Pending pending;
   for (;;) {
     std::size_t index = 0;
+    bool head = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock,
-                    [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); });
-      if (cancelled_ || next_ == gifs_.size())
-        return;
-      index = next_++;
-      running_.insert(index);
-    }
-    try {
-      split(index);
-    } catch (const std::exception&) {
-      // Out of memory for the events themselves: the GIF is not counted as written.
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      running_.erase(index);
-      waiting_.erase(index);
-      if (const auto it = pixels_.find(index); it != pixels_.end()) {
-        pixelsRunning_ -= it->second;
-        pixels_.erase(it);
+      if (walked)
+        head = end(*walked, pending);
+      const auto ready = [this] { return cancelled_ || next_ == gifs_.size() || mayStart(next_); };
+      if (!ready()) {
+        if (walked)
+          changed_.notify_all();
+        if (head)
+          eventsReady_.notify_all();
+        walked.reset();
+        head = false;
+        --busy_;
+        changed_.wait(lock, ready);
+        ++busy_;
       }
-      slots_[index].finished = true;
+      if (cancelled_ || next_ == gifs_.size()) {
+        --busy_;
+        lock.unlock();
+        if (walked)
+          changed_.notify_all();
+        if (head)
+          eventsReady_.notify_all();
+        return;
+      }
+      index = next_++;
+      startRunning(index);
     }
-    changed_.notify_all();
+    if (walked)
+      changed_.notify_all();
+    if (head)
+      eventsReady_.notify_all();
+    walked = index;
+    try {
+      split(index, pending);
+    } catch (const std::exception&) {
+      // As in end(): what was posted before stays; the GIF is not counted as written.
+    }
   }
+}
+
+bool SideBySide::everyWalkerBusy() const {
+  return busy_.load(std::memory_order_relaxed) >= walkers_.load(std::memory_order_relaxed);
 }
 
 // While it waits it walks nothing, so it counts as not running; of several waiting, the first
@@ -121,42 +192,46 @@ void SideBySide::work() {
 void SideBySide::waitForRoom(std::size_t index,
                              std::uint64_t pixels,
                              std::unique_lock<std::mutex>& lock) {
-  running_.erase(index);
+  stopRunning(index);
   waiting_.insert(index);
-  changed_.notify_all();
-  changed_.wait(lock, [&] {
+  const auto room = [&] {
     return cancelled_ || (*waiting_.begin() == index &&
                           (running_.empty() || pixelsRunning_ + pixels <= kPixelBudget));
-  });
+  };
+  // Room at once changes nothing another thread waits on: it may only find less room.
+  if (!room()) {
+    --busy_;
+    changed_.notify_all();
+    changed_.wait(lock, room);
+    ++busy_;
+  }
   waiting_.erase(index);
-  running_.insert(index);
+  startRunning(index);
   pixels_[index] = pixels;
   pixelsRunning_ += pixels;
 }
 
-void SideBySide::post(std::size_t index, SplitEvent event) {
-  bool head = false;
+// The shared lock is taken only for the GIF whose events are handed on next: the others keep
+// theirs until they end (work()), so that walks side by side do not queue for it every frame.
+void SideBySide::post(std::size_t index, SplitEvent event, Pending& pending) {
+  append(pending, std::move(event));
+  if (index != head_)
+    return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<SplitEvent>& events = slots_[index].events;
-    // Only the latest count of frames done matters to a GIF whose events wait their turn.
-    if (std::holds_alternative<FramesFinished>(event) && !events.empty() &&
-        std::holds_alternative<FramesFinished>(events.back()))
-      events.back() = std::move(event);
-    else
-      events.push_back(std::move(event));
-    head = index == head_;
+    for (SplitEvent& waiting : pending)
+      append(slots_[index].events, std::move(waiting));
   }
-  if (head)
-    changed_.notify_all();
+  pending.clear();
+  eventsReady_.notify_all();
 }
 
-void SideBySide::split(std::size_t index) {
+void SideBySide::split(std::size_t index, Pending& pending) {
   const Gif& gif = gifs_[index];
   const std::size_t position = index + 1;
   std::error_code error;
   if (!std::filesystem::exists(gif.path, error) && !error) {
-    post(index, GifMissing{gif.path, position, gifs_.size()});
+    post(index, GifMissing{gif.path, position, gifs_.size()}, pending);
     return;
   }
   if (gif.makeDestination)
@@ -170,45 +245,40 @@ void SideBySide::split(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, kPixelBudget, lock);
   }
-  const auto stopWaiting = [this] {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (cancelled_)
-        return true;
-    }
-    return stopWaiting_ && stopWaiting_();
-  };
+  const auto stopWaiting = [this] { return cancelled_ || (stopWaiting_ && stopWaiting_()); };
   GifSplit split(gif.path, gif.destination, pool_, order_, plan_, gif.firstNameTaken, stopWaiting);
   if (!bigFile) {
     std::unique_lock<std::mutex> lock(mutex_);
     waitForRoom(index, std::min(canvasPixels(split.file()), kPixelBudget), lock);
   }
-  post(index, GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder(),
-                         split.file()});
+  // With every walker busy, a thread decoding ahead and a hand-off to the pool per frame only
+  // add work (bench/README.md, "A batch of small GIFs"); the tail of a batch hands off again.
+  if (everyWalkerBusy())
+    split.decodeOnCallingThread();
+  split.encodeHereWhile([this] { return everyWalkerBusy(); });
+  post(index,
+       GifStarted{gif.path, 0, position, gifs_.size(), split.frameCount(), split.folder(),
+                  filesInEvents_ ? split.file() : ImageFile()},
+       pending);
   std::size_t reported = 0;
-  bool cancelled = false;
   const auto report = [&] {
     WriteProgress progress = split.takeProgress();
     for (FrameFailure& failure : progress.newFailures)
-      post(index, FrameNotWritten{gif.path, std::move(failure)});
+      post(index, FrameNotWritten{gif.path, std::move(failure)}, pending);
     if (progress.finished != reported) {
       reported = progress.finished;
-      post(index, FramesFinished{gif.path, progress.finished, progress.total});
+      post(index, FramesFinished{gif.path, progress.finished, progress.total}, pending);
     }
   };
   while (!split.done()) {
-    if (!cancelled) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cancelled = cancelled_;
-    }
-    if (cancelled)
+    if (cancelled_)
       split.cancel();
     split.step();
     report();
   }
   GifSplitSummary summary = split.finish();
   report();
-  post(index, GifFinished{std::move(summary)});
+  append(pending, GifFinished{std::move(summary)});  // handed on by work(), with the end
 }
 
 void SideBySide::takeEvents(std::vector<SplitEvent>& events) {
@@ -233,7 +303,7 @@ void SideBySide::takeEvents(std::vector<SplitEvent>& events) {
   if (handOn())
     return;
   // A short wait: the caller checks for a stop between calls.
-  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+  eventsReady_.wait_for(lock, std::chrono::milliseconds(20), [&] {
     return (head_ < slots_.size() && (slots_[head_].finished || !slots_[head_].events.empty())) ||
            head_ == slots_.size();
   });
@@ -254,6 +324,7 @@ void SideBySide::cancel() {
     cancelled_ = true;
   }
   changed_.notify_all();
+  eventsReady_.notify_all();
 }
 
 }  // namespace tindrel

@@ -38,8 +38,8 @@ void SplitRun::startSideBySide() {
                     i < firstNamesTaken_.size() && firstNamesTaken_[i], !destinations_.empty()});
   const auto threads = unsigned(std::min<std::size_t>(gifsAtOnce_, gifPaths_.size()));
   try {
-    sideBySide_ =
-        std::make_unique<SideBySide>(std::move(gifs), pool_, order_, plan_, threads, stopCheck_);
+    sideBySide_ = std::make_unique<SideBySide>(std::move(gifs), pool_, order_, plan_, threads,
+                                               stopCheck_, filesInEvents_);
   } catch (const std::system_error&) {
     gifsAtOnce_ = 1;  // no thread to be had: one GIF after another, on this one
   }
@@ -109,7 +109,8 @@ void SplitRun::startNext() {
       next_ - 1 < firstNamesTaken_.size() && firstNamesTaken_[next_ - 1], stopCheck_);
   reportedFinished_ = 0;
   events_.push_back(GifStarted{path, ++started_, next_, gifPaths_.size(), current_->frameCount(),
-                               current_->folder(), current_->file()});
+                               current_->folder(),
+                               filesInEvents_ ? current_->file() : ImageFile()});
 }
 
 void SplitRun::reportProgress() {

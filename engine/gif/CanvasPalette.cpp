@@ -141,6 +141,10 @@ CanvasPalette CanvasPalette::plan(std::size_t frameCount,
     result.colours_ = std::move(colours);
     result.slotOfColour_ = std::move(builder.slotOfColour());
     result.globalEntries_ = globalAsIs ? globalEntries : 0;
+    // Frames of the global table are most frames: their map is made once.
+    GifFrameRecord globalFrame;
+    globalFrame.paletteEntries = std::uint16_t(globalEntries);
+    result.mapColours(global, globalFrame, result.globalLut_);
     return result;
   };
   // Encoders often pad the global table with repeats of one colour, leaving no room for a
@@ -154,6 +158,15 @@ CanvasPalette CanvasPalette::plan(std::size_t frameCount,
 void CanvasPalette::mapFrame(const GifFrameRecord& frame,
                              const std::uint8_t* palette,
                              std::array<std::uint8_t, 256>& lut) const {
+  if (!frame.localPalette && frame.paletteEntries != 0)
+    lut = globalLut_;
+  else
+    mapColours(palette, frame, lut);
+}
+
+void CanvasPalette::mapColours(const std::uint8_t* palette,
+                               const GifFrameRecord& frame,
+                               std::array<std::uint8_t, 256>& lut) const {
   const bool usesGlobal = !frame.localPalette && frame.paletteEntries != 0;
   for (std::size_t i = 0; i < 256; ++i) {
     if (usesGlobal && i < globalEntries_) {

@@ -51,11 +51,16 @@ class CanvasPalette {
                 std::array<std::uint8_t, 256>& lut) const;
 
  private:
+  void mapColours(const std::uint8_t* palette,
+                  const GifFrameRecord& frame,
+                  std::array<std::uint8_t, 256>& lut) const;
+
   bool indexed_ = false;
   std::vector<RgbaColour> colours_;
   int transparentSlot_ = -1;
   std::size_t globalEntries_ = 0;  // leading entries that are the global table as it is
   std::unordered_map<std::uint32_t, std::uint8_t> slotOfColour_;  // first entry of each colour
+  std::array<std::uint8_t, 256> globalLut_{};  // mapFrame() of frames using the global table
 };
 
 // The frame's colour for each of the 256 indices as straight RGBA (alpha 255): its table, then

@@ -10,8 +10,23 @@ void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
   EVP_MD_CTX_free(context);
 }
 
+namespace {
+
+// Fetched once: EVP_sha256() makes every init fetch the method again, under a lock of
+// libcrypto's that walkers splitting GIFs side by side queued for (bench/README.md, "A batch of
+// small GIFs"). Kept for the process's life.
+const EVP_MD* sha256Method() {
+  static const EVP_MD* const method = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return method;
+}
+
+}  // namespace
+
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-  if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+  if (!context_ || EVP_DigestInit_ex(context_.get(), sha256Method(), nullptr) != 1)
     throw std::bad_alloc();
 }
 

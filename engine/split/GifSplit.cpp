@@ -116,6 +116,16 @@ void GifSplit::prepare(const std::string& destination,
   writer_->setEncoding(plan_.encoding);
 }
 
+void GifSplit::encodeHereWhile(std::function<bool()> when) {
+  if (writer_)
+    writer_->encodeHereWhile(std::move(when));
+}
+
+void GifSplit::decodeOnCallingThread() {
+  if (writer_)
+    writer_->decodeOnCallingThread();
+}
+
 bool GifSplit::done() const {
   return !writer_ || writer_->done();
 }

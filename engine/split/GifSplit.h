@@ -43,6 +43,10 @@ class GifSplit {
   // folder it would have gone to.
   const std::string& folder() const { return folder_; }
 
+  // What FrameWriter::encodeHereWhile and decodeOnCallingThread do, for this split's writer.
+  void encodeHereWhile(std::function<bool()> when);
+  void decodeOnCallingThread();
+
   bool done() const;
   void step();
   WriteProgress takeProgress();

@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/FileBytes.h"
+#include "engine/io/SystemCalls.h"
+#include "engine/record/RecordPieces.h"
 #include "engine/record/RecordReading.h"
 #include "engine/record/RecordWriting.h"
 #include "tindrel/OutputNamer.h"
@@ -76,6 +79,23 @@ std::string firstLine(const std::string& marker) {
 bool writeMarker(int fd, const std::string& text) {
   return ::ftruncate(fd, 0) == 0 &&
          ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size());
+}
+
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t at) {
+  const std::size_t written = moveAll(size, [&](std::size_t done) {
+    return ::pwrite(fd, data + done, size - done, at + off_t(done));
+  });
+  if (written == size)
+    return true;
+  if (errno == 0)
+    errno = EIO;
+  return false;
+}
+
+// A marker that holds a record (starts as JSON does): a split killed between the last write of
+// its record into its marker and the rename to frames.json (SplitFolder::recordInMarker).
+bool holdsRecord(const std::string& marker) {
+  return !marker.empty() && marker.front() == '{';
 }
 
 struct BesideNote {
@@ -259,8 +279,9 @@ FileDescriptor lockMarker(int folder,
       if (errno != EWOULDBLOCK)
         return FileDescriptor();
       const std::string holder = readMarker(marker.get());
-      if (holder.empty() || holder.back() != '\n') {
-        // The holder has not said which source yet: it does within moments.
+      if (holder.empty() || holder.back() != '\n' || holdsRecord(holder)) {
+        // The holder has not said which source yet, or its marker is being renamed to its
+        // record: either is done within moments.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         continue;
       }
@@ -335,6 +356,18 @@ ClaimAttempt tryClaim(int destination,
   if (!marker.valid())
     return Result::success();
   const std::string leftMarker = readMarker(marker.get());
+  if (holdsRecord(leftMarker)) {
+    // The rename the killed split was making is made now, when the marker is a whole record;
+    // then the folder is claimed as any with a record is.
+    std::string text;
+    if (!readWholeFileIn(folder.get(), SplitFolder::kMarkerName, recordBytesFor(frameCount), &text)
+             .ok() ||
+        !parseFramesRecord(text) ||
+        ::renameat(folder.get(), SplitFolder::kMarkerName, folder.get(), FramesRecord::kFileName) !=
+            0)
+      return Result::success();  // not a record of ours: the folder is another's
+    return tryClaim(destination, name, source, frameCount, names, stopWaiting);
+  }
   const Accepted accepted = acceptAndClear(folder.get(), source, frameCount, names, leftMarker);
   if (accepted == Accepted::No) {
     if (leftMarker.empty())  // ours, made just now: leave the folder as it was
@@ -390,7 +423,8 @@ SplitFolder::~SplitFolder() {
   // Complete: the marker goes. Stopped before its first file: so does the folder, which holds
   // nothing but the marker then.
   if (complete_ || namesIn(folder_.get()) == std::vector<std::string>{kMarkerName}) {
-    ::unlinkat(folder_.get(), kMarkerName, 0);
+    if (!markerIsRecord_)
+      ::unlinkat(folder_.get(), kMarkerName, 0);
     if (!complete_)
       removeFolder(destination_.get(), name_, folder_.get());
   }
@@ -475,7 +509,55 @@ Result SplitFolder::claim(const std::string& destination,
   return folderFailure("no free name");
 }
 
+// The marker becomes the record, so that no file is made for the record nor removed for the
+// marker (on an ext4 without a journal, each file removed slows every file made after it in
+// that part of the disk for a minute or more: bench/README.md, "A batch of small GIFs"). The
+// record's bytes past the marker's length go first and its first bytes last, in one write, so
+// that until then the marker still names the source; then it is renamed frames.json. A kill
+// between those two leaves a marker holding the whole record, which the next claim renames.
+Result SplitFolder::recordInMarker(const FramesRecord& head, const FramesRecordList& frames) {
+  const std::string marker = readMarker(marker_.get());
+  const auto restored = [&](Result failure) {
+    // The marker's first line is whole at every moment of this, as it was throughout.
+    if (writeAllAt(marker_.get(), marker.data(), marker.size(), 0))
+      (void)::ftruncate(marker_.get(), off_t(marker.size()));
+    return failure;
+  };
+  RecordPieces pieces(head, frames);
+  std::string first;  // the record's first marker.size() bytes
+  std::string piece;
+  off_t at = 0;
+  for (bool more = true; more;) {
+    piece.clear();
+    more = pieces.next(piece);
+    const std::size_t kept = std::min(piece.size(), marker.size() - first.size());
+    first.append(piece, 0, kept);
+    if (!writeAllAt(marker_.get(), piece.data() + kept, piece.size() - kept, at + off_t(kept)))
+      return restored(writeFailure(errno));
+    at += off_t(piece.size());
+  }
+  if (marker.empty() || first.size() < marker.size())  // never so: a record is longer
+    return restored(writeFramesRecordIn(folder_.get(), head, frames));
+  if (frames.whole) {
+    if (Result whole = frames.whole(); !whole)
+      return restored(std::move(whole));
+  }
+  seamPoint();
+  if (!writeAllAt(marker_.get(), first.data(), first.size(), 0))
+    return restored(writeFailure(errno));
+  seamPoint();
+  if (::renameat(folder_.get(), kMarkerName, folder_.get(), FramesRecord::kFileName) != 0)
+    return restored(writeFailure(errno));
+  markerIsRecord_ = true;
+  return Result::success();
+}
+
 Result SplitFolder::complete(const FramesRecord& head, const FramesRecordList& frames) {
+  if (!beside_.valid()) {
+    const Result written = recordInMarker(head, frames);
+    complete_ = written.ok();
+    return written;
+  }
   const Result written = writeFramesRecordIn(writeFolder(), head, frames);
   complete_ = written.ok();
   if (!complete_ || !beside_.valid())

@@ -85,6 +85,7 @@ class SplitFolder {
               FileDescriptor marker,
               FrameNameTemplate names);
   Result makeBeside(const std::string& identity, std::size_t frameCount);
+  Result recordInMarker(const FramesRecord& head, const FramesRecordList& frames);
   Result swapIn();
   Result moveIn();
 
@@ -101,6 +102,7 @@ class SplitFolder {
   std::size_t frameCount_ = 0;
   bool complete_ = false;
   bool swapped_ = false;
+  bool markerIsRecord_ = false;  // renamed frames.json: no marker of ours is left to remove
 };
 
 }  // namespace tindrel

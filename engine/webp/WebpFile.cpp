@@ -103,7 +103,8 @@ void WebpFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& row
   const AnimFrameInfo& info = frames_[index];
   out.width = info.width;
   out.height = info.height;
-  out.pixels.assign(std::size_t(info.width) * info.height * 4, 0);
+  // Rows past rowsDecoded are not read: a picture reused from the frame before is not cleared.
+  out.pixels.resize(std::size_t(info.width) * info.height * 4);
   const Span& span = frameData_[index];
   const std::uint8_t* decoded =
       WebPDecodeRGBAInto(bytes_.data() + span.offset, span.size, out.pixels.data(),
@@ -120,6 +121,28 @@ void WebpFile::decodeFrame(std::size_t index, RgbaImage& out, std::uint32_t& row
 namespace {
 
 // libwebp's and Chromium's non-premultiplied blend, approximations included.
+void blendPixels(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
+
+// Lossy frames with alpha are mostly runs of opaque or transparent pixels: eight at a time
+// are copied or passed over whole, and only the rest blended.
+void blendBlocks(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+  constexpr std::size_t kBlock = 8;
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    const std::uint8_t* block = src + i * 4;
+    unsigned all = 255, any = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      all &= block[k * 4 + 3];
+      any |= block[k * 4 + 3];
+    }
+    if (all == 255)
+      std::memcpy(dst + i * 4, block, kBlock * 4);
+    else if (any != 0)
+      blendPixels(dst + i * 4, block, kBlock);
+  }
+  blendPixels(dst + i * 4, src + i * 4, count - i);
+}
+
 void blendPixels(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, dst += 4, src += 4) {
     const unsigned srcA = src[3];
@@ -165,9 +188,9 @@ void WebpFile::blendRow(std::size_t index,
       to = std::size_t(right - f.left);
     }
   }
-  blendPixels(dst, src, from);
+  blendBlocks(dst, src, from);
   std::memcpy(dst + from * 4, src + from * 4, (to - from) * 4);
-  blendPixels(dst + to * 4, src + to * 4, width - to);
+  blendBlocks(dst + to * 4, src + to * 4, width - to);
 }
 
 }  // namespace tindrel

@@ -68,14 +68,19 @@ EncoderPool::~EncoderPool() {
     worker.join();
 }
 
-void EncoderPool::submit(EncodeJob job) {
+void EncoderPool::encodeHere(EncodeJob job) {
   job.reportTo->expectOne();
+  // Encode before the job is moved: the order of evaluating arguments is unspecified.
+  Result result = encodeSafely(job);
+  complete(std::move(job), std::move(result));
+}
+
+void EncoderPool::submit(EncodeJob job) {
   if (!workers_) {
-    // Encode before the job is moved: the order of evaluating arguments is unspecified.
-    Result result = encodeSafely(job);
-    complete(std::move(job), std::move(result));
+    encodeHere(std::move(job));
     return;
   }
+  job.reportTo->expectOne();
   const std::size_t bytes = pictureBytes(job);
   std::unique_lock<std::mutex> lock(workers_->mutex);
   workers_->placeFree.wait(lock, [&] {

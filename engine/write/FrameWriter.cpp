@@ -176,7 +176,10 @@ bool FrameWriter::submit(std::size_t order, bool toMemory) {
     job.encodedTo = std::make_shared<std::vector<std::uint8_t>>();
     encoding_[order] = job.encodedTo;
   }
-  pool_.submit(std::move(job));
+  if (encodeHere_ && encodeHere_())
+    pool_.encodeHere(std::move(job));
+  else
+    pool_.submit(std::move(job));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -100,60 +101,95 @@ bool isBytesLike(const py::object& source) {
 }
 
 // `source` as tindrel.open() hands it on: bytes (the file's own) or a path (str).
+// A PNG's or WebP's frames are not all decoded to find damage here: Animation checks them as it
+// goes, and the count it gives is the one that check gives.
 std::shared_ptr<Animation> openAnimation(const py::object& source) {
-  FrameImage image;
   std::optional<std::string> path;
-  if (isBytesLike(source)) {
-    std::vector<std::uint8_t> bytes = bytesOf(source);
-    py::gil_scoped_release unlocked;
-    image = FrameImage::fromBytes(std::move(bytes));
-  } else {
+  std::vector<std::uint8_t> bytes;
+  if (isBytesLike(source))
+    bytes = bytesOf(source);
+  else
     path = pathBytes(source);
+  FrameImage image;
+  Result why;
+  {
     py::gil_scoped_release unlocked;
-    image = FrameImage::open(*path);
+    ImageFile file;
+    const Result opened = path ? openImageDeferringCheck(*path, file)
+                               : openImageBytesDeferringCheck(std::move(bytes), file);
+    if (file.frameCount() == 0)
+      why = opened.ok() ? Result::failure(ErrorKind::NotAnImage, "not a readable image (no frames)")
+                        : opened;
+    else
+      image = FrameImage(std::move(file));
   }
-  if (image.frameCount() == 0) {
-    const Result why = image.loadResult().ok() ? Result::failure(ErrorKind::NotAnImage,
-                                                                 "not a readable image (no frames)")
-                                               : image.loadResult();
+  std::shared_ptr<Animation> animation;
+  if (why) {
+    animation = std::make_shared<Animation>(std::move(image));
+    py::gil_scoped_release unlocked;
+    why = animation->checkFirstFrame();
+  }
+  if (!why) {
     if (path)
       raiseFor(*path, why);
     raise(why);
   }
-  return std::make_shared<Animation>(std::move(image));
+  return animation;
 }
 
-// Python's rules for an index: negative counts from the end.
-std::size_t frameIndex(const Animation& animation, py::ssize_t index) {
-  const auto count = py::ssize_t(animation.frameCount());
+// The animation with its frame count final: checks the frames not yet seen, the GIL released.
+Animation& settled(Animation& animation) {
+  if (!animation.settled()) {
+    py::gil_scoped_release unlocked;
+    animation.settle();
+  }
+  return animation;
+}
+
+// Python's rules for an index: negative counts from the end. An index the animation may hold
+// is taken before the count is final (copying the frame tells).
+std::size_t frameIndex(Animation& animation, py::ssize_t index) {
+  if (index >= 0 && animation.mayHold(std::size_t(index)) && !animation.settled())
+    return std::size_t(index);
+  const auto count = py::ssize_t(settled(animation).frameCount());
   if (index < -count || index >= count)
     throw py::index_error("frame " + std::to_string(index) + " out of range (the GIF has " +
                           std::to_string(count) + " frames)");
   return std::size_t(index < 0 ? index + count : index);
 }
 
-py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
-  if (animation.closed())
-    raiseClosed();
-  const std::size_t at = frameIndex(animation, index);
+// Frame `at` (which the animation may hold); none when the file turned out to end before it.
+std::optional<py::array_t<std::uint8_t>> frameIfHeld(Animation& animation, std::size_t at) {
   py::array_t<std::uint8_t> out(
       {py::ssize_t(animation.height()), py::ssize_t(animation.width()), py::ssize_t(4)});
   std::uint8_t* pixels = out.mutable_data();
-  bool copied = false;
+  Animation::Copied copied = Animation::Copied::Closed;
   {
     py::gil_scoped_release unlocked;
     copied = animation.copyFrame(at, pixels);
   }
-  if (!copied)
+  if (copied == Animation::Copied::Closed)
     raiseClosed();
+  if (copied == Animation::Copied::PastEnd)
+    return std::nullopt;
   if (const Result state = animation.sourceState(); !state)
     raise(state);
   return out;
 }
 
+py::array_t<std::uint8_t> frame(Animation& animation, py::ssize_t index) {
+  if (animation.closed())
+    raiseClosed();
+  if (auto out = frameIfHeld(animation, frameIndex(animation, index)))
+    return std::move(*out);
+  (void)frameIndex(animation, index);  // raises now that the count is known
+  throw py::index_error("frame " + std::to_string(index) + " out of range");
+}
+
 // Every frame on one sheet, named as a split names them ({i}.png), each shown for its played
 // delay; the atlas as tindrel-split --sheet writes it.
 py::tuple sheet(Animation& animation, std::uint32_t columns, std::uint32_t padding, bool trim) {
+  settled(animation);
   const ImageFile file = animation.file();
   if (!file)
     raiseClosed();
@@ -204,13 +240,18 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
   py::array_t<std::uint8_t> out({py::ssize_t(indices.size()), py::ssize_t(animation.height()),
                                  py::ssize_t(animation.width()), py::ssize_t(4)});
   std::uint8_t* pixels = out.mutable_data();
-  bool copied = false;
+  Animation::Copied copied = Animation::Copied::Closed;
   {
     py::gil_scoped_release unlocked;
     copied = animation.copyFrames(indices, pixels);
   }
-  if (!copied)
+  if (copied == Animation::Copied::Closed)
     raiseClosed();
+  if (copied == Animation::Copied::PastEnd) {
+    for (py::ssize_t index : wanted)  // the first past the count raises, as it would have
+      (void)frameIndex(animation, index);
+    throw py::index_error("a frame out of range");
+  }
   if (const Result state = animation.sourceState(); !state)
     raise(state);
   return out;
@@ -218,7 +259,7 @@ py::array_t<std::uint8_t> frames(Animation& animation, const std::vector<py::ssi
 
 // The frames at `indices` (rising) as frames.json lists them, each a dict without "file": a frame
 // read here has no PNG.
-py::list frameRecords(const Animation& animation, const std::vector<std::size_t>& indices) {
+py::list frameRecords(Animation& animation, const std::vector<std::size_t>& indices) {
   const ImageFile file = animation.file();
   if (!file)
     raiseClosed();
@@ -246,7 +287,7 @@ py::list copiesOf(const py::list& records) {
 // Frame `index`'s record: composes it and the frame before it (for changedPixels), unless
 // frame_info was asked for before.
 py::object frameInfo(const py::object& self, py::ssize_t index) {
-  const auto& animation = self.cast<const Animation&>();
+  auto& animation = settled(self.cast<Animation&>());
   if (animation.closed())
     raiseClosed();
   const std::size_t at = frameIndex(animation, index);
@@ -260,7 +301,7 @@ py::object frameInfo(const py::object& self, py::ssize_t index) {
 // Every frame's record, made in one walk the first time and kept (the file does not change
 // under an Animation: a changed file raises instead).
 py::list allFrameInfo(const py::object& self) {
-  const auto& animation = self.cast<const Animation&>();
+  auto& animation = settled(self.cast<Animation&>());
   if (animation.closed())
     raiseClosed();
   if (!py::hasattr(self, "_frame_records")) {
@@ -273,10 +314,10 @@ py::list allFrameInfo(const py::object& self) {
 }
 
 // When each frame comes on screen as a browser plays it, in seconds from the first.
-std::vector<double> timestamps(const Animation& animation) {
+std::vector<double> timestamps(Animation& animation) {
   std::vector<double> times;
   std::uint64_t atMs = 0;
-  for (std::uint32_t delay : animation.playedDelaysMs()) {
+  for (std::uint32_t delay : settled(animation).playedDelaysMs()) {
     times.push_back(double(atMs) / 1000.0);
     atMs += delay;
   }
@@ -380,17 +421,59 @@ std::vector<std::string> splitBatch(const py::iterable& gifPaths,
 }
 
 // gif[start:stop:step] as Python slices lists: the frames it selects, as one array.
-py::array_t<std::uint8_t> sliced(Animation& animation, const py::slice& slice) {
+std::vector<py::ssize_t> slicedIndices(const py::slice& slice, std::size_t count) {
   py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-  if (!slice.compute(py::ssize_t(animation.frameCount()), &start, &stop, &step, &length))
+  if (!slice.compute(py::ssize_t(count), &start, &stop, &step, &length))
     throw py::error_already_set();
   std::vector<py::ssize_t> wanted;
   for (py::ssize_t i = 0; i < length; ++i)
     wanted.push_back(start + i * step);
-  return frames(animation, wanted);
+  return wanted;
 }
 
-std::string describe(const Animation& animation) {
+// Whether the frames `slice` picks from a shorter file are the first of those it picks from a
+// longer one: no bound counts from the end, and it steps forward.
+bool slicesFromTheStart(const py::slice& slice) {
+  const auto fromStart = [](const py::object& bound) {
+    return bound.is_none() || bound.cast<py::ssize_t>() >= 0;
+  };
+  const py::object step = slice.attr("step");
+  return fromStart(slice.attr("start")) && fromStart(slice.attr("stop")) &&
+         (step.is_none() || step.cast<py::ssize_t>() > 0);
+}
+
+// gif[start:stop:step] as Python slices lists: the frames it selects, as one array. Before the
+// count is final, a slice from the start walks the frames the file describes, and keeps those
+// before the first that does not decode.
+py::array_t<std::uint8_t> sliced(Animation& animation, const py::slice& slice) {
+  if (animation.closed())
+    raiseClosed();
+  if (animation.settled() || !slicesFromTheStart(slice))
+    return frames(animation, slicedIndices(slice, settled(animation).frameCount()));
+  const std::vector<py::ssize_t> wanted = slicedIndices(slice, animation.describedFrames());
+  const std::vector<std::size_t> indices(wanted.begin(), wanted.end());
+  py::array_t<std::uint8_t> out({py::ssize_t(indices.size()), py::ssize_t(animation.height()),
+                                 py::ssize_t(animation.width()), py::ssize_t(4)});
+  Animation::Copied copied = Animation::Copied::Closed;
+  {
+    py::gil_scoped_release unlocked;
+    copied = animation.copyFrames(indices, out.mutable_data());
+  }
+  if (copied == Animation::Copied::Closed)
+    raiseClosed();
+  if (const Result state = animation.sourceState(); !state)
+    raise(state);
+  if (copied == Animation::Copied::Done)
+    return out;
+  const std::size_t kept = slicedIndices(slice, animation.frameCount()).size();
+  py::array_t<std::uint8_t> shorter({py::ssize_t(kept), py::ssize_t(animation.height()),
+                                     py::ssize_t(animation.width()), py::ssize_t(4)});
+  std::memcpy(shorter.mutable_data(), out.data(), kept * animation.frameBytes());
+  return shorter;
+}
+
+std::string describe(Animation& animation) {
+  settled(animation);
   std::string text = "<tindrel.Animation " + std::to_string(animation.width()) + "x" +
                      std::to_string(animation.height()) + ", " +
                      std::to_string(animation.frameCount()) + " frames";
@@ -426,9 +509,15 @@ PYBIND11_MODULE(_tindrel, module) {
   py::class_<FrameIterator>(module, "FrameIterator")
       .def("__iter__", [](FrameIterator& self) -> FrameIterator& { return self; })
       .def("__next__", [](FrameIterator& self) {
-        if (self.next >= self.animation->frameCount())
+        if (!self.animation->mayHold(self.next))
           throw py::stop_iteration();
-        return frame(*self.animation, py::ssize_t(self.next++));
+        if (self.animation->closed())
+          raiseClosed();
+        auto out = frameIfHeld(*self.animation, self.next);
+        if (!out)
+          throw py::stop_iteration();
+        ++self.next;
+        return std::move(*out);
       });
 
   py::class_<Animation, std::shared_ptr<Animation>>(
@@ -443,23 +532,28 @@ PYBIND11_MODULE(_tindrel, module) {
       "bytes or a file object carries the bytes (so it goes to worker processes).")
       .def_property_readonly("width", &Animation::width, "canvas width in pixels")
       .def_property_readonly("height", &Animation::height, "canvas height in pixels")
-      .def_property_readonly("delays_ms", &Animation::delaysMs,
-                             "each frame's delay in milliseconds, as the file gives it")
-      .def_property_readonly("played_delays_ms", &Animation::playedDelaysMs,
-                             "each frame's delay as browsers play it: 10 ms or less (a GIF's 0 "
-                             "and 1 hundredths) as 100 ms, others as given; frames.json's "
-                             "playedDelayMs")
+      .def_property_readonly(
+          "delays_ms", [](Animation& self) { return settled(self).delaysMs(); },
+          "each frame's delay in milliseconds, as the file gives it")
+      .def_property_readonly(
+          "played_delays_ms", [](Animation& self) { return settled(self).playedDelaysMs(); },
+          "each frame's delay as browsers play it: 10 ms or less (a GIF's 0 "
+          "and 1 hundredths) as 100 ms, others as given; frames.json's "
+          "playedDelayMs")
       .def_property_readonly(
           "timestamps", &timestamps,
           "when each frame comes on screen, in seconds from the first, as browsers play them "
           "(the sums of played_delays_ms before it)")
-      .def_property_readonly("format", &Animation::format,
-                             "what the bytes are, as frames.json's source.format: 'gif', "
-                             "'apng', 'png' (a still PNG), 'webp' or 'avif'")
+      .def_property_readonly(
+          "format", [](Animation& self) { return settled(self).format(); },
+          "what the bytes are, as frames.json's source.format: 'gif', "
+          "'apng', 'png' (a still PNG), 'webp' or 'avif'")
       .def_property_readonly(
           "size", [](const Animation& self) { return py::make_tuple(self.width(), self.height()); },
           "the canvas (width, height), as Pillow's Image.size")
-      .def_property_readonly("frame_count", &Animation::frameCount, "the number of frames, len()")
+      .def_property_readonly(
+          "frame_count", [](Animation& self) { return settled(self).frameCount(); },
+          "the number of frames, len()")
       .def("sheet", &sheet, py::arg("columns") = 0, py::arg("padding") = 0, py::arg("trim") = false,
            "every frame on one sprite sheet: (RGBA array of (height, width, 4), atlas dict),\n"
            "the atlas in the JSON hash form of tindrel-split --sheet (frames '0.png', ... with\n"
@@ -475,12 +569,13 @@ PYBIND11_MODULE(_tindrel, module) {
       .def_property_readonly("frame_info", &allFrameInfo,
                              "every frame's record, as info(i) gives it: composes every frame in "
                              "one walk the first time, then kept")
-      .def_property_readonly("loop_count", &Animation::loopCount,
-                             "0 = loops forever, None = the file does not say (plays once)")
+      .def_property_readonly(
+          "loop_count", [](Animation& self) { return settled(self).loopCount(); },
+          "0 = loops forever, None = the file does not say (plays once)")
       .def_property_readonly(
           "ends_early",
-          [](const Animation& self) -> py::object {
-            const auto& end = self.endsEarly();
+          [](Animation& self) -> py::object {
+            const auto& end = settled(self).endsEarly();
             if (!end)
               return py::none();
             py::dict where;
@@ -491,7 +586,7 @@ PYBIND11_MODULE(_tindrel, module) {
           },
           "None for a whole file; for a file cut short, where it ends: {'byte', 'frame', "
           "'frame_cut'} (the frame it ends in, or len() when it ends between frames)")
-      .def("__len__", &Animation::frameCount)
+      .def("__len__", [](Animation& self) { return settled(self).frameCount(); })
       .def("frame", &frame, py::arg("index"),
            "frame `index` composed on the canvas: uint8 array (height, width, 4), straight RGBA")
       .def("__getitem__", &frame, py::arg("index"))
@@ -502,7 +597,7 @@ PYBIND11_MODULE(_tindrel, module) {
              throw py::type_error("frames are picked by an int, a slice or a list of ints, not " +
                                   shortRepr(key));
            })
-      .def("close", &Animation::close,
+      .def("close", &Animation::close, py::call_guard<py::gil_scoped_release>(),
            "lets go of the file (its descriptor) and the decoded frames; frames read later "
            "raise ValueError. Closing twice is harmless")
       .def_property_readonly("closed", &Animation::closed, "True after close()")
@@ -510,7 +605,10 @@ PYBIND11_MODULE(_tindrel, module) {
       .def(
           "__exit__",
           [](Animation& self, const py::args&) {
-            self.close();
+            {
+              py::gil_scoped_release unlocked;
+              self.close();
+            }
             return false;
           },
           "closes the GIF at the end of a with block")

@@ -17,6 +17,7 @@
 #include "engine/anim/AnimFile.h"
 #include "engine/input/OpenAnimation.h"
 #include "engine/input/StillHeader.h"
+#include "support/AnimDamage.h"
 #include "support/ComposeAll.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
@@ -39,14 +40,6 @@ void chunk(Bytes& out, const char* type, const Bytes& data, bool badCrc = false)
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
   put32(out, libdeflate_crc32(0, &out[start], data.size() + 4) ^ (badCrc ? 1u : 0u));
-}
-
-Bytes zlib(const Bytes& raw) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-  Bytes out(libdeflate_zlib_compress_bound(c, raw.size()));
-  out.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), out.data(), out.size()));
-  libdeflate_free_compressor(c);
-  return out;
 }
 
 struct Frame {
@@ -120,7 +113,7 @@ Bytes buildApng(std::uint32_t width,
     Bytes raw = scanlines(f);
     if (faults.extraData)
       raw.resize(raw.size() + 3000, 7);
-    Bytes data = zlib(raw);
+    Bytes data = test::zlibStream(raw);
     if (faults.badAdler)
       data.back() ^= 0xff;
     if (i == 0) {
@@ -194,7 +187,7 @@ TEST(AnimInput, BuiltApngComposesTimesAndLoops) {
 TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
   // A PNG without acTL.
   Bytes png = header(3, 2);
-  chunk(png, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(png, "IDAT", test::zlibStream(scanlines({0, 0, 3, 2, 0, 0, 70})));
   chunk(png, "IEND", {});
   std::shared_ptr<const AnimFile> file;
   ASSERT_TRUE(openAnimation(png, file));
@@ -224,10 +217,10 @@ TEST(AnimInput, StillPngAndStillWebpAreOneFrame) {
 // as the readers do: on every file of the corpus's anim/ folder and on built cases.
 TEST(AnimInput, StillByHeaderAgreesWithTheReaders) {
   Bytes still = header(3, 2);
-  chunk(still, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(still, "IDAT", test::zlibStream(scanlines({0, 0, 3, 2, 0, 0, 70})));
   chunk(still, "IEND", {});
   Bytes lateActl = header(3, 2);  // acTL after the image data: not an animation
-  chunk(lateActl, "IDAT", zlib(scanlines({0, 0, 3, 2, 0, 0, 70})));
+  chunk(lateActl, "IDAT", test::zlibStream(scanlines({0, 0, 3, 2, 0, 0, 70})));
   chunk(lateActl, "acTL", {0, 0, 0, 2, 0, 0, 0, 0});
   chunk(lateActl, "IEND", {});
   const std::uint8_t rgba[16] = {};
@@ -353,7 +346,7 @@ Bytes frameControl(std::uint32_t sequence, const Frame& f) {
 Bytes frameData(std::uint32_t sequence, const Frame& f) {
   Bytes fdat;
   put32(fdat, sequence);
-  const Bytes data = zlib(scanlines(f));
+  const Bytes data = test::zlibStream(scanlines(f));
   fdat.insert(fdat.end(), data.begin(), data.end());
   return fdat;
 }
@@ -384,7 +377,7 @@ TEST(AnimInput, ApngAsTheBrowserShowsIt) {
     Bytes b = header(6, 4);
     chunk(b, "fcTL", frameControl(0, full));
     chunk(b, "acTL", animationControl(2));
-    chunk(b, "IDAT", zlib(scanlines(full)));
+    chunk(b, "IDAT", test::zlibStream(scanlines(full)));
     chunk(b, "fcTL", frameControl(1, part));
     chunk(b, "fdAT", frameData(2, part));
     chunk(b, "IEND", {});
@@ -395,7 +388,7 @@ TEST(AnimInput, ApngAsTheBrowserShowsIt) {
     // animation: the default image shows.
     Bytes b = header(6, 4);
     chunk(b, "acTL", animationControl(announced));
-    chunk(b, "IDAT", zlib(scanlines(still(30))));
+    chunk(b, "IDAT", test::zlibStream(scanlines(still(30))));
     chunk(b, "fcTL", frameControl(0, full));
     chunk(b, "fdAT", frameData(1, full));
     chunk(b, "IEND", {});
@@ -405,7 +398,7 @@ TEST(AnimInput, ApngAsTheBrowserShowsIt) {
     // A default image, an fcTL without data, then two frames with data.
     Bytes b = header(6, 4);
     chunk(b, "acTL", animationControl(3));
-    chunk(b, "IDAT", zlib(scanlines(still(30))));
+    chunk(b, "IDAT", test::zlibStream(scanlines(still(30))));
     chunk(b, "fcTL", frameControl(0, part));
     chunk(b, "fcTL", frameControl(1, full));
     chunk(b, "fdAT", frameData(2, full));

@@ -311,6 +311,20 @@ TEST(SplitFolder, AFolderSwappedForALinkWhileItIsWrittenLeadsNowhere) {
   }
 }
 
+// Splits dir/cat.gif into dir/out in a child process ended after kill point `step`
+// (SplitFolder::TestSeam): 0 when it ran through, SplitFolder::kSeamExit when it was ended.
+int splitKilledAt(const test::TempDir& dir, bool refuseExchange, int step) {
+  return test::runInChild([&] {
+    SplitFolder::testSeam = {refuseExchange, step};
+    EncoderPool pool(1);
+    GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
+                   SplitOrder::FirstToLast);
+    while (!split.done())
+      split.step();
+    return split.finish().result.ok();
+  });
+}
+
 // Taking the old split's place, by one exchange of the folders or, where the file system refuses
 // that, file by file: a kill after any step leaves the folder there (the old split, the new one,
 // or an interrupted one that names its source), the next run finishes or cleans it, and nothing
@@ -323,15 +337,7 @@ TEST(SplitFolder, AKillAtAnyStepOfAReSplitLeavesWhatTheNextRunFinishes) {
                                ", step " + std::to_string(step);
       test::TempDir dir;
       const fs::path folder = completeSplitWithUserFile(dir);
-      const int status = test::runInChild([&] {
-        SplitFolder::testSeam = {refuseExchange, step};
-        EncoderPool pool(1);
-        GifSplit split((dir.path() / "cat.gif").string(), (dir.path() / "out").string(), pool,
-                       SplitOrder::FirstToLast);
-        while (!split.done())
-          split.step();
-        return split.finish().result.ok();
-      });
+      const int status = splitKilledAt(dir, refuseExchange, step);
       ranThrough = status == 0;
       ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
       EXPECT_TRUE(fs::is_directory(folder)) << what;
@@ -348,6 +354,35 @@ TEST(SplitFolder, AKillAtAnyStepOfAReSplitLeavesWhatTheNextRunFinishes) {
     }
     EXPECT_TRUE(ranThrough);
   }
+}
+
+// A first split's marker becomes its record (the record's tail written, then its head, then the
+// rename): a kill after either write leaves a folder with no frames.json that the next run
+// finishes in place, whether the marker still names the source or already holds the record.
+TEST(SplitFolder, AKillWhileTheMarkerBecomesTheRecordLeavesWhatTheNextRunFinishes) {
+  int kills = 0;
+  bool ranThrough = false;
+  for (int step = 1; !ranThrough && step < 5; ++step) {
+    const std::string what = "step " + std::to_string(step);
+    test::TempDir dir;
+    writeBytes(dir.path() / "cat.gif", twoFrameGif('1'));
+    fs::create_directory(dir.path() / "out");
+    const fs::path folder = dir.path() / "out/Split-cat.gif";
+    const int status = splitKilledAt(dir, false, step);
+    ranThrough = status == 0;
+    ASSERT_TRUE(ranThrough || status == SplitFolder::kSeamExit) << what << ": " << status;
+    if (!ranThrough) {
+      ++kills;
+      EXPECT_FALSE(fs::exists(folder / "frames.json")) << what;
+      EXPECT_TRUE(fs::exists(folder / SplitFolder::kMarkerName)) << what;
+      EXPECT_EQ(splitInto(dir.path() / "cat.gif", dir.path() / "out"), "Split-cat.gif") << what;
+    }
+    EXPECT_EQ(namesIn(dir.path() / "out"), std::set<std::string>{"Split-cat.gif"}) << what;
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"0.png", "1.png", "frames.json"})) << what;
+    EXPECT_TRUE(readFramesRecord(folder.string())) << what;
+  }
+  EXPECT_TRUE(ranThrough);
+  EXPECT_EQ(kills, 2);
 }
 
 // A frame path of the longest legal length is written: nothing the split keeps in its folder (the

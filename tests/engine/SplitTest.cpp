@@ -5,6 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -609,6 +612,53 @@ TEST(SplitRun, SideBySideKeepsBigCanvasesApart) {
     EXPECT_TRUE(run.finish().allWritten());
     EXPECT_EQ(overlapped, !big);
   }
+}
+
+// While both walk, each encodes its own frames; once the first GIF is done, the last one's frames
+// go to the pool's workers again, so the tail of a batch is not left to one thread.
+TEST(SplitRun, SideBySideHandsTheLastWalksFramesToThePool) {
+  test::TempDir dir;
+  const std::string a = writeFile(dir / "a.gif", threeFrameGif());
+  test::GifBuilder many(4, 3);
+  many.globalPalette({{0, 0, 0}, {255, 255, 255}});
+  for (int i = 0; i < 30; ++i)
+    many.frame(test::frameFromRows(0, 0, {i % 2 ? "1111" : "0000", "0000", "1111"}));
+  const std::string b = writeFile(dir / "b.gif", many.build());
+  const auto waitFor = [](const std::function<bool()>& condition) {
+    for (int i = 0; i < 5000 && !condition(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::atomic<bool> bStarted{false};
+  std::mutex mutex;
+  std::map<std::string, std::thread::id> threadOf;  // by file written
+  EncoderPool pool(3, [&](const EncodeJob& job) {
+    const bool ofB = job.path.find("Split-b.gif") != std::string::npos;
+    if (ofB && job.frameIndex == 0) {
+      bStarted = true;
+      // a is over: its record is in and its marker gone.
+      waitFor([&] {
+        return fs::exists(dir / "Split-a.gif/frames.json") &&
+               !fs::exists(dir / "Split-a.gif/.tindrel-split");
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else if (!ofB) {
+      waitFor([&] { return bStarted.load(); });  // both walk at once
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      threadOf[job.path] = std::this_thread::get_id();
+    }
+    return saveJobFile(job);
+  });
+  SplitRun run({a, b}, dir.path().string(), pool, SplitOrder::FirstToLast);
+  run.setGifsAtOnce(2);
+  EXPECT_TRUE(run.finish().allWritten());
+  const std::thread::id walker = threadOf.at(dir / "Split-b.gif/0.png");
+  std::size_t onTheWalker = 0;
+  for (int i = 1; i < 30; ++i)
+    onTheWalker += threadOf.at(dir / ("Split-b.gif/" + std::to_string(i) + ".png")) == walker;
+  EXPECT_LT(onTheWalker, 29u) << "every frame of the last GIF on its walking thread";
+  EXPECT_NE(threadOf.at(dir / "Split-a.gif/0.png"), walker);
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ bool findWebpChunk(const AnimBytes& webp,
 
 }  // namespace
 
+AnimBytes zlibStream(const AnimBytes& raw) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  AnimBytes out(libdeflate_zlib_compress_bound(c, raw.size()));
+  out.resize(libdeflate_zlib_compress(c, raw.data(), raw.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
 void appendPngChunk(AnimBytes& png, const char* type, const AnimBytes& data) {
   const std::size_t at = png.size();
   png.resize(at + 8);

@@ -11,6 +11,8 @@ namespace tindrel::test {
 
 using AnimBytes = std::vector<std::uint8_t>;
 
+// `raw` as one zlib stream (libdeflate, level 6), as a PNG's image data holds it.
+AnimBytes zlibStream(const AnimBytes& raw);
 // Appends one PNG chunk with its length and CRC.
 void appendPngChunk(AnimBytes& png, const char* type, const AnimBytes& data);
 // The PNG signature and an IHDR for 8-bit RGBA of width x height.

@@ -68,6 +68,7 @@ bool WorkDriver::startSplit(BatchPlan plan, EncoderPool& pool) {
     return false;
   kind_ = Kind::Split;
   auto run = std::make_shared<SplitRun>(std::move(plan).start(pool));
+  run->setFilesInEvents(true);  // each GIF is shown while it is split
   worker_ = std::thread([this, run] {
     yieldToWindowThread();
     runGuarded([&] { runSplit(*run); });

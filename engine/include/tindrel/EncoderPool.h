@@ -41,6 +41,9 @@ class EncoderPool {
 
   // Blocks while the pool is full. The job must name a CompletionQueue.
   void submit(EncodeJob job);
+  // Encodes and saves the job on the calling thread, reporting it as the workers would: for a
+  // caller whose own thread would otherwise wait (every core already busy with other walks).
+  void encodeHere(EncodeJob job);
   std::size_t capacity() const { return capacity_; }
 
  private:

@@ -6,6 +6,7 @@
 #include "tindrel/BatchManifest.h"
 #include "tindrel/BatchPlacement.h"
 #include "tindrel/BatchPlan.h"
+#include "tindrel/DeferredFrameCheck.h"
 #include "tindrel/DuplicateFrames.h"
 #include "tindrel/EncoderPool.h"
 #include "tindrel/FrameImage.h"

@@ -113,6 +113,12 @@ class FrameWriter {
   // folder has moved and never through a link put in its place; the paths then name the files
   // in reports. Before step().
   void writeInto(int folder);
+  // While `when()` holds, each frame is encoded and saved on the calling thread instead of
+  // handed to the pool (EncoderPool::encodeHere): for a batch whose walks already keep every
+  // core busy, where a hand-off per small frame costs more than the frame. Before step().
+  void encodeHereWhile(std::function<bool()> when) { encodeHere_ = std::move(when); }
+  // Every frame decoded on the calling thread, none ahead on a second one (FrameImage).
+  void decodeOnCallingThread() { cursor_.decodeOnCallingThread(); }
   // The files' format (default PNG); before step(). The hashes stay those of the RGBA frames.
   void setEncoding(const FrameEncoding& encoding) { fileEncoding_ = encoding; }
   // Waits for the frames in flight.
@@ -138,6 +144,7 @@ class FrameWriter {
   PathOf pathOf_;
   int folder_ = -1;
   EncoderPool& pool_;
+  std::function<bool()> encodeHere_;
   std::shared_ptr<CompletionQueue> completions_;
   std::shared_ptr<JobImageSpares> spares_;
   std::size_t next_ = 0;

@@ -34,7 +34,7 @@ struct GifStarted {  // opened; frameCount 0 means it is not a readable image
   std::size_t count = 0;     // all GIFs of the run, missing ones included
   std::size_t frameCount = 0;
   std::string folder;
-  ImageFile file;  // opened: a window can show it on a cursor of its own while the run goes on
+  ImageFile file;  // opened, if SplitRun::setFilesInEvents asked for it
 };
 struct FramesFinished {  // frames of the current GIF done so far (written or failed)
   std::string gifPath;
@@ -96,6 +96,11 @@ class SplitRun {
   // Asked every few milliseconds while a GIF waits for another process's split of it to let go
   // of its folder: true ends the wait, and that GIF is reported stopped (a stop signal's flag).
   void setStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
+  // True: GifStarted carries the opened file, for a window to show. Off by default: the file
+  // would then be let go on the thread that takes the events, where freeing a side-by-side
+  // walker's memory queues for that walker's heap (bench/README.md, "A batch of small GIFs").
+  // Set before the first step.
+  void setFilesInEvents(bool carried) { filesInEvents_ = carried; }
 
   bool done() const;
   // Starts the next GIF, submits one frame, or finishes the current GIF.
@@ -128,6 +133,7 @@ class SplitRun {
   std::vector<SplitEvent> events_;
   SplitRunSummary summary_;
   unsigned gifsAtOnce_ = 1;
+  bool filesInEvents_ = false;
   std::unique_ptr<SideBySide> sideBySide_;
 };
 
