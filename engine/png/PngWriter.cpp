@@ -76,6 +76,9 @@ void renumberRow(const std::uint8_t* __restrict src,
     out[x] = table[src[x]];
 }
 
+// --compression smallest compresses pictures whole each way worth trying up to this size of rows.
+constexpr std::size_t kTriedRowBytesAtMost = std::size_t(64) << 20;
+
 // Buffers kept per thread, as a split encodes frame after frame of one size: the rows laid out
 // for filtering (every byte rewritten for each picture) and the encoded file.
 ByteBuffer& threadScanlines() {
@@ -154,8 +157,14 @@ bool encodePalette(std::uint32_t width,
       packRow(src, width, depth, dst);
     }
   }
-  const PaletteEncoding chosen = choosePaletteEncoding(
-      scanlines, rowBytes, height, 1, options.paletteFilter, options.compressionLevel);
+  // Trials hold the rows once more and two compressed streams: the largest pictures are judged
+  // on a sample instead.
+  const PngRowFilter filter =
+      options.paletteFilter == PngRowFilter::Tried && stride * height > kTriedRowBytesAtMost
+          ? PngRowFilter::Sampled
+          : options.paletteFilter;
+  const PaletteEncoding chosen =
+      choosePaletteEncoding(scanlines, rowBytes, height, 1, filter, options.compressionLevel);
   std::vector<std::uint8_t> triedStream;
   if (chosen.filter == PngRowFilter::Tried) {
     triedStream = smallestFilteredStream(scanlines, rowBytes, height, 1, chosen.level);
