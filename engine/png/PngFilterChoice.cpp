@@ -72,6 +72,7 @@ std::uint64_t magnitudeSum(const std::uint8_t* bytes, std::size_t n) {
 // Error-diffused video (a third to a half) gains under 1 % a level for a quarter more time each.
 // Noise-like pictures gain nothing measurable from any level.
 constexpr int kRepetitiveLevel = 7;
+constexpr int kRepetitiveShallowerLevel = 6;
 // --compression fast for the rest: level 1 writes 10.9 % more than level 5 on the GIF with a
 // palette per frame, level 2 4.7 % more for a tenth more time (bench/README.md, "--compression").
 constexpr int kFastLevel = 2;
@@ -132,6 +133,17 @@ PaletteEncoding choosePaletteEncoding(const std::uint8_t* scanlines,
     chosen.filter = paethPays(paeth, none) || (manyBands && paeth * 20 < none * 19)
                         ? PngRowFilter::Paeth
                         : PngRowFilter::None;
+    // Where the deepest search buys little (under 2 % of the sample), level 6 is taken for its
+    // quarter less time: the 640x480 life GIF (0.977 of ImageMagick's bytes instead of 0.968, for
+    // 0.62 s instead of 0.76). Ordered dithering and test cards keep level 7, which saves them
+    // far more (bench/README.md, "The level by content").
+    if (byContent) {
+      const bool paethChosen = chosen.filter == PngRowFilter::Paeth;
+      const std::size_t shallower =
+          compressedSize(paethChosen ? paethSample : plain, kRepetitiveShallowerLevel);
+      if (shallower * 100 < (paethChosen ? paeth : none) * 102)
+        chosen.level = kRepetitiveShallowerLevel;
+    }
   }
   return chosen;
 }

@@ -332,13 +332,20 @@ TEST(PngIndexed, SampledFilterPicksWhatCompressesBetter) {
   };
   for (const Case& c : {Case{noise, PngRowFilter::None}, Case{surface, PngRowFilter::Paeth},
                         Case{card, PngRowFilter::None}, Case{render, PngRowFilter::Paeth}}) {
+    // By content these pictures take level 6 or 7 (or 5 for the noise): the filter is what
+    // must match.
     for (const int level : {7, kLevelByContent}) {
       const std::vector<std::uint8_t> none = encodePng(c.image, with(PngRowFilter::None, level));
       const std::vector<std::uint8_t> paeth = encodePng(c.image, with(PngRowFilter::Paeth, level));
       ASSERT_EQ(none.size() < paeth.size(), c.better == PngRowFilter::None) << "fixture misjudged";
-      EXPECT_EQ(encodePng(c.image, with(PngRowFilter::Sampled, level)),
-                c.better == PngRowFilter::None ? none : paeth)
-          << "level " << level;
+      const std::vector<std::uint8_t> chosen =
+          encodePng(c.image, with(PngRowFilter::Sampled, level));
+      bool matched = false;
+      for (const int written :
+           level == kLevelByContent ? std::vector<int>{5, 6, 7} : std::vector<int>{level}) {
+        matched = matched || chosen == encodePng(c.image, with(c.better, written));
+      }
+      EXPECT_TRUE(matched) << "level " << level;
     }
   }
 }
@@ -363,23 +370,53 @@ IndexedImage ditheredBands(std::mt19937& random) {
   return dithered;
 }
 
+// Bars of flat grey, each ordered-dithered between two entries (an 8x8 Bayer matrix), as
+// FFmpeg's Bayer dithering writes a test pattern: the deepest search saves a tenth more.
+IndexedImage orderedDitherBars() {
+  static const int kBayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  IndexedImage bars = indexedImage(320, 200, grey(256), 256);
+  for (std::uint32_t i = 0; i < 320 * 200; ++i) {
+    const std::uint32_t x = i % 320, y = i / 320, bar = x / 40;
+    bars.indices[i] = std::uint8_t(bar * 2 + (kBayer[y % 8][x % 8] < int(bar * 8 + 4) ? 1 : 0));
+  }
+  return bars;
+}
+
+// Cells of 4x4 pixels in two colours and now and then their blend, as in a game of life: the
+// deepest search writes more than level 6 here.
+IndexedImage lifeCells(std::mt19937& random) {
+  std::vector<std::uint8_t> cells(80 * 50);
+  for (std::uint8_t& cell : cells)
+    cell = std::uint8_t(random() % 8 == 0 ? 2 : random() % 2);
+  IndexedImage life = indexedImage(320, 200, grey(256), 256);
+  for (std::uint32_t i = 0; i < 320 * 200; ++i)
+    life.indices[i] = cells[i / 320 / 4 * 80 + i % 320 / 4];
+  return life;
+}
+
 // The level follows how well the sample compressed: the deepest search for repetitive
-// pictures, one step up for dithered ones. (On noise every level writes the same bytes.)
+// pictures where it pays, level 6 where it buys little, one step up for dithered ones. (On
+// noise every level writes the same bytes.)
 TEST(PngIndexed, LevelByContentFollowsTheSample) {
   std::mt19937 random(11);
-  const IndexedImage tiles = repeatedTile(random);
+  const IndexedImage bars = orderedDitherBars();
+  const IndexedImage life = lifeCells(random);
   const IndexedImage dithered = ditheredBands(random);
 
   struct Case {
     const IndexedImage& image;
     int level;
   };
-  for (const Case& c : {Case{tiles, 7}, Case{dithered, 5}}) {
+  for (const Case& c : {Case{bars, 7}, Case{life, 6}, Case{dithered, 5}}) {
     PngOptions fixed;
     fixed.paletteFilter = PngRowFilter::None;
     fixed.compressionLevel = c.level;
     const std::vector<std::uint8_t> expected = encodePng(c.image, fixed);
-    for (const int other : {4, 5, 7}) {
+    for (const int other : {4, 5, 6, 7}) {
       fixed.compressionLevel = other;
       if (other != c.level) {
         ASSERT_NE(encodePng(c.image, fixed), expected) << "levels " << other << " and " << c.level;
