@@ -92,15 +92,32 @@ class CanvasPainter final : private RowSink {
         lut_[i] = tables_.pixel(frame, std::uint8_t(i));
     } else if constexpr (sizeof(Pixel) == 1) {
       file_.canvasPalette().mapFrame(record, file_.palette(record, table_), lut_);
-      identity_ = true;
-      for (std::size_t i = 0; i < lut_.size(); ++i)
-        identity_ = identity_ && lut_[i] == i;
+      findExceptions(record.transparentIndex);
     } else {
       std::array<RgbaColour, 256> colours;
       frameColours(record, file_.palette(record, table_), colours);
       for (std::size_t i = 0; i < 256; ++i)
         lut_[i] = packRgba(colours[i]);
     }
+  }
+
+  // The indices the table does not map to themselves (the transparent one aside): none, or a
+  // few and a tail, as a global table whose repeated entries were given to other colours has.
+  void findExceptions(int transparent) {
+    const auto mapped = [&](std::size_t i) { return lut_[i] == i || int(i) == transparent; };
+    tailStart_ = 256;
+    while (tailStart_ > 0 && !mapped(tailStart_ - 1))
+      --tailStart_;
+    exceptionCount_ = 0;
+    nearIdentity_ = true;
+    for (std::size_t i = 0; i < tailStart_ && nearIdentity_; ++i) {
+      if (mapped(i))
+        continue;
+      nearIdentity_ = exceptionCount_ < exceptions_.size();
+      if (nearIdentity_)
+        exceptions_[exceptionCount_++] = std::uint8_t(i);
+    }
+    identity_ = nearIdentity_ && exceptionCount_ == 0 && tailStart_ == 256 && transparent < 0;
   }
 
   void dispose(std::size_t frame) {
@@ -128,35 +145,42 @@ class CanvasPainter final : private RowSink {
     const std::uint32_t n = std::min(count, paintWidth_);
     Pixel* out = canvas_.data() + std::size_t(paintTop_ + y) * width_ + paintLeft_;
     const std::array<Pixel, 256>& lut = lut_;
-    if (transparent_ < 0 && identity_) {
+    if (identity_) {
       std::memcpy(out, indices, n);  // palette indices straight from the global table
       painted_ += n;
       return;
     }
-    if (transparent_ < 0) {
+    if (transparent_ < 0 && !nearIdentity_) {
       for (std::uint32_t i = 0; i < n; ++i)
         out[i] = lut[indices[i]];
       painted_ += n;
       return;
     }
-    // Without branches: in dithered frames the transparent index comes and goes unpredictably,
-    // and a mispredicted jump per pixel cost more than decoding the pixel.
-    const std::uint8_t skip = std::uint8_t(transparent_);
-    using Raw = std::conditional_t<sizeof(Pixel) == 1, std::uint8_t, std::uint32_t>;
     std::uint32_t kept = 0;
     std::uint32_t i = 0;
 #if defined(__SSE2__)
     if constexpr (sizeof(Pixel) == 1) {
-      if (identity_) {
-        // Global-table indices with a transparent one (the usual optimised GIF): 16 at a time.
-        const __m128i skipped = _mm_set1_epi8(char(skip));
+      if (nearIdentity_) {
+        // Indices of a table that maps (nearly) all to themselves, with a transparent one (the
+        // usual optimised GIF): 16 at a time, a block that holds an exception a pixel at a time.
+        const __m128i skipped = _mm_set1_epi8(char(transparent_));
+        const __m128i skippable = _mm_set1_epi8(transparent_ < 0 ? 0 : -1);
+        const bool tail = tailStart_ < 256;
+        const __m128i tailFrom = _mm_set1_epi8(char(tail ? tailStart_ : 0));
         while (i + 16 <= n) {
           // Kept pixels counted per byte lane (0xFF is -1), summed before a lane can overflow.
           __m128i lanes = _mm_setzero_si128();
           for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+            const __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(v, skipped), skippable);
+            __m128i odd = tail ? _mm_cmpeq_epi8(_mm_max_epu8(v, tailFrom), v) : _mm_setzero_si128();
+            for (std::size_t e = 0; e < exceptionCount_; ++e)
+              odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(exceptions_[e]))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(keep, odd)) != 0) {
+              kept += paintScalar(indices + i, out + i, 16);
+              continue;
+            }
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-            const __m128i keep = _mm_cmpeq_epi8(v, skipped);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                              _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
             lanes = _mm_sub_epi8(lanes, keep);
@@ -168,13 +192,25 @@ class CanvasPainter final : private RowSink {
       }
     }
 #endif
-    for (; i < n; ++i) {
-      const std::uint8_t v = indices[i];
-      const Raw keep = Raw(0u - Raw(v == skip));
-      out[i] = Pixel(Raw((Raw(out[i]) & keep) | (Raw(lut[v]) & Raw(~keep))));
-      kept += v == skip;
-    }
+    kept += paintScalar(indices + i, out + i, n - i);
     painted_ += n - kept;
+  }
+
+  // Paints `count` pixels through the table, leaving the transparent ones; returns how many
+  // were left. Without branches: in dithered frames the transparent index comes and goes
+  // unpredictably, and a mispredicted jump per pixel cost more than decoding the pixel.
+  std::uint32_t paintScalar(const std::uint8_t* indices, Pixel* out, std::uint32_t count) const {
+    using Raw = std::conditional_t<sizeof(Pixel) == 1, std::uint8_t, std::uint32_t>;
+    const std::array<Pixel, 256>& lut = lut_;
+    const int skip = transparent_;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint8_t v = indices[i];
+      const Raw keep = Raw(0u - Raw(int(v) == skip));
+      out[i] = Pixel(Raw((Raw(out[i]) & keep) | (Raw(lut[v]) & Raw(~keep))));
+      kept += int(v) == skip;
+    }
+    return kept;
   }
 
   const GifFile& file_;
@@ -191,7 +227,11 @@ class CanvasPainter final : private RowSink {
   PaletteBytes table_;  // its local colour table, read from the file
   std::array<Pixel, 256> lut_{};
   int transparent_ = -1;
-  bool identity_ = false;  // the table maps every index to itself
+  bool identity_ = false;      // every index to itself, none transparent: a copy
+  bool nearIdentity_ = false;  // every index to itself but the exceptions and the tail
+  std::array<std::uint8_t, 4> exceptions_{};
+  std::size_t exceptionCount_ = 0;
+  std::size_t tailStart_ = 256;  // indices from here on are not mapped to themselves
   std::uint32_t paintLeft_ = 0;
   std::uint32_t paintTop_ = 0;
   std::uint32_t paintWidth_ = 0;

@@ -22,11 +22,13 @@ bool paintsWholeCanvas(const GifFrameRecord& frame, std::uint32_t width, std::ui
 // Collects the palette while it stays within 256 entries.
 class PaletteBuilder {
  public:
-  // With `globalAsIs` the palette starts with the global table's entries, duplicates and all.
+  // The palette starts with the global table's entries as they are. Without `globalAsIs` the
+  // entries that repeat an earlier colour may be given to new colours once all 256 are taken.
   PaletteBuilder(const std::uint8_t* global, std::size_t globalEntries, bool globalAsIs) {
-    for (std::size_t i = 0; globalAsIs && i < globalEntries; ++i) {
+    for (std::size_t i = 0; i < globalEntries; ++i) {
       colours_.push_back(entry(global, globalEntries, i));
-      slotOfColour_.emplace(packRgba(colours_.back()), std::uint8_t(i));
+      if (!slotOfColour_.emplace(packRgba(colours_.back()), std::uint8_t(i)).second && !globalAsIs)
+        repeats_.push_back(std::uint8_t(i));
     }
   }
 
@@ -37,11 +39,19 @@ class PaletteBuilder {
       used_.set(found->second);
       return true;
     }
-    if (colours_.size() == 256)
+    if (colours_.size() < 256) {
+      slotOfColour_.emplace(packRgba(c), std::uint8_t(colours_.size()));
+      used_.set(colours_.size());
+      colours_.push_back(c);
+      return true;
+    }
+    if (repeats_.empty())
       return false;
-    slotOfColour_.emplace(packRgba(c), std::uint8_t(colours_.size()));
-    used_.set(colours_.size());
-    colours_.push_back(c);
+    const std::uint8_t slot = repeats_.back();
+    repeats_.pop_back();
+    colours_[slot] = c;
+    slotOfColour_.emplace(packRgba(c), slot);
+    used_.set(slot);
     return true;
   }
   void paintSlot(std::size_t slot) { used_.set(slot); }
@@ -54,6 +64,7 @@ class PaletteBuilder {
   std::vector<RgbaColour> colours_;
   std::unordered_map<std::uint32_t, std::uint8_t> slotOfColour_;
   std::bitset<256> used_;
+  std::vector<std::uint8_t> repeats_;  // entries free to take, last first
 };
 
 }  // namespace
@@ -148,7 +159,9 @@ CanvasPalette CanvasPalette::plan(std::size_t frameCount,
     return result;
   };
   // Encoders often pad the global table with repeats of one colour, leaving no room for a
-  // local table's few new ones: then give each colour one entry, global ones too.
+  // local table's few new ones: then the repeats' entries go to new colours, and the global
+  // table's repeated indices are mapped to each colour's first entry. Its other indices stay
+  // themselves, so that its frames are painted almost as they are (CanvasPainter::row).
   CanvasPalette result = attempt(true);
   if (!result.indexed_)
     result = attempt(false);

@@ -17,8 +17,8 @@ namespace tindrel {
 // PNG writer gets its palette for free); otherwise as RGBA.
 //
 // The palette starts with the global colour table as it is (frames using it need no mapping),
-// or, where that leaves too little room, with one entry per colour; then every other colour a
-// frame can paint; never-painted and cleared pixels need one
+// where that leaves too little room with its entries that repeat a colour free for others; then
+// every other colour a frame can paint; never-painted and cleared pixels need one
 // transparent entry. Indices beyond a frame's table, and frames without any table, paint
 // opaque black, as browsers do.
 class CanvasPalette {

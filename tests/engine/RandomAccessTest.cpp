@@ -69,6 +69,7 @@ enum class Colours {
   FullTable,     // 256 colours, every frame opaque over the whole canvas first
   LocalTables,   // many 256-entry local tables: composed as RGBA
   PaddedGlobal,  // 256 entries repeating five colours, small local tables: still indices
+  FewRepeats,    // 256 entries, eight of them repeats, local tables with three new colours
 };
 
 struct Animation {
@@ -81,14 +82,20 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   const std::uint16_t width = 23, height = 17;
   std::vector<Rgb> global;
-  const int globalSize =
-      colours == Colours::FullTable || colours == Colours::PaddedGlobal ? 256 : 6;
+  const int globalSize = colours == Colours::FullTable || colours == Colours::PaddedGlobal ||
+                                 colours == Colours::FewRepeats
+                             ? 256
+                             : 6;
   for (int i = 0; i < globalSize; ++i) {
     global.push_back({std::uint8_t(pick(256)), std::uint8_t(i), std::uint8_t(pick(256))});
   }
   if (colours == Colours::PaddedGlobal) {
     for (int i = 5; i < globalSize; ++i)
       global[i] = global[i % 5];
+  }
+  if (colours == Colours::FewRepeats) {
+    for (int i : {9, 77, 250, 251, 252, 253, 254, 255})
+      global[i] = global[i % 3];
   }
 
   std::vector<BuiltFrame> frames;
@@ -118,6 +125,10 @@ Animation generate(unsigned seed, Colours colours, std::size_t count) {
     } else if (colours == Colours::PaddedGlobal && pick(4) == 0) {
       for (int i = 0; i < 8; ++i)  // some new colours, some the global table's
         f.localPalette.push_back(pick(2) ? global[i] : Rgb{std::uint8_t(pick(256)), 7, 9});
+      paletteSize = 8;
+    } else if (colours == Colours::FewRepeats && pick(4) == 0) {
+      for (int i = 0; i < 8; ++i)
+        f.localPalette.push_back(pick(2) ? global[pick(256)] : Rgb{std::uint8_t(pick(3)), 7, 9});
       paletteSize = 8;
     }
     const bool opaqueFirst = colours == Colours::FullTable && n == 0;
@@ -215,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Colours::FullTable, 12 * 23 * 17, "full_tiny"},
         Case{Colours::PaddedGlobal, FrameCursor::kDefaultCacheBytes, "padded_default"},
         Case{Colours::PaddedGlobal, 12 * 23 * 17, "padded_tiny"},
+        Case{Colours::FewRepeats, FrameCursor::kDefaultCacheBytes, "repeats_default"},
         Case{Colours::LocalTables, FrameCursor::kDefaultCacheBytes, "rgba_default"},
         Case{Colours::LocalTables, 12 * 23 * 17 * 4, "rgba_tiny"},
         Case{Colours::LocalTables, 0, "rgba_none"},
