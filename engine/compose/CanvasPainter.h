@@ -105,8 +105,9 @@ class CanvasPainter final : private RowSink {
   // few and a tail, as a global table whose repeated entries were given to other colours has.
   void findExceptions(int transparent) {
     const auto mapped = [&](std::size_t i) { return lut_[i] == i || int(i) == transparent; };
+    // The transparent index may sit in the tail too: its pixels are left alone either way.
     tailStart_ = 256;
-    while (tailStart_ > 0 && !mapped(tailStart_ - 1))
+    while (tailStart_ > 0 && (!mapped(tailStart_ - 1) || int(tailStart_ - 1) == transparent))
       --tailStart_;
     exceptionCount_ = 0;
     nearIdentity_ = true;
