@@ -22,16 +22,14 @@ if [ -n "${TINDREL_COMPRESSION_BEFORE:-}" ]; then
   builds=("before:$(cd "$TINDREL_COMPRESSION_BEFORE" && pwd)/tindrel-split" "${builds[@]}")
 fi
 read -r -a choices <<<"${TINDREL_COMPRESSION_LEVELS:-fast default smallest}"
-kinds=(dithered-480x360.gif render-1280x720.gif screen-1280x720.gif life-640x480.gif
-  local-640x360.gif strip-48x48-4000.gif video-480x360.apng lossy-480x360.webp
-  lossless-480x360.webp)
+# shellcheck source=bench/peer-kinds.sh
+source "$root/bench/peer-kinds.sh"
+kinds=("${peerKinds[@]}")
 [ $# -gt 0 ] && kinds=("$@")
 for kind in "${kinds[@]}"; do
   [ -s "$files/$kind" ] || { echo "$files/$kind missing: run bench/peers.sh first" >&2; exit 1; }
 done
 
-bytesIn() { find "$1" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # ImageMagick's bytes once per kind. It reads an APNG as its first picture only: for that kind
 # it re-encodes the default's frames one by one instead (mogrify, the same writer and level).

@@ -276,28 +276,40 @@ double timeDefaultEncode(const std::vector<Picture>& frames, std::size_t* bytes)
   return processCpuMs() - start;
 }
 
-// open, write, close per file in a folder made for the run, as a plain program would.
-double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::string& parent) {
-  std::string folder = parent + "/floor-XXXXXX";
+// CPU of saving every file with `save(dir, name, png)` into a folder made for the run, opened as
+// `dir`; the folder is removed after.
+template <class Save>
+double timeSavesInNewFolder(const std::vector<std::vector<std::uint8_t>>& pngs,
+                            const std::string& parent,
+                            const char* prefix,
+                            Save save) {
+  std::string folder = parent + "/" + prefix + "-XXXXXX";
   if (!::mkdtemp(folder.data())) {
     std::perror("mkdtemp");
     std::exit(1);
   }
   const double start = processCpuMs();
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (std::size_t i = 0; i < pngs.size(); ++i) {
-    const std::string name = std::to_string(i) + ".png";
-    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, pngs[i].data(), pngs[i].size()) != ssize_t(pngs[i].size())) {
-      std::perror(name.c_str());
-      std::exit(1);
-    }
-    ::close(fd);
-  }
+  for (std::size_t i = 0; i < pngs.size(); ++i)
+    save(dir, std::to_string(i) + ".png", pngs[i]);
   ::close(dir);
   const double ms = processCpuMs() - start;
   std::filesystem::remove_all(folder);
   return ms;
+}
+
+// open, write, close per file in a folder made for the run, as a plain program would.
+double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::string& parent) {
+  return timeSavesInNewFolder(
+      pngs, parent, "floor",
+      [](int dir, const std::string& name, const std::vector<std::uint8_t>& png) {
+        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, png.data(), png.size()) != ssize_t(png.size())) {
+          std::perror(name.c_str());
+          std::exit(1);
+        }
+        ::close(fd);
+      });
 }
 
 // What the split does beyond the floor, each timed alone on this thread.
@@ -305,25 +317,15 @@ double timeWrite(const std::vector<std::vector<std::uint8_t>>& pngs, const std::
 // Saves as the split makes them (a file with no name linked in once whole, in an opened folder).
 double timeSplitSaves(const std::vector<std::vector<std::uint8_t>>& pngs,
                       const std::string& parent) {
-  std::string folder = parent + "/saves-XXXXXX";
-  if (!::mkdtemp(folder.data())) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  const double start = processCpuMs();
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (std::size_t i = 0; i < pngs.size(); ++i) {
-    const Result saved =
-        writeFileAtomicallyIn(dir, std::to_string(i) + ".png", pngs[i].data(), pngs[i].size());
-    if (!saved) {
-      std::fprintf(stderr, "%s\n", saved.reason().c_str());
-      std::exit(1);
-    }
-  }
-  ::close(dir);
-  const double ms = processCpuMs() - start;
-  std::filesystem::remove_all(folder);
-  return ms;
+  return timeSavesInNewFolder(
+      pngs, parent, "saves",
+      [](int dir, const std::string& name, const std::vector<std::uint8_t>& png) {
+        const Result saved = writeFileAtomicallyIn(dir, name, png.data(), png.size());
+        if (!saved) {
+          std::fprintf(stderr, "%s\n", saved.reason().c_str());
+          std::exit(1);
+        }
+      });
 }
 
 // frames.json's pixel hashes, as the workers make them (in order here).

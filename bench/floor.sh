@@ -18,9 +18,9 @@ files=${TINDREL_PEERS_FILES:-$root/build-bench/peers}
 cache="$root/build-bench/floor"
 work=$(mktemp -d /tmp/tindrel-floor-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-kinds=(dithered-480x360.gif render-1280x720.gif screen-1280x720.gif life-640x480.gif
-  local-640x360.gif strip-48x48-4000.gif video-480x360.apng lossy-480x360.webp
-  lossless-480x360.webp)
+# shellcheck source=bench/peer-kinds.sh
+source "$root/bench/peer-kinds.sh"
+kinds=("${peerKinds[@]}")
 [ $# -gt 0 ] && kinds=("$@")
 
 # ImageMagick's PNG of every frame, made once. It reads an APNG as its first picture only, so
@@ -45,7 +45,6 @@ magickFrames() {  # kind -> its folder
   echo "$dir"
 }
 
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 log="$work/runs"
 : >"$log"
 echo "$("$split" --version 2>/dev/null | head -1), $(nproc) cores, $rounds rounds"

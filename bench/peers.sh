@@ -53,12 +53,11 @@ blend="[0][1]blend=all_mode=average"
   makeFile lossless-480x360.webp $(video 480x360 4) -filter_complex "$blend" -frames:v 100 \
     -c:v libwebp_anim -lossless 1 -loop 0
 }
-kinds=(dithered-480x360.gif render-1280x720.gif screen-1280x720.gif life-640x480.gif
-  local-640x360.gif strip-48x48-4000.gif video-480x360.apng lossy-480x360.webp
-  lossless-480x360.webp)
+# shellcheck source=bench/peer-kinds.sh
+source "$root/bench/peer-kinds.sh"
+kinds=("${peerKinds[@]}")
 [ $# -gt 0 ] && kinds=("$@")
 
-bytesIn() { find "$1" -name '*.png' -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
 pngsIn() { find "$1" -name '*.png' | wc -l; }
 
 # One run into a fresh folder; appends "kind tool wall cpu status bytes pngs" to $log.
@@ -81,7 +80,6 @@ smallRun() {  # kind tool command...
     "$(awk '{printf "%s %.3f", $1, $2 + $3}' "$work/time")" "$status" >>"$log"
 }
 
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "$("$split" --version 2>/dev/null | head -1), $(nproc) cores, $rounds rounds"
 echo "load average before: $(load)"
 # First, before the rounds delete many thousand files.
